@@ -1,0 +1,2 @@
+// Program entry: placeholder until the window and frame loop land.
+int main() { return 0; }

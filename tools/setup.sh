@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian package needed to build, run, test and regenerate Umbravault.
+# Idempotent: when everything is already present it only checks and returns.
+set -euo pipefail
+
+packages=(
+    # toolchain
+    g++ cmake ninja-build pkg-config git python3 clang libclang-rt-14-dev clang-format
+    # libraries the game links
+    libglfw3-dev libglew-dev libgl-dev libassimp-dev libbullet-dev libfreetype-dev libinih-dev
+    libglm-dev libopenal-dev libsndfile1-dev
+    # run-time pieces: software OpenGL, a virtual display, key injection
+    libgl1-mesa-dri xvfb xauth xdotool
+    # tests and benchmarks
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # asset generators
+    sox libsox-fmt-mp3 fonts-liberation2
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update
+$sudo apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"

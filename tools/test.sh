@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test. Without a display the tests
+# run on a virtual X server (Mesa's software OpenGL).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh
+build=${UMBRA_BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+cmake --build "$build"
+run_tests=(ctest --test-dir "$build" --output-on-failure -j2)
+if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" "${run_tests[@]}"
+else
+    "${run_tests[@]}"
+fi
