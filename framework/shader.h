@@ -1,0 +1,87 @@
+// GLSL program wrappers. Every draw goes through one of these: `Shader` (vertex + fragment) for the
+// texture, cel, ambient, particle and HUD programs and the framework's default program;
+// `ExtendedShader` (vertex + geometry + fragment) for the shadow-volume program. Sources are read
+// from "assets/shader/". Uniform locations are cached by name, so the many per-draw updates cost a
+// hash lookup rather than a driver query.
+//
+// The two differ on failure: a `Shader` that cannot be built prints why and stops the process
+// (after the console wait); an `ExtendedShader` prints why and leaves an unusable program so that
+// start-up goes on. Setters never make the program current: callers call `use` first.
+//
+// Both are created once at start-up and held through std::shared_ptr by everything that draws.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <glm/glm.hpp>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+class Shader {
+public:
+    // Builds the program from "assets/shader/" + each file name. Returns only with a working
+    // program; a missing file, a compile or a link error ends the process with status 1.
+    Shader(std::string vertexFile, std::string fragmentFile);
+    // Builds the program from the two GLSL texts themselves (the framework's default program).
+    static std::unique_ptr<Shader> fromText(std::string vertexText, std::string fragmentText);
+    // Makes program 0 current and deletes the program.
+    ~Shader();
+    Shader(const Shader&) = delete;
+    Shader& operator=(const Shader&) = delete;
+
+    void use() const { glUseProgram(handle); }
+
+    // Location of a uniform, asking the driver only the first time a name is seen (misses
+    // included: a name the program lacks is cached as -1).
+    GLint getUniformLocation(const std::string& name);
+
+    // Each setter skips silently when the program has no uniform of that name.
+    void setUniform(const std::string& name, int value);
+    void setUniform(const std::string& name, unsigned int value);
+    void setUniform(const std::string& name, float value);
+    void setUniform(const std::string& name, const glm::vec3& value);
+    void setUniform(const std::string& name, const glm::mat4& value);
+    // Member of a uniform array of structs: ("pointLights", 2, "color") sets pointLights[2].color.
+    void setUniform(const std::string& arrayName, unsigned int index, const std::string& member,
+                    const glm::vec3& value);
+
+    GLuint handle = 0;         // the linked program; read-only for callers
+    std::string vertexFile;    // vertex file name below "assets/shader/", or the GLSL text
+    std::string fragmentFile;  // fragment file name, or the GLSL text
+    bool sourceIsText = false;
+
+private:
+    Shader(std::string vertexSource, std::string fragmentSource, bool sourceIsText);
+    void build();
+    GLuint compileStage(GLenum stageType, const std::string& name) const;
+
+    std::unordered_map<std::string, GLint> locationCache;
+};
+
+class ExtendedShader {
+public:
+    // Builds the program from the three files below "assets/shader/". Always returns; on a
+    // missing file, compile or link error the problem is printed and the program may not work.
+    ExtendedShader(std::string vertexFile, std::string geometryFile, std::string fragmentFile);
+    // The program and its stage shaders are left to the end of the context.
+    ~ExtendedShader() = default;
+    ExtendedShader(const ExtendedShader&) = delete;
+    ExtendedShader& operator=(const ExtendedShader&) = delete;
+
+    void use() const { glUseProgram(handle); }
+
+    // The only setter. A cached location of 0 counts as not yet looked up, so a uniform that
+    // really sits at location 0 is asked for again on every call (and still set).
+    void setUniform(const std::string& name, const glm::mat4& value);
+
+    GLuint handle = 0;
+    std::string vertexFile;
+    std::string geometryFile;
+    std::string fragmentFile;
+    std::unordered_map<std::string, GLuint> stageShaders;  // stage file name -> shader object
+
+private:
+    std::map<std::string, GLint> locationCache;
+};
