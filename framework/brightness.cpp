@@ -1,0 +1,3 @@
+#include "framework/brightness.h"
+
+float brightness = 1.0f;
