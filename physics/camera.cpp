@@ -1,0 +1,148 @@
+#include "physics/camera.h"
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/matrix.hpp>
+
+#include "physics/player_sound.h"
+
+namespace {
+
+constexpr float pitchLimit = 1.57f;
+
+glm::mat4 translationTo(const glm::vec3& position) {
+    return glm::translate(glm::mat4(1.0f), -position);
+}
+
+}  // namespace
+
+glm::mat4 cameraProjection(float fov, float aspect, float nearPlane, float farPlane) {
+    const float t = std::tan(fov / 2.0f);
+    glm::mat4 p(0.0f);
+    p[0][0] = 1.0f / (aspect * t);
+    p[1][1] = 1.0f / t;
+    p[2][2] = -(farPlane + nearPlane) / (farPlane - nearPlane);
+    p[2][3] = -1.0f;
+    p[3][2] = -(2.0f * farPlane * nearPlane) / (farPlane - nearPlane);
+    return p;
+}
+
+void Camera::copyLens(const Camera& other) {
+    nearPlane = other.nearPlane;
+    farPlane = other.farPlane;
+    position = other.position;
+    fov = other.fov;
+    aspect = other.aspect;
+    sensitivity = other.sensitivity;
+}
+
+void Camera::turn(std::int32_t cursorX, std::int32_t cursorY) {
+    yaw += static_cast<float>(cursorX - lastCursorX) * sensitivity;
+    pitch += static_cast<float>(cursorY - lastCursorY) * sensitivity;
+    lastCursorX = cursorX;
+    lastCursorY = cursorY;
+    pitch = std::clamp(pitch, -pitchLimit, pitchLimit);
+}
+
+glm::mat4 Camera::yawRotation() const {
+    return glm::rotate(glm::mat4(1.0f), yaw, glm::vec3(0.0f, 1.0f, 0.0f));
+}
+
+glm::mat4 Camera::pitchRotation() const {
+    return glm::rotate(glm::mat4(1.0f), pitch, glm::vec3(1.0f, 0.0f, 0.0f));
+}
+
+FreeRoamCamera::FreeRoamCamera(const Camera& other) {
+    copyLens(other);
+    view = translationTo(position);
+    projection = cameraProjection(fov, aspect, nearPlane, farPlane);
+    pitch = other.pitch;
+    yaw = other.yaw;
+    lastCursorX = other.lastCursorX;
+    lastCursorY = other.lastCursorY;
+}
+
+glm::vec3 FreeRoamCamera::computeMovement(const KeyState& keys, ControllerCollisionFlags,
+                                          float deltaTime) {
+    const glm::mat4 toWorld = glm::transpose(view);
+    struct Direction {
+        int key;
+        glm::vec3 local;
+    };
+    static const Direction directions[] = {{GLFW_KEY_W, {0.0f, 0.0f, -1.0f}},
+                                           {GLFW_KEY_A, {-1.0f, 0.0f, 0.0f}},
+                                           {GLFW_KEY_S, {0.0f, 0.0f, 1.0f}},
+                                           {GLFW_KEY_D, {1.0f, 0.0f, 0.0f}}};
+    glm::vec3 sum(0.0f);
+    for (const Direction& d : directions) {
+        if (keys.isKeyDown(d.key)) sum += glm::vec3(toWorld * glm::vec4(d.local, 1.0f));
+    }
+    if (keys.isKeyDown(GLFW_KEY_SPACE)) sum.y += 1.0f;
+    if (keys.isKeyDown(GLFW_KEY_C)) sum.y -= 1.0f;
+    if (keys.isKeyDown(GLFW_KEY_LEFT_SHIFT)) sum *= 4.0f;
+    if (keys.isKeyDown(GLFW_KEY_LEFT_CONTROL)) sum *= 0.2f;
+    return sum * deltaTime;
+}
+
+void FreeRoamCamera::processMouse(std::int32_t cursorX, std::int32_t cursorY, float) {
+    turn(cursorX, cursorY);
+}
+
+glm::vec3 FreeRoamCamera::toWorldDirection(float x, float y, float z) const {
+    return glm::vec3(glm::transpose(view) * glm::vec4(x, y, z, 1.0f));
+}
+
+void FreeRoamCamera::setPosition(float x, float y, float z) {
+    position = glm::vec3(x, y, z);
+    view = pitchRotation() * yawRotation() * translationTo(position);
+}
+
+PlayerCamera::PlayerCamera(float nearPlane, float farPlane, glm::vec3 position, float fov,
+                           float aspect, float sensitivity) {
+    this->nearPlane = nearPlane;
+    this->farPlane = farPlane;
+    this->position = position;
+    this->fov = fov;
+    this->aspect = aspect;
+    this->sensitivity = sensitivity;
+    view = translationTo(position);
+    yawView = view;
+    jumpBasis = view;
+    projection = cameraProjection(fov, aspect, nearPlane, farPlane);
+    playerSoundOutput().setSoundVolume(0.5f);
+}
+
+PlayerCamera::PlayerCamera(const Camera& other) {
+    copyLens(other);
+    view = translationTo(position);
+    yawView = glm::mat4(1.0f);
+    jumpBasis = translationTo(position);
+    projection = cameraProjection(fov, aspect, nearPlane, farPlane);
+    pitch = other.pitch;
+    yaw = other.yaw;
+    lastCursorX = other.lastCursorX;
+    lastCursorY = other.lastCursorY;
+}
+
+void PlayerCamera::processMouse(std::int32_t cursorX, std::int32_t cursorY, float) {
+    if (lastCursorX == 0 || lastCursorY == 0) {
+        lastCursorX = cursorX;
+        lastCursorY = cursorY;
+    }
+    turn(cursorX, cursorY);
+}
+
+glm::vec3 PlayerCamera::toWorldDirection(float x, float y, float z) const {
+    return glm::vec3(glm::transpose(yawView) * glm::vec4(x, y, z, 1.0f));
+}
+
+void PlayerCamera::setPosition(float x, float y, float z) {
+    if (chargingJump) y -= jumpPower - restingJumpPower;
+    position = glm::vec3(x, y, z);
+    const glm::mat4 yawOnly = yawRotation() * translationTo(position);
+    view = pitchRotation() * yawOnly;
+    yawView = yawOnly;
+}

@@ -1,0 +1,118 @@
+// Cameras: the eye position and orientation of the viewer, mouse look, the movement vector of a
+// frame from the held keys, and the view and projection matrices for the renderer.
+//
+// Two kinds exist. `PlayerCamera` is the walking player (its walking, jumping and landing logic
+// lives in player.cpp); `FreeRoamCamera` flies where the viewer looks. Neither moves itself: the
+// player update hands the movement vector to the capsule controller and then places the camera at
+// the capsule's eye with `setPosition`. Angles are radians; matrices are column-major.
+#pragma once
+
+#include <cstdint>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include "physics/collision_flags.h"
+#include "physics/key_state.h"
+
+class Camera {
+public:
+    virtual ~Camera() = default;
+
+    virtual glm::vec3 getPosition() const = 0;
+    // projection × view
+    virtual glm::mat4 getViewProjection() const = 0;
+    virtual glm::mat4 getView() const = 0;
+    // The charge shown on the heads-up display.
+    virtual float getJumpPower() const = 0;
+    // The displacement of this frame, before the player's move speed is applied. `flags` are the
+    // collision flags of the previous controller move.
+    virtual glm::vec3 computeMovement(const KeyState& keys, ControllerCollisionFlags flags,
+                                      float deltaTime) = 0;
+    // Turns the view by the cursor motion since the previous sample (window pixels).
+    virtual void processMouse(std::int32_t cursorX, std::int32_t cursorY, float deltaTime) = 0;
+    virtual glm::vec3 toWorldDirection(float x, float y, float z) const = 0;
+    // Places the eye and rebuilds the view.
+    virtual void setPosition(float x, float y, float z) = 0;
+
+    glm::mat4 view{1.0f};        // world to camera
+    glm::mat4 projection{1.0f};  // perspective, clip depth -1 … 1
+    glm::vec3 position{0.0f};    // eye position in the world
+    std::int32_t lastCursorX = 0;
+    std::int32_t lastCursorY = 0;
+    float yaw = 0.0f;    // about the world y axis
+    float pitch = 0.0f;  // about the camera's x axis, within -1.57 … 1.57
+    float fov = 0.0f;    // vertical field of view
+    float aspect = 1.0f;
+    float sensitivity = 0.0f;  // radians per pixel of cursor motion
+    float nearPlane = 0.1f;
+    float farPlane = 100.0f;
+
+protected:
+    // Copies the six lens and placement values from another camera.
+    void copyLens(const Camera& other);
+    // Applies the cursor motion to yaw and pitch and records the sample.
+    void turn(std::int32_t cursorX, std::int32_t cursorY);
+    glm::mat4 yawRotation() const;
+    glm::mat4 pitchRotation() const;
+};
+
+// The right-handed perspective projection every camera uses (clip-space depth -1 … 1).
+glm::mat4 cameraProjection(float fov, float aspect, float nearPlane, float farPlane);
+
+class FreeRoamCamera : public Camera {
+public:
+    // Takes lens, position, yaw, pitch and the previous cursor sample from `other`.
+    explicit FreeRoamCamera(const Camera& other);
+
+    glm::vec3 getPosition() const override { return position; }
+    glm::mat4 getViewProjection() const override { return projection * view; }
+    glm::mat4 getView() const override { return view; }
+    float getJumpPower() const override { return 3.0f; }
+    // Flies along the camera's own axes (W A S D, pitch included); Space and C move along world y;
+    // Left Shift speeds up four times, Left Control slows to a fifth. Collision flags are ignored.
+    glm::vec3 computeMovement(const KeyState& keys, ControllerCollisionFlags flags,
+                              float deltaTime) override;
+    void processMouse(std::int32_t cursorX, std::int32_t cursorY, float deltaTime) override;
+    glm::vec3 toWorldDirection(float x, float y, float z) const override;
+    void setPosition(float x, float y, float z) override;
+};
+
+class PlayerCamera : public Camera {
+public:
+    static constexpr float restingJumpPower = 2.25f;
+    static constexpr float restingJumpForward = 1.0f;
+
+    // The start-up camera. Also sets the player sound engine's master volume to 0.5.
+    PlayerCamera(float nearPlane, float farPlane, glm::vec3 position, float fov, float aspect,
+                 float sensitivity);
+    // A player camera taking lens, position, yaw, pitch and the previous cursor sample from
+    // `other`, with its jump state at rest.
+    explicit PlayerCamera(const Camera& other);
+
+    glm::vec3 getPosition() const override { return position; }
+    glm::mat4 getViewProjection() const override { return projection * view; }
+    glm::mat4 getView() const override { return view; }
+    float getJumpPower() const override { return jumpPower; }
+    // Walking, charging and releasing a jump, and the player's own fall (player.cpp).
+    glm::vec3 computeMovement(const KeyState& keys, ControllerCollisionFlags flags,
+                              float deltaTime) override;
+    // Mouse look; a stored previous sample of 0 on either axis means there is none yet, so the
+    // first sample only records the cursor.
+    void processMouse(std::int32_t cursorX, std::int32_t cursorY, float deltaTime) override;
+    glm::vec3 toWorldDirection(float x, float y, float z) const override;
+    // While a jump charges, the eye sinks by the charge gained (the crouch).
+    void setPosition(float x, float y, float z) override;
+
+    glm::mat4 yawView{1.0f};    // the view without pitch
+    glm::mat4 jumpBasis{1.0f};  // transpose of yawView at the moment a jump leaves
+    float verticalSpeed = -1.0f;
+    float jumpPower = restingJumpPower;
+    float jumpForward = restingJumpForward;
+    bool inJump = false;
+    bool chargingJump = false;
+};
+
+// F1: replaces the active camera of the player with a camera of the other kind built from it.
+// The camera it replaces is freed when `toggleCamera` made it; the start-up camera belongs to the
+// program entry and is left alone. Defined with the player (player.cpp).
+void toggleCamera();
