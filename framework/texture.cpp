@@ -1,0 +1,28 @@
+#include "framework/texture.h"
+
+#include "framework/dds.h"
+
+Texture::Texture(std::string fileName) {
+    const DDSImage image = ReadDDS(("assets/textures/" + fileName).c_str());
+    if (!image.data) return;
+
+    glGenTextures(1, &handle);
+    glBindTexture(GL_TEXTURE_2D, handle);
+    glCompressedTexImage2D(GL_TEXTURE_2D, 0, image.format, GLsizei(image.width),
+                           GLsizei(image.height), 0, GLsizei(image.size), image.data.get());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);  // T repeats by default
+    valid = true;
+}
+
+Texture::~Texture() {
+    if (valid) glDeleteTextures(1, &handle);
+}
+
+void Texture::bind() const {
+    if (!valid) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, handle);
+}
