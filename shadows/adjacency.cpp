@@ -4,6 +4,7 @@
 #include "shadows/adjacency.h"
 
 #include <array>
+#include <cstdint>
 #include <iostream>
 #include <map>
 
@@ -38,7 +39,9 @@ struct EdgeFaces {
 
 using Face = std::array<std::uint32_t, 3>;
 
-void addNeigbor(std::map<EdgeKey, EdgeFaces>& edges, EdgeKey key, std::int32_t face) {
+// Records `face` on the edge and returns the edge's entry (map nodes stay where they are, so the
+// second pass can use the entry without another lookup).
+EdgeFaces* addNeigbor(std::map<EdgeKey, EdgeFaces>& edges, EdgeKey key, std::int32_t face) {
     EdgeFaces& faces = edges[key];
     if (faces.first == -1) {
         faces.first = face;
@@ -47,6 +50,7 @@ void addNeigbor(std::map<EdgeKey, EdgeFaces>& edges, EdgeKey key, std::int32_t f
     } else {
         std::cout << "addNeigbor failed: Edge already has two." << std::endl;
     }
+    return &faces;
 }
 
 bool failInput(const char* reason) {
@@ -75,18 +79,27 @@ AdjacencyResult buildAdjacency(const std::vector<glm::vec3>& positions,
     std::vector<Face> faces;
     faces.reserve(faceCount);
     std::map<EdgeKey, EdgeFaces> edges;
+    std::vector<const EdgeFaces*> faceEdges;  // edge entries of face f at 3f, 3f + 1, 3f + 2
+    faceEdges.reserve(indices.size());
+    // A vertex welds to the same index at every corner that uses it, so the weld map is asked
+    // once per vertex.
+    constexpr std::uint32_t notWelded = UINT32_MAX;
+    std::vector<std::uint32_t> weldedIndex(positions.size(), notWelded);
 
     for (std::size_t f = 0; f < faceCount; ++f) {
         Face welded;
         for (int c = 0; c < 3; ++c) {
             const std::uint32_t index = indices[3 * f + c];
-            welded[c] = weldMap.emplace(positions[index], index).first->second;
+            if (weldedIndex[index] == notWelded) {
+                weldedIndex[index] = weldMap.emplace(positions[index], index).first->second;
+            }
+            welded[c] = weldedIndex[index];
         }
         faces.push_back(welded);
         const auto face = static_cast<std::int32_t>(f);
-        addNeigbor(edges, edgeKey(welded[0], welded[1]), face);
-        addNeigbor(edges, edgeKey(welded[1], welded[2]), face);
-        addNeigbor(edges, edgeKey(welded[2], welded[0]), face);
+        faceEdges.push_back(addNeigbor(edges, edgeKey(welded[0], welded[1]), face));
+        faceEdges.push_back(addNeigbor(edges, edgeKey(welded[1], welded[2]), face));
+        faceEdges.push_back(addNeigbor(edges, edgeKey(welded[2], welded[0]), face));
     }
 
     std::vector<std::uint32_t>& output = result.indices;
@@ -100,7 +113,7 @@ AdjacencyResult buildAdjacency(const std::vector<glm::vec3>& positions,
             const std::uint32_t b = w[(c + 1) % 3];
 
             // getNeigbor: the face on the other side of edge (a, b).
-            const EdgeFaces& onEdge = edges.at(edgeKey(a, b));
+            const EdgeFaces& onEdge = *faceEdges[3 * f + c];
             std::int32_t neighbour;
             if (onEdge.first == face) {
                 neighbour = onEdge.second;
