@@ -1,0 +1,88 @@
+#include "sound/sound_decoder.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+
+SoundDecoder::~SoundDecoder() {
+    close();
+}
+
+void SoundDecoder::close() {
+    if (file != nullptr) sf_close(file);
+    file = nullptr;
+}
+
+bool SoundDecoder::open(const std::string& filePath, bool mono) {
+    close();
+    path = filePath;
+    error.clear();
+    SF_INFO info{};
+    file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) {
+        error = sf_strerror(nullptr);
+        return false;
+    }
+    if (info.channels < 1 || info.samplerate < 1) {
+        error = "no audio channels";
+        close();
+        return false;
+    }
+    fileChannels = info.channels;
+    outputChannels = (mono || fileChannels > 2) ? 1 : fileChannels;
+    rate = info.samplerate;
+    headerFrames = info.frames;
+    return true;
+}
+
+double SoundDecoder::estimatedSeconds() const {
+    return rate > 0 ? static_cast<double>(headerFrames) / rate : 0.0;
+}
+
+bool SoundDecoder::rewind() {
+    if (sf_seek(file, 0, SEEK_SET) == 0) return true;
+    // Not every decoder can seek; reading the file again from the start always works.
+    const bool mono = outputChannels == 1 && fileChannels > 1;
+    const std::string again = path;
+    return open(again, mono);
+}
+
+std::size_t SoundDecoder::read(std::vector<int16_t>& samples, std::size_t maxFrames, bool looped) {
+    if (file == nullptr) return 0;
+    std::size_t total = 0;
+    bool rewoundWithoutData = false;
+    while (total < maxFrames) {
+        const std::size_t want = maxFrames - total;
+        scratch.resize(want * fileChannels);
+        const sf_count_t got = sf_readf_short(file, scratch.data(), static_cast<sf_count_t>(want));
+        if (got <= 0) {
+            // A file that yields nothing right after a rewind is empty: stop instead of spinning.
+            if (!looped || rewoundWithoutData || !rewind()) break;
+            rewoundWithoutData = true;
+            continue;
+        }
+        rewoundWithoutData = false;
+        const std::size_t frames = static_cast<std::size_t>(got);
+        if (outputChannels == fileChannels) {
+            samples.insert(samples.end(), scratch.begin(), scratch.begin() + frames * fileChannels);
+        } else {
+            for (std::size_t frame = 0; frame < frames; ++frame) {
+                int sum = 0;
+                for (int channel = 0; channel < fileChannels; ++channel) {
+                    sum += scratch[frame * fileChannels + channel];
+                }
+                samples.push_back(static_cast<int16_t>(sum / fileChannels));
+            }
+        }
+        total += frames;
+    }
+    return total;
+}
+
+std::vector<int16_t> SoundDecoder::readAll() {
+    std::vector<int16_t> samples;
+    const std::size_t chunk = static_cast<std::size_t>(std::max(rate, 4096));
+    while (read(samples, chunk, false) > 0) {
+    }
+    return samples;
+}
