@@ -1,0 +1,86 @@
+// One drawable piece of a scene: the GPU buffers of one imported sub-mesh, the matrix that places
+// it, its bounding box for culling and light-range tests, its material values and the program that
+// shades it. A mesh that casts shadows also holds a second vertex array whose index buffer lists
+// triangles with adjacency, drawn only by the shadow-volume pass.
+//
+// Meshes are made only by the model loaders and are always held by std::shared_ptr: copies of a
+// model share them, so the animation of a mesh's matrix is seen through every copy. GPU objects
+// are created once while loading and left to the end of the OpenGL context.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/shader.h"
+
+struct aiMesh;
+
+struct BoundingBox {
+    glm::vec3 min;
+    glm::vec3 max;
+};
+
+// CPU copy of one sub-mesh, alive only while its model loads.
+struct MeshGeometry {
+    std::vector<glm::vec3> positions;    // as imported, not transformed
+    std::vector<std::uint32_t> indices;  // three per triangle
+    std::vector<glm::vec3> normals;      // as imported
+    std::vector<glm::vec2> uvs;          // channel 0 (u, v), or (0, 0) without channel 0
+};
+
+class Mesh {
+public:
+    explicit Mesh(const glm::mat4& modelMatrix);
+    virtual ~Mesh() = default;
+
+    // Copies the sub-mesh's vertices, normals, channel-0 texture coordinates and triangles, sets
+    // `indexCount` and the bounds. The bounds are taken in the frame of `transform`'s rotation and
+    // scale only: its translation is not applied (getBoundingBox adds it where it matters).
+    // Faces with fewer than three corners (points, lines) are skipped; of larger faces the first
+    // three corners are taken. Import triangulation delivers triangles only.
+    MeshGeometry extractGeometry(const aiMesh& subMesh, const glm::mat4& transform);
+    // Creates the surface vertex array: positions, normals and uvs at attributes 0, 1 and 2,
+    // each in its own buffer, and the index buffer. Leaves vertex array 0 and no element buffer
+    // bound.
+    void uploadGeometry(const MeshGeometry& geometry);
+    // Builds the triangles-with-adjacency index list of a shadow caster and uploads it with a
+    // second vertex array (positions only). Writes "Load Sillhouette: " + name and, for an open
+    // surface, "Failed calculation of Sillhouette: " + name; such a mesh casts no shadow.
+    void loadSilhouette(const std::string& name, const MeshGeometry& geometry);
+
+    // Draws the surface with `shader` and the mesh's material. Leaves the mesh's vertex array
+    // bound and the specular texture's unit selected.
+    void draw();
+
+    // Bounds as stored; an animated mesh adds the translation of its current matrix.
+    virtual BoundingBox getBoundingBox() const;
+
+    GLuint vertexArray = 0;
+    GLuint positionBuffer = 0;
+    GLuint normalBuffer = 0;
+    GLuint uvBuffer = 0;
+    GLuint indexBuffer = 0;
+    GLuint adjacencyVertexArray = 0;
+    GLuint adjacencyIndexBuffer = 0;
+    GLuint adjacencyPositionBuffer = 0;
+    glm::mat4 modelMatrix;
+    std::int32_t indexCount = 0;
+    std::int32_t adjacencyIndexCount = 0;
+    glm::vec3 boundsMin{0.0f};
+    glm::vec3 boundsMax{0.0f};
+    glm::vec3 boundsCentre{0.0f};
+    float boundsRadius = 0.0f;
+    // Texture units are chosen by texture name: the texture with name n is bound on unit n.
+    GLuint diffuseTexture = 0;
+    GLuint specularTexture = 0;
+    glm::vec3 baseColorDiffuse{0.0f};
+    glm::vec3 materialCoefficients{0.0f};  // ambient, diffuse, specular weights
+    float specularAlpha = 0.0f;
+    std::shared_ptr<Shader> shader;
+    bool castsShadow = false;
+};
