@@ -1,2 +1,6 @@
-// Program entry: placeholder until the window and frame loop land.
-int main() { return 0; }
+// Umbravault: the program entry. Takes no arguments; reads assets/ below the working directory.
+#include "app/application.h"
+
+int main() {
+    return runApplication();
+}

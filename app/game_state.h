@@ -1,0 +1,23 @@
+// The game's progress flags, display switches and clocks: one process-wide record. The window and
+// frame loop (app/application.cpp) writes the frame clock; the game flow and keyboard commands
+// change the rest.
+#pragma once
+
+#include <cstdint>
+
+struct GameState {
+    bool keyTaken = false;         // the key has been picked up (cleared by a restart)
+    bool escaped = false;          // the player went through the door (cleared by a restart)
+    bool showTimer = true;         // T key
+    bool showJumpPower = true;     // P key
+    bool showCullingInfo = false;  // F7 key
+    bool faceCulling = true;       // F key
+    bool wireframe = false;        // Q key
+    float startTime = 0.0f;        // GLFW clock at the start of the run, in seconds
+    float frameTime = 0.0f;        // GLFW clock at the end of the last frame, in seconds
+    float deltaTime = 0.0f;        // duration of the previous frame; 0 in the first frame
+    std::int32_t minutes = 0;      // run time shown by the timer
+    std::int32_t seconds = 0;
+};
+
+extern GameState gameState;
