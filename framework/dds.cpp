@@ -57,11 +57,13 @@ DDSImage ReadDDS(const char* path) {
             return {};
     }
 
-    // In 64 bits so that width + 3 and the products cannot wrap; the result must fit the
-    // record's 32-bit size and the upload's GLsizei.
-    const std::uint64_t size =
-        blockBytes * ((std::uint64_t(width) + 3) / 4) * ((std::uint64_t(height) + 3) / 4);
-    if (size > std::uint64_t(std::numeric_limits<GLsizei>::max())) return {};
+    // In 64 bits, so that width + 3 and the block count cannot wrap (each factor is at most 2^30);
+    // the byte size must then fit the record's 32-bit size and the upload's GLsizei.
+    const std::uint64_t blocks =
+        ((std::uint64_t(width) + 3) / 4) * ((std::uint64_t(height) + 3) / 4);
+    const std::uint64_t maxSize = std::uint64_t(std::numeric_limits<GLsizei>::max());
+    if (blocks > maxSize / blockBytes) return {};
+    const std::uint64_t size = blocks * blockBytes;
 
     const std::streamoff dataStart = file.tellg();
     file.seekg(0, std::ios::end);
