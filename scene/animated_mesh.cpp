@@ -1,0 +1,107 @@
+// Key-frame interpolation and the per-frame pose of one animated node.
+#include "scene/animated_mesh.h"
+
+#include <cmath>
+
+AnimatedMesh::AnimatedMesh() : Mesh(glm::mat4(1.0f)) {}
+
+namespace {
+
+// The key segment for time t, starting the search at the cursor (reset to 0 when the clock went
+// back before it): the first segment whose end lies after t; when none does, the cursor's own
+// segment, so a time past the last key extrapolates along it. Returns the segment start and
+// stores it in the cursor.
+template <typename Key>
+std::uint32_t findSegment(const std::vector<Key>& keys, std::uint32_t& cursor, float t) {
+    if (t < keys[cursor].time) {
+        cursor = 0;
+    }
+    for (std::uint32_t g = cursor; g + 1 < keys.size(); ++g) {
+        if (keys[g + 1].time > t) {
+            cursor = g;
+            return g;
+        }
+    }
+    return cursor;
+}
+
+template <typename Key>
+float segmentFraction(const std::vector<Key>& keys, std::uint32_t g, float t) {
+    return (t - keys[g].time) / (keys[g + 1].time - keys[g].time);
+}
+
+glm::mat4 rotationMatrix(const glm::vec4& q) {
+    const float w = q[0], x = q[1], y = q[2], z = q[3];
+    return glm::mat4(1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y), 0,  //
+                     2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x), 0,  //
+                     2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y), 0,  //
+                     0, 0, 0, 1);
+}
+
+// Quarter turns about x (+y to +z) and about z (+x to +y), exact.
+const glm::mat4 quarterTurnX(1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1);
+const glm::mat4 quarterTurnZ(0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+
+}  // namespace
+
+glm::mat4 AnimatedMesh::localTransform(float t) {
+    glm::mat4 local = nodeTransform;
+    if (positionKeys.size() >= 2) {
+        const std::uint32_t g = findSegment(positionKeys, positionCursor, t);
+        const float f = segmentFraction(positionKeys, g, t);
+        const glm::vec3 p =
+            positionKeys[g].position * (1.0f - f) + positionKeys[g + 1].position * f;
+        local[3] = glm::vec4(p, 1.0f);
+    }
+    if (rotationKeys.size() >= 2) {
+        const std::uint32_t g = findSegment(rotationKeys, rotationCursor, t);
+        const float f = segmentFraction(rotationKeys, g, t);
+        const glm::vec4 q0 = rotationKeys[g].rotation;
+        glm::vec4 q1 = rotationKeys[(g + 1) % rotationKeys.size()].rotation;
+        float d = glm::dot(q0, q1);
+        if (d < 0.0f) {
+            q1 = -q1;
+            d = -d;
+        }
+        float s0, s1;
+        if (1.0f - d > 0.0001f) {
+            const double theta = std::acos(double(d));
+            s0 = float(std::sin((1.0f - f) * theta) / std::sin(theta));
+            s1 = float(std::sin(f * theta) / std::sin(theta));
+        } else {
+            s0 = 1.0f - f;
+            s1 = f;
+        }
+        const glm::vec4 q = s0 * q0 + s1 * q1;
+        const glm::mat4 m = rotationMatrix(q) * quarterTurnX * quarterTurnZ;
+        local = glm::transpose(m) * local;
+    }
+    return local;
+}
+
+void AnimatedMesh::update(const glm::mat4& parentMatrix, float time) {
+    const glm::mat4 world = parentMatrix * localTransform(time);
+    modelMatrix = world;
+    if (obstacle) {
+        BoxObstacle moved = *obstacle;
+        moved.position = glm::dvec3(glm::vec3(world[3]));
+        obstacleContext->updateObstacle(obstacleHandle, moved);
+    }
+    for (const std::shared_ptr<AnimatedMesh>& child : children) {
+        child->update(world, time);
+    }
+}
+
+BoundingBox AnimatedMesh::getBoundingBox() const {
+    const glm::vec3 t(modelMatrix[3]);
+    return {boundsMin + t, boundsMax + t};
+}
+
+void AnimatedMesh::buildObstacle(ObstacleContext& context) {
+    BoxObstacle box;
+    box.position = glm::dvec3(boundsCentre);
+    box.halfExtents = glm::abs(boundsMax - boundsCentre);
+    obstacleHandle = context.addObstacle(box);
+    obstacle = std::make_unique<BoxObstacle>(box);
+    obstacleContext = &context;
+}

@@ -1,0 +1,121 @@
+// Loading of the animated node tree and its key frames, and the clock of the frame update.
+#include "scene/dynamic_model.h"
+
+#include <assimp/cimport.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <iostream>
+
+DynamicModel::DynamicModel(std::string fileName, glm::vec3 position,
+                           std::vector<std::shared_ptr<Shader>> shaders,
+                           PhysicsWorld& /*physicsWorld*/, ObstacleContext& obstacleContext,
+                           Frustum& frustum)
+    : Model(std::move(fileName), position, std::move(shaders), frustum),
+      obstacleContext(obstacleContext) {
+    const std::string path = "assets/" + this->fileName;
+    // No PreTransformVertices: the node tree and its transformations must survive.
+    const aiScene* scene = aiImportFile(path.c_str(), aiProcessPreset_TargetRealtime_MaxQuality);
+    if (scene == nullptr || scene->mRootNode == nullptr) {
+        reportImportFailure(this->fileName);
+        if (scene != nullptr) {
+            aiReleaseImport(scene);
+        }
+        return;
+    }
+    // The root node itself is not animated: its transformation and meshes are ignored.
+    const aiNode& root = *scene->mRootNode;
+    for (unsigned i = 0; i < root.mNumChildren; ++i) {
+        rootNodes.push_back(visitNode(*root.mChildren[i], *scene, modelMatrix));
+    }
+    for (unsigned a = 0; a < scene->mNumAnimations; ++a) {
+        const aiAnimation& animation = *scene->mAnimations[a];
+        // The file's own duration and tick rate are not used: the level's key times run from 0
+        // to 170 at 10 per second.
+        animationDuration = 170.0f;
+        animationSpeed = 10.0f;
+        for (unsigned c = 0; c < animation.mNumChannels; ++c) {
+            const aiNodeAnim& channel = *animation.mChannels[c];
+            const auto found = animatedNodes.find(channel.mNodeName.C_Str());
+            if (found == animatedNodes.end()) {
+                continue;
+            }
+            AnimatedMesh& node = *found->second;
+            for (unsigned k = 0; k < channel.mNumPositionKeys; ++k) {
+                const aiVectorKey& key = channel.mPositionKeys[k];
+                node.positionKeys.push_back(
+                    {float(key.mTime), glm::vec3(key.mValue.x, key.mValue.y, key.mValue.z)});
+            }
+            for (unsigned k = 0; k < channel.mNumRotationKeys; ++k) {
+                const aiQuatKey& key = channel.mRotationKeys[k];
+                node.rotationKeys.push_back(
+                    {float(key.mTime),
+                     glm::vec4(key.mValue.w, key.mValue.x, key.mValue.y, key.mValue.z)});
+            }
+        }
+    }
+    aiReleaseImport(scene);
+}
+
+// The obstacles stay in the context: the game never removes them.
+DynamicModel::~DynamicModel() = default;
+
+std::shared_ptr<AnimatedMesh> DynamicModel::visitNode(const aiNode& node, const aiScene& scene,
+                                                      const glm::mat4& parentMatrix) {
+    auto animated = std::make_shared<AnimatedMesh>();
+    animated->nodeTransform = toMat4(node.mTransformation);
+    const glm::mat4 world = parentMatrix * animated->nodeTransform;
+    for (unsigned i = 0; i < node.mNumMeshes; ++i) {
+        const aiMesh& subMesh = *scene.mMeshes[node.mMeshes[i]];
+        if (i == 0) {
+            loadMesh(animated, subMesh, scene, world);
+            continue;
+        }
+        // A node holds one sub-mesh; each further one gets a child node without a
+        // transformation of its own, so it follows the node exactly.
+        auto extra = std::make_shared<AnimatedMesh>();
+        loadMesh(extra, subMesh, scene, world);
+        animated->children.push_back(std::move(extra));
+    }
+    for (unsigned i = 0; i < node.mNumChildren; ++i) {
+        animated->children.push_back(visitNode(*node.mChildren[i], scene, world));
+    }
+    animatedNodes[node.mName.C_Str()] = animated;
+    return animated;
+}
+
+void DynamicModel::loadMesh(const std::shared_ptr<AnimatedMesh>& shared, const aiMesh& subMesh,
+                            const aiScene& scene, const glm::mat4& world) {
+    AnimatedMesh& node = *shared;
+    const std::string name(subMesh.mName.C_Str());
+    std::cout << "Load Dynamic mesh: " << name << std::endl;
+    node.modelMatrix = world;
+    const MeshGeometry geometry = node.extractGeometry(subMesh, world);
+
+    const aiMaterial& material = *scene.mMaterials[subMesh.mMaterialIndex];
+    aiString materialName;
+    aiGetMaterialString(&material, AI_MATKEY_NAME, &materialName);
+    if (std::string(materialName.C_Str()) == "Collision") {
+        node.buildObstacle(obstacleContext);
+        return;
+    }
+
+    node.uploadGeometry(geometry);
+    node.name = name;
+    if (!isShadowlessName(name)) {
+        node.loadSilhouette(name, geometry);
+    }
+    applyMaterial(node, material, ModelKind::dynamicModel);
+    // Shared with the tree, so the mesh list sees every pose the animation gives the node.
+    meshes.push_back(shared);
+}
+
+void DynamicModel::animate(float deltaTime) {
+    for (const std::shared_ptr<AnimatedMesh>& root : rootNodes) {
+        animationClock += deltaTime * animationSpeed;
+        if (animationClock > animationDuration) {
+            animationClock = 0.0f;
+        }
+        root->update(modelMatrix, animationClock);
+    }
+}

@@ -1,0 +1,49 @@
+// The animated scene file (the moving platforms): unlike a StaticModel it keeps the file's node
+// tree, one AnimatedMesh per node below the root, with the key frames of every animation channel
+// on the node it names. One clock drives all nodes: the frame update advances it and poses the
+// root nodes, and every node passes its world matrix on to its children. Visible nodes are in the
+// model's mesh list like any other mesh (so every pass and every Model copy sees them move);
+// "Collision" nodes carry box obstacles in the player's obstacle context.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "physics/obstacle_context.h"
+#include "scene/animated_mesh.h"
+#include "scene/model.h"
+
+class DynamicModel : public Model {
+public:
+    // Imports "assets/" + fileName keeping its node tree. The physics world is not used;
+    // collision nodes add their boxes to `obstacleContext`, which must outlive the model. An
+    // import failure writes one line on standard error and leaves the model empty.
+    DynamicModel(std::string fileName, glm::vec3 position,
+                 std::vector<std::shared_ptr<Shader>> shaders, PhysicsWorld& physicsWorld,
+                 ObstacleContext& obstacleContext, Frustum& frustum);
+    ~DynamicModel() override;
+
+    // The frame update's animation step: for each root node in order, advance the clock by
+    // deltaTime x animationSpeed (wrapping to exactly 0 once it passes animationDuration), then
+    // pose that root node at the new clock. With n root nodes the clock moves n steps per frame.
+    void animate(float deltaTime);
+
+    float animationClock = 0.0f;     // key-time units
+    float animationSpeed = 0.0f;     // key-time units per second: 10 once the file animates
+    float animationDuration = 0.0f;  // 170 once the file animates
+    std::map<std::string, std::shared_ptr<AnimatedMesh>> animatedNodes;
+    std::vector<std::shared_ptr<AnimatedMesh>> rootNodes;
+
+private:
+    std::shared_ptr<AnimatedMesh> visitNode(const aiNode& node, const aiScene& scene,
+                                            const glm::mat4& parentMatrix);
+    // Writes "Load Dynamic mesh: " + name; a "Collision" sub-mesh becomes the node's box
+    // obstacle, any other a visible mesh with its material and, unless named "Plane" or
+    // "no_shadow", its shadow silhouette.
+    void loadMesh(const std::shared_ptr<AnimatedMesh>& node, const aiMesh& subMesh,
+                  const aiScene& scene, const glm::mat4& world);
+
+    ObstacleContext& obstacleContext;
+};

@@ -1,0 +1,235 @@
+// Model loading: the Assimp import, the node walk, the per-model texture cache and the material
+// table, and the draw operations of the scene passes.
+#include "scene/model.h"
+
+#include <assimp/cimport.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <iostream>
+
+#include "framework/brightness.h"
+#include "framework/dds.h"
+#include "physics/physics_world.h"
+
+glm::mat4 toMat4(const aiMatrix4x4& m) {
+    // glm is indexed [column][row]; Assimp's a..d are rows and 1..4 columns.
+    return glm::mat4(m.a1, m.b1, m.c1, m.d1,  //
+                     m.a2, m.b2, m.c2, m.d2,  //
+                     m.a3, m.b3, m.c3, m.d3,  //
+                     m.a4, m.b4, m.c4, m.d4);
+}
+
+bool isShadowlessName(const std::string& name) {
+    return name.find("Plane") != std::string::npos || name.find("no_shadow") != std::string::npos;
+}
+
+void reportImportFailure(const std::string& fileName) {
+    std::cerr << "Could not load file " << fileName << ": " << aiGetErrorString() << std::endl;
+}
+
+bool isInLightRange(const Mesh& mesh, const PointLight& light) {
+    const glm::vec3 centre = mesh.boundsCentre + glm::vec3(mesh.modelMatrix[3]);
+    return glm::distance(centre, light.position) <= light.radius + mesh.boundsRadius;
+}
+
+namespace {
+
+// Uploads the top level of a DDS file to the texture bound on GL_TEXTURE_2D. A file that could
+// not be read gives an empty image whose upload the driver rejects (reported by the debug
+// output); the texture object stays, empty.
+void uploadDds(const std::string& path) {
+    const DDSImage image = ReadDDS(path.c_str());
+    glCompressedTexImage2D(GL_TEXTURE_2D, 0, image.format, GLsizei(image.width),
+                           GLsizei(image.height), 0, GLsizei(image.size), image.data.get());
+}
+
+// Static collision builder: the sub-mesh in world space (full matrix, translation included) as a
+// static query-only triangle mesh. A mesh that cannot be cooked is skipped silently.
+void buildStaticCollisionMesh(const std::string& name, const MeshGeometry& geometry,
+                              const glm::mat4& matrix, PhysicsWorld& physicsWorld) {
+    std::cout << "Load collision mesh: " << name << std::endl;
+    std::vector<glm::vec3> world;
+    world.reserve(geometry.positions.size());
+    for (const glm::vec3& p : geometry.positions) {
+        world.emplace_back(matrix * glm::vec4(p, 1.0f));
+    }
+    physicsWorld.addStaticMesh(physicsWorld.cookTriangleMesh(world, geometry.indices));
+}
+
+}  // namespace
+
+Model::Model(std::string fileName, glm::vec3 position, std::vector<std::shared_ptr<Shader>> shaders,
+             Frustum& frustum)
+    : modelMatrix(glm::translate(glm::mat4(1.0f), position)),
+      position(position),
+      shaders(std::move(shaders)),
+      fileName(std::move(fileName)),
+      frustum(frustum) {
+    glGenTextures(1, &defaultTexture);
+    glBindTexture(GL_TEXTURE_2D, defaultTexture);
+    uploadDds("assets/textures/black_base.dds");
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+GLuint Model::loadMaterialTexture(const aiMaterial& material, aiTextureType type) {
+    if (aiGetMaterialTextureCount(&material, type) == 0) {
+        return 0;
+    }
+    aiString path;
+    aiGetMaterialTexture(&material, type, 0, &path);
+    const std::string key(path.C_Str(), path.length);
+    for (const TextureCacheEntry& entry : textureCache) {
+        if (entry.path == key) {
+            return entry.textureId;
+        }
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    uploadDds("assets/textures/dungeon/" + key);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    textureCache.push_back({texture, key});
+    return texture;
+}
+
+void Model::applyMaterial(Mesh& mesh, const aiMaterial& material, ModelKind kind) {
+    mesh.diffuseTexture = loadMaterialTexture(material, aiTextureType_DIFFUSE);
+    mesh.specularTexture = loadMaterialTexture(material, aiTextureType_SPECULAR);
+    const bool dynamic = kind == ModelKind::dynamicModel;
+    if (mesh.diffuseTexture != 0) {
+        mesh.baseColorDiffuse = glm::vec3(0.0f);
+        mesh.materialCoefficients = glm::vec3(0.3f * brightness, 0.8f, dynamic ? 0.3f : 0.1f);
+        mesh.shader = shaders.at(0);
+    } else {
+        mesh.diffuseTexture = defaultTexture;
+        aiColor4D colour(0.0f, 0.0f, 0.0f, 0.0f);
+        if (aiGetMaterialColor(&material, AI_MATKEY_COLOR_DIFFUSE, &colour) == AI_SUCCESS) {
+            mesh.baseColorDiffuse = glm::vec3(colour.r, colour.g, colour.b);
+        } else {
+            mesh.baseColorDiffuse = glm::vec3(0.0f);
+        }
+        mesh.materialCoefficients = glm::vec3((dynamic ? 0.3f : 0.5f) * brightness, 0.8f, 0.5f);
+        mesh.shader = shaders.at(1);
+    }
+    float shininess = 0.0f;
+    if (aiGetMaterialFloatArray(&material, AI_MATKEY_SHININESS, &shininess, nullptr) ==
+        AI_SUCCESS) {
+        mesh.specularAlpha = shininess;
+    }
+}
+
+void Model::drawVisible() {
+    for (const std::shared_ptr<Mesh>& mesh : meshes) {
+        const BoundingBox box = mesh->getBoundingBox();
+        if (frustum.isBoxVisible(box.min, box.max)) {
+            mesh->draw();
+        }
+    }
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void Model::drawLitBy(PointLight light) {
+    for (const std::shared_ptr<Mesh>& mesh : meshes) {
+        const BoundingBox box = mesh->getBoundingBox();
+        if (frustum.isBoxVisible(box.min, box.max) && isInLightRange(*mesh, light)) {
+            mesh->draw();
+        }
+    }
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void Model::drawWithShader(Shader& shader) {
+    shader.use();
+    for (const std::shared_ptr<Mesh>& mesh : meshes) {
+        const BoundingBox box = mesh->getBoundingBox();
+        if (!frustum.isBoxVisible(box.min, box.max)) {
+            continue;
+        }
+        shader.setUniform("modelMatrix", mesh->modelMatrix);
+        glActiveTexture(GL_TEXTURE0 + mesh->diffuseTexture);
+        shader.setUniform("diffuseTexture", static_cast<int>(mesh->diffuseTexture));
+        glBindTexture(GL_TEXTURE_2D, mesh->diffuseTexture);
+        shader.setUniform("baseColorDiffuse", mesh->baseColorDiffuse);
+        glActiveTexture(GL_TEXTURE0 + mesh->specularTexture);
+        shader.setUniform("specularTexture", static_cast<int>(mesh->specularTexture));
+        glBindTexture(GL_TEXTURE_2D, mesh->specularTexture);
+        shader.setUniform("materialCoefficients", mesh->materialCoefficients);
+        shader.setUniform("specularAlpha", mesh->specularAlpha);
+        glBindVertexArray(mesh->vertexArray);
+        glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void Model::drawShadowVolumes(ExtendedShader& shader, PointLight light) {
+    shader.use();
+    for (const std::shared_ptr<Mesh>& mesh : meshes) {
+        if (!mesh->castsShadow || !isInLightRange(*mesh, light)) {
+            continue;
+        }
+        shader.setUniform("modelMatrix", mesh->modelMatrix);
+        glBindVertexArray(mesh->adjacencyVertexArray);
+        glDrawElements(GL_TRIANGLES_ADJACENCY, mesh->adjacencyIndexCount, GL_UNSIGNED_INT, nullptr);
+    }
+    glBindVertexArray(0);
+}
+
+StaticModel::StaticModel(std::string fileName, glm::vec3 position,
+                         std::vector<std::shared_ptr<Shader>> shaders, PhysicsWorld& physicsWorld,
+                         Frustum& frustum)
+    : Model(std::move(fileName), position, std::move(shaders), frustum) {
+    const std::string path = "assets/" + this->fileName;
+    const aiScene* scene = aiImportFile(
+        path.c_str(), aiProcessPreset_TargetRealtime_MaxQuality | aiProcess_PreTransformVertices);
+    if (scene == nullptr || scene->mRootNode == nullptr) {
+        reportImportFailure(this->fileName);
+        if (scene != nullptr) {
+            aiReleaseImport(scene);
+        }
+        return;
+    }
+    visitNode(*scene->mRootNode, *scene, physicsWorld, modelMatrix);
+    aiReleaseImport(scene);
+}
+
+void StaticModel::visitNode(const aiNode& node, const aiScene& scene, PhysicsWorld& physicsWorld,
+                            const glm::mat4& parentMatrix) {
+    const glm::mat4 matrix = parentMatrix * toMat4(node.mTransformation);
+    for (unsigned i = 0; i < node.mNumMeshes; ++i) {
+        loadMesh(*scene.mMeshes[node.mMeshes[i]], scene, physicsWorld, matrix);
+    }
+    for (unsigned i = 0; i < node.mNumChildren; ++i) {
+        visitNode(*node.mChildren[i], scene, physicsWorld, matrix);
+    }
+}
+
+void StaticModel::loadMesh(const aiMesh& subMesh, const aiScene& scene, PhysicsWorld& physicsWorld,
+                           const glm::mat4& matrix) {
+    const std::string name(subMesh.mName.C_Str());
+    std::cout << "Load mesh: " << name << std::endl;
+    auto mesh = std::make_shared<Mesh>(matrix);
+    const MeshGeometry geometry = mesh->extractGeometry(subMesh, matrix);
+
+    const aiMaterial& material = *scene.mMaterials[subMesh.mMaterialIndex];
+    aiString materialName;
+    aiGetMaterialString(&material, AI_MATKEY_NAME, &materialName);
+    if (std::string(materialName.C_Str()) == "Collision") {
+        buildStaticCollisionMesh(name, geometry, matrix, physicsWorld);
+        return;
+    }
+
+    mesh->uploadGeometry(geometry);
+    if (!isShadowlessName(name)) {
+        mesh->loadSilhouette(name, geometry);
+    }
+    applyMaterial(*mesh, material, ModelKind::staticModel);
+    meshes.push_back(std::move(mesh));
+}

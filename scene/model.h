@@ -1,0 +1,111 @@
+// Scene models: one FBX scene file turned into a list of GPU meshes with textures and material
+// values, drawn by the scene passes.
+//
+// The level designer's intent is read from names: a sub-mesh whose material is named exactly
+// "Collision" becomes physics geometry instead of a visible mesh, and a sub-mesh whose name
+// contains "Plane" or "no_shadow" is drawn but casts no shadow volume.
+//
+// `Model` is the base (placement, meshes, textures, the draw operations) and what the frame loop
+// draws through: models are copyable, and copies share their meshes, so a copy of an animated
+// model shows the animation done on the original. `StaticModel` loads fixed level geometry with
+// every node transformation baked into the vertices; its collision sub-meshes become static
+// query-only physics objects. `DynamicModel` (dynamic_model.h) keeps the node tree for animation.
+#pragma once
+
+#include <GL/glew.h>
+#include <assimp/material.h>
+
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/shader.h"
+#include "lighting/frustum.h"
+#include "lighting/point_light.h"
+#include "scene/mesh.h"
+
+struct aiMesh;
+struct aiNode;
+struct aiScene;
+class PhysicsWorld;
+
+struct TextureCacheEntry {
+    GLuint textureId = 0;
+    std::string path;  // exactly as stored in the scene's material
+};
+
+// Range test of a mesh against a light: the sphere around the mesh's bounds centre (moved by the
+// translation of its matrix) touches the light's culling sphere. Equality counts as in range.
+bool isInLightRange(const Mesh& mesh, const PointLight& light);
+
+class Model {
+public:
+    // Places the model at `position` and loads its own copy of the default texture
+    // "assets/textures/black_base.dds". `shaders` needs two programs: element 0 shades textured
+    // meshes, element 1 untextured ones. The frustum is referenced, not owned.
+    Model(std::string fileName, glm::vec3 position, std::vector<std::shared_ptr<Shader>> shaders,
+          Frustum& frustum);
+    virtual ~Model() = default;
+    Model(const Model&) = default;
+
+    // Draws every mesh the frustum's box test accepts with the mesh's own program.
+    virtual void drawVisible();
+    // As drawVisible, but only the meshes in range of the light.
+    virtual void drawLitBy(PointLight light);
+    // Draws every mesh the frustum's box test accepts with `shader` (made current here) and the
+    // mesh's own material values: the ambient pass.
+    virtual void drawWithShader(Shader& shader);
+    // Draws the adjacency buffers of every shadow caster in range of the light with the
+    // shadow-volume program (made current here). No frustum test: a caster out of view can still
+    // throw its shadow into view.
+    virtual void drawShadowVolumes(ExtendedShader& shader, PointLight light);
+
+    glm::mat4 modelMatrix;
+    glm::vec3 position;
+    std::vector<TextureCacheEntry> textureCache;
+    GLuint defaultTexture = 0;
+    std::vector<std::shared_ptr<Mesh>> meshes;
+    std::vector<std::shared_ptr<Shader>> shaders;
+    std::string fileName;  // relative to "assets/"
+    Frustum& frustum;
+
+protected:
+    // Which material table column a loader uses.
+    enum class ModelKind { staticModel, dynamicModel };
+
+    // The diffuse and specular textures, base colour, coefficients, program and specular
+    // exponent of a freshly loaded visible mesh, from its scene material.
+    void applyMaterial(Mesh& mesh, const aiMaterial& material, ModelKind kind);
+    // The texture of the given slot: 0 without one; otherwise the cached texture of the same
+    // path, or a new one read from "assets/textures/dungeon/" + path and cached.
+    GLuint loadMaterialTexture(const aiMaterial& material, aiTextureType type);
+};
+
+class StaticModel : public Model {
+public:
+    // Imports "assets/" + fileName with every node transformation baked into the vertices and
+    // loads every sub-mesh. An import failure writes one line on standard error and leaves the
+    // model empty.
+    StaticModel(std::string fileName, glm::vec3 position,
+                std::vector<std::shared_ptr<Shader>> shaders, PhysicsWorld& physicsWorld,
+                Frustum& frustum);
+
+    // Writes "Load mesh: " + name; a "Collision" sub-mesh goes to the physics world, any other
+    // becomes a visible mesh with its material and, unless named "Plane"/"no_shadow", its
+    // shadow silhouette.
+    virtual void loadMesh(const aiMesh& subMesh, const aiScene& scene, PhysicsWorld& physicsWorld,
+                          const glm::mat4& matrix);
+
+private:
+    void visitNode(const aiNode& node, const aiScene& scene, PhysicsWorld& physicsWorld,
+                   const glm::mat4& parentMatrix);
+};
+
+// Assimp's row-major node matrix as the column-major matrix type, same meaning.
+glm::mat4 toMat4(const aiMatrix4x4& matrix);
+// True for names that keep a visible mesh from casting a shadow ("Plane", "no_shadow",
+// case-sensitive, anywhere in the name).
+bool isShadowlessName(const std::string& name);
+// The standard-error line of a failed import.
+void reportImportFailure(const std::string& fileName);

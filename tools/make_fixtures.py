@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Writes the small FBX scene files the scene tests load (tests/fixtures/), with fbx_writer.
+
+    tools/make_fixtures.py                 rewrite every fixture in tests/fixtures/
+    tools/make_fixtures.py --dense N OUT   write a static file of about N triangles to OUT
+                                           (the load benchmark makes its input this way)
+
+The output is deterministic, so rerunning leaves the committed files unchanged.
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from fbx_writer import MeshData, Scene, box  # noqa: E402
+
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures")
+
+
+def three_meshes():
+    """Two visible boxes and one invisible collision box (a 4 x 1 x 4 slab whose node sits at
+    (20, 3, 0), so its top is at y = 3.5 in the world)."""
+    scene = Scene()
+    stone = scene.material("Stone", diffuse=(0.6, 0.5, 0.4), shininess=8.0)
+    wood = scene.material("Wood", diffuse=(0.4, 0.3, 0.2))
+    collision = scene.material("Collision", diffuse=(1.0, 0.0, 1.0))
+    scene.mesh("Floor", box((8.0, 1.0, 8.0), centre=(0.0, -0.5, 0.0)), stone)
+    scene.mesh("Pillar", box((1.0, 4.0, 1.0), centre=(0.0, 2.0, 0.0)), wood,
+               translation=(3.0, 0.0, 0.0))
+    scene.mesh("FloorCollision", box((4.0, 1.0, 4.0)), collision, translation=(20.0, 3.0, 0.0))
+    return scene
+
+
+def names():
+    """Closed boxes whose names do or do not keep them from casting shadows, and materials
+    whose names resemble "Collision". Every material differs from the others in its diffuse
+    colour, because the importer merges materials that differ only in name."""
+    scene = Scene()
+    cases = [  # mesh name, material name
+        ("PlaneFloor", "Plain1"),
+        ("wall_no_shadow", "Plain2"),
+        ("BigPlaneSlab", "Plain3"),
+        ("plane_lower", "Plain4"),
+        ("No_Shadow_caps", "Plain5"),
+        ("LowerCollision", "collision"),
+        ("SuffixCollision", "Collision2"),
+        ("SpaceCollision", "Collision "),
+    ]
+    for k, (mesh_name, material_name) in enumerate(cases):
+        material = scene.material(material_name, diffuse=(0.1 * (k + 1), 0.2, 0.3))
+        scene.mesh(mesh_name, box((1.0, 1.0, 1.0), centre=(2.0 * k, 0.5, 0.0)), material)
+    return scene
+
+
+def textures():
+    """Materials sharing a texture path, naming one file by two paths, with a specular texture
+    and shininess, and one untextured material without any diffuse colour."""
+    scene = Scene()
+    specs = [  # mesh, material, diffuse colour, diffuse texture, specular texture, shininess
+        ("SharedA", "TexA", (0.1, 0.1, 0.1), "a.dds", None, None),
+        ("SharedB", "TexB", (0.2, 0.2, 0.2), "a.dds", None, None),
+        ("OtherPath", "TexC", (0.3, 0.3, 0.3), "./a.dds", None, None),
+        ("Shiny", "TexD", (0.4, 0.4, 0.4), "b.dds", "s.dds", 20.0),
+        ("Colourless", "Bare", None, None, None, None),
+    ]
+    for k, (mesh_name, material_name, diffuse, texture, specular, shininess) in enumerate(specs):
+        material = scene.material(material_name, diffuse=diffuse, diffuse_texture=texture,
+                                  specular_texture=specular, shininess=shininess)
+        scene.mesh(mesh_name, box((1.0, 1.0, 1.0), centre=(2.0 * k, 0.5, 0.0)), material)
+    return scene
+
+
+def platforms():
+    """Three root nodes for the moving-platform tests:
+    Lift   rises from (0, 0, 0) at time 0 to (0, 10, 0) at time 10 (translation keys only);
+           children: LiftBody (visible 2 x 0.5 x 2 box) and LiftCollision, a collision box
+           whose node sits 1 unit along x from the lift.
+    Slider moves from (0, 0, 0) at time 0 to (10, 0, 0) at time 10; child SliderBody.
+    Ledge  stands at (10, 2, 0) with a 4 x 0.5 x 4 collision box and no keys."""
+    scene = Scene()
+    body = scene.material("PlatformStone", diffuse=(0.5, 0.5, 0.5))
+    collision = scene.material("Collision", diffuse=(1.0, 0.0, 1.0))
+    lift = scene.node("Lift")
+    scene.mesh("LiftBody", box((2.0, 0.5, 2.0)), body, parent=lift)
+    scene.mesh("LiftCollision", box((2.0, 0.5, 2.0)), collision, translation=(1.0, 0.0, 0.0),
+               parent=lift)
+    scene.animate(lift, translation_keys=[(0, (0, 0, 0)), (10, (0, 10, 0))])
+    slider = scene.node("Slider")
+    scene.mesh("SliderBody", box((1.0, 1.0, 1.0)), body, parent=slider)
+    scene.animate(slider, translation_keys=[(0, (0, 0, 0)), (10, (10, 0, 0))])
+    scene.mesh("Ledge", box((4.0, 0.5, 4.0)), collision, translation=(10.0, 2.0, 0.0))
+    return scene
+
+
+def dense(triangles):
+    """A static file of about `triangles` triangles: a height-field sheet split into meshes of
+    about 5000 triangles, each with its own material."""
+    scene = Scene()
+    per_mesh = 5000
+    side = 50  # 50 x 50 quads = 5000 triangles per mesh
+    meshes = max(1, (triangles + per_mesh - 1) // per_mesh)
+    for m in range(meshes):
+        positions = [(x + m * side, ((x * 7 + z * 13) % 5) * 0.1, z)
+                     for z in range(side + 1) for x in range(side + 1)]
+        polygons = []
+        for z in range(side):
+            for x in range(side):
+                i = z * (side + 1) + x
+                polygons.append([i, i + side + 1, i + 1])
+                polygons.append([i + 1, i + side + 1, i + side + 2])
+        uvs = [(positions[i][0] * 0.1, positions[i][2] * 0.1) for poly in polygons for i in poly]
+        material = scene.material("Ground%d" % m, diffuse=(0.5, 0.5, 0.001 * m))
+        scene.mesh("Ground%d" % m, MeshData(positions, polygons, uvs=uvs), material)
+    return scene
+
+
+def main(argv):
+    if len(argv) == 4 and argv[1] == "--dense":
+        dense(int(argv[2])).write(argv[3])
+        return 0
+    if len(argv) != 1:
+        print(__doc__)
+        return 2
+    for name, build in (("three_meshes", three_meshes), ("names", names),
+                        ("textures", textures), ("platforms", platforms)):
+        build().write(os.path.join(FIXTURES, name + ".fbx"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
