@@ -3,8 +3,8 @@
 // glCompressedTexImage2D. Lower mipmap levels in the file are ignored (OpenGL generates them).
 //
 // Anything the reader cannot use gives the all-zero record: a missing file, a wrong magic, an
-// unsupported FourCC, a truncated header, a header whose top-level size does not fit a GLsizei
-// size, or a file that holds fewer data bytes than its header declares or than the top level
+// unsupported FourCC, a truncated header, a header whose top-level size does not fit a GLsizei,
+// or a file that holds fewer data bytes than its header declares or than the top level
 // needs. The size is checked against the file's length before anything is allocated, so a tiny
 // file cannot ask for a huge block, and `data` always holds at least `size` bytes.
 #pragma once
