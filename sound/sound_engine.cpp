@@ -196,6 +196,9 @@ struct SoundSystem {
         if (freeSources.empty()) return 0;
         source = freeSources.back();
         freeSources.pop_back();
+        // A stopped source stays stopped when it gets a new buffer; rewinding makes it initial,
+        // so a sound started paused is not taken for one that has ended.
+        alSourceRewind(source);
         alSourcef(source, AL_PITCH, 1.0f);
         alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
         alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
