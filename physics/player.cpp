@@ -2,9 +2,11 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cmath>
 #include <glm/matrix.hpp>
 #include <glm/vec4.hpp>
 
+#include "physics/physics_world.h"
 #include "physics/player_sound.h"
 
 Player player;
@@ -18,8 +20,75 @@ const char* const stepSound = "assets/audio/Step.wav";
 constexpr float fullJumpPower = 4.25f;
 constexpr float fullJumpForward = 2.6f;
 constexpr float fallAcceleration = 10.0f;  // per second, before the move speed
+constexpr float minimumMoveDistance = 0.001f;
+
+// The capsule: radius 0.2 and 4.5 between the sphere centres, 4.9 from bottom to top; the eye
+// sits 2.25 above the centre.
+constexpr float capsuleRadius = 0.2f;
+constexpr float capsuleHeight = 4.5f;
 
 }  // namespace
+
+ControllerBehaviorFlags PlayerBehaviorCallback::getBehaviorFlags(const btCollisionObject&) {
+    return 0;
+}
+
+ControllerBehaviorFlags PlayerBehaviorCallback::getBehaviorFlags(const CharacterController&) {
+    return 0;
+}
+
+ControllerBehaviorFlags PlayerBehaviorCallback::getBehaviorFlags(const BoxObstacle&) {
+    return ControllerBehaviorFlag::eCCT_CAN_RIDE_ON_OBJECT | ControllerBehaviorFlag::eCCT_SLIDE;
+}
+
+bool createPlayer(PhysicsWorld& world, PlayerCamera& startupCamera) {
+    if (!world.controllerManager) return false;
+    player.spawnPosition = glm::dvec3(startupCamera.position);
+    player.behaviorCallback = std::make_unique<PlayerBehaviorCallback>();
+
+    CapsuleControllerDesc desc;
+    desc.position = player.spawnPosition;
+    desc.slopeLimit = std::cos(0.0872665f);  // 5 degrees: barely sloped floors are walls
+    desc.contactOffset = 0.1f;
+    desc.stepOffset = 0.0f;  // steps are jumped, never walked up
+    desc.scaleCoeff = 0.8f;
+    desc.behaviorCallback = player.behaviorCallback.get();
+    desc.nonWalkableMode = ControllerNonWalkableMode::ePREVENT_CLIMBING_AND_FORCE_SLIDING;
+    desc.radius = capsuleRadius;
+    desc.height = capsuleHeight;
+    desc.climbingMode = CapsuleClimbingMode::eCONSTRAINED;
+
+    player.controller = world.controllerManager->createController(desc);
+    player.obstacleContext = world.controllerManager->createObstacleContext();
+    player.collisionFlags = 0;
+    player.toggledCamera.reset();
+    player.camera = &startupCamera;
+    player.playerCameraActive = true;
+    player.eyeOffset = glm::dvec3(0.0, capsuleHeight * 0.5, 0.0);
+    player.moveSpeed = 14.0f;
+    return player.controller != nullptr;
+}
+
+void updatePlayer(const KeyState& keys, std::int32_t cursorX, std::int32_t cursorY,
+                  float deltaTime) {
+    if (player.camera == nullptr || player.controller == nullptr) return;
+    Camera& camera = *player.camera;
+    camera.processMouse(cursorX, cursorY, deltaTime);
+    const glm::vec3 movement = camera.computeMovement(keys, player.collisionFlags, deltaTime);
+    player.collisionFlags = player.controller->move(
+        movement * player.moveSpeed, minimumMoveDistance, deltaTime, player.obstacleContext);
+    const glm::dvec3 eye = player.controller->getPosition() + player.eyeOffset;
+    camera.setPosition(static_cast<float>(eye.x), static_cast<float>(eye.y),
+                       static_cast<float>(eye.z));
+}
+
+void updatePlayer(GLFWwindow* window, std::int32_t cursorX, std::int32_t cursorY, float deltaTime) {
+    updatePlayer(GlfwKeyState(window), cursorX, cursorY, deltaTime);
+}
+
+void resetPlayer() {
+    if (player.controller != nullptr) player.controller->setPosition(player.spawnPosition);
+}
 
 void toggleCamera() {
     if (player.camera == nullptr) return;

@@ -10,12 +10,20 @@
 #include <memory>
 
 #include "physics/camera.h"
+#include "physics/character_controller.h"
 #include "physics/collision_flags.h"
 #include "physics/key_state.h"
 
-class CharacterController;
-class ObstacleContext;
 class PhysicsWorld;
+
+// Lets the capsule ride and slide off the moving platforms' obstacles; static shapes and other
+// controllers get no special treatment.
+class PlayerBehaviorCallback : public ControllerBehaviorCallback {
+public:
+    ControllerBehaviorFlags getBehaviorFlags(const btCollisionObject& shape) override;
+    ControllerBehaviorFlags getBehaviorFlags(const CharacterController& controller) override;
+    ControllerBehaviorFlags getBehaviorFlags(const BoxObstacle& obstacle) override;
+};
 
 struct Player {
     CharacterController* controller = nullptr;    // owned by the physics world's controller manager
@@ -30,14 +38,17 @@ struct Player {
     // The camera that `toggleCamera` made and that is active now; freed when it is replaced. The
     // start-up camera is never held here.
     std::unique_ptr<Camera> toggledCamera;
+    // Lives as long as the controller.
+    std::unique_ptr<PlayerBehaviorCallback> behaviorCallback;
 };
 
 extern Player player;
 
 // Creates the capsule controller (radius 0.2, height 4.5) at the start-up camera's position and
 // the obstacle context of the moving platforms; the start-up camera becomes the active camera.
-// Resets the rest of `player` to its initial values.
-void createPlayer(PhysicsWorld& world, PlayerCamera& startupCamera);
+// Resets the rest of `player` to its initial values. Returns false when the world has not been
+// initialised (no controller is made then).
+bool createPlayer(PhysicsWorld& world, PlayerCamera& startupCamera);
 
 // One frame of the player: mouse look, the movement of the active camera, the controller move
 // with the obstacles, the camera at the eye. Cursor in whole window pixels; `deltaTime` is the
@@ -47,5 +58,6 @@ void updatePlayer(const KeyState& keys, std::int32_t cursorX, std::int32_t curso
 // The same for the game's window.
 void updatePlayer(GLFWwindow* window, std::int32_t cursorX, std::int32_t cursorY, float deltaTime);
 
-// F2: teleports the capsule back to the spawn position; nothing else of the player changes.
+// F2: teleports the capsule back to the spawn position; nothing else of the player changes (a
+// jump in progress goes on and lands with its sound).
 void resetPlayer();
