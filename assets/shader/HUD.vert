@@ -1,0 +1,13 @@
+#version 430 core
+// Glyph quads of the text overlay: positions in window pixels, mapped by the window's orthographic
+// projection; texture coordinates pass through.
+layout(location = 0) in vec4 vertex;  // x, y in window pixels; u, v
+
+uniform mat4 projection;
+
+out vec2 texCoord;
+
+void main() {
+    gl_Position = projection * vec4(vertex.xy, 0.0, 1.0);
+    texCoord = vertex.zw;
+}

@@ -1,0 +1,227 @@
+// Text renderer: real FreeType on a real TrueType font, real glyph textures and draws under Xvfb,
+// checked by reading pixels back.
+#include "overlay/text_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
+#include <sstream>
+
+#include "support/gl_context.h"
+#include "support/process.h"
+
+namespace {
+
+constexpr const char* systemFont =
+    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+constexpr int windowSize = 128;
+const glm::vec3 textColour(1.0f, 0.5f, 0.25f);
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A window with the HUD program (its projection set as start-up does) and a renderer built from a
+// font placed where the game looks for it, in a scratch directory.
+class TextRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.ok());
+        hud = std::make_shared<Shader>("HUD.vert", "HUD.frag");
+        hud->use();
+        hud->setUniform("projection",
+                        glm::ortho(0.0f, float(windowSize), 0.0f, float(windowSize), -1.0f, 1.0f));
+        const std::string font = readFile(systemFont);
+        ASSERT_FALSE(font.empty()) << systemFont;
+        fontDir.write("assets/fonts/arial.ttf", font);
+        test::ScopedCwd cwd(fontDir.path());
+        renderer = TextRenderer(hud);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+    // Pixels of `text` drawn alone on a cleared window.
+    std::vector<test::Rgba> draw(const std::string& text, float x, float y, float scale) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer.renderText(text, x, y, scale, textColour);
+        return gl.readPixels();
+    }
+
+    static bool lit(const test::Rgba& p) { return p.r > 0 || p.g > 0 || p.b > 0; }
+
+    test::GlContext gl{windowSize, windowSize};
+    std::shared_ptr<Shader> hud;
+    test::TempDir fontDir;
+    TextRenderer renderer;
+};
+
+bool samePixels(const std::vector<test::Rgba>& a, const std::vector<test::Rgba>& b) {
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b) return false;
+    }
+    return a.size() == b.size();
+}
+
+}  // namespace
+
+TEST_F(TextRendererTest, BuildsEveryGlyphOfTheFontAtTheNominalHeight) {
+    EXPECT_EQ(renderer.characters.size(), 128u);
+    EXPECT_TRUE(renderer.showHelp);
+    const Character& capitalH = renderer.characters.at('H');
+    EXPECT_NE(capitalH.textureId, 0u);
+    // Liberation Sans caps are about 0.69 em: some 180 pixels of a 264-pixel em, sitting on the
+    // baseline.
+    EXPECT_GT(capitalH.size.y, 150);
+    EXPECT_LT(capitalH.size.y, 264);
+    EXPECT_NEAR(capitalH.bearing.y, capitalH.size.y, 2);
+    EXPECT_GT(capitalH.advance, 0u);
+    EXPECT_EQ(capitalH.advance % 64, 0u) << "FreeType rounds hinted advances to whole pixels";
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 1) << "glyph rows are byte-packed and the alignment is left so";
+    EXPECT_TRUE(gl.debugMessages.empty());
+}
+
+TEST_F(TextRendererTest, GlyphPixelsLieWhereThePenPutsThem) {
+    const float x = 20.0f, y = 40.0f, scale = 0.25f;
+    // "T" sits on the baseline, "p" hangs below it: together they catch a wrong bearing, a
+    // descender not scaled, or a glyph drawn upside down.
+    for (const char ch : {'T', 'p'}) {
+        SCOPED_TRACE(std::string("glyph ") + ch);
+        const Character& g = renderer.characters.at(ch);
+        const float left = x + g.bearing.x * scale, right = left + g.size.x * scale;
+        const float bottom = y - (g.size.y - g.bearing.y) * scale;
+        const float top = bottom + g.size.y * scale;
+        const auto pixels = draw(std::string(1, ch), x, y, scale);
+
+        int minX = windowSize, maxX = -1, minY = windowSize, maxY = -1;
+        for (int py = 0; py < windowSize; ++py) {
+            for (int px = 0; px < windowSize; ++px) {
+                if (!lit(pixels[py * windowSize + px])) continue;
+                minX = std::min(minX, px), maxX = std::max(maxX, px + 1);
+                minY = std::min(minY, py), maxY = std::max(maxY, py + 1);
+            }
+        }
+        EXPECT_NEAR(minX, left, 1.5f);
+        EXPECT_NEAR(maxX, right, 1.5f);
+        EXPECT_NEAR(minY, bottom, 1.5f);
+        EXPECT_NEAR(maxY, top, 1.5f);
+
+        if (ch == 'T') {
+            const auto at = [&](float fx, float fy) {
+                return pixels[int(fy) * windowSize + int(fx)];
+            };
+            const test::Rgba bar = at((left + right) / 2, top - 2);
+            EXPECT_EQ(bar.r, 255);
+            EXPECT_NEAR(bar.g, 128, 1);
+            EXPECT_NEAR(bar.b, 64, 1);
+            EXPECT_FALSE(lit(at(left + 1, bottom + 1))) << "the T is upside down";
+            EXPECT_TRUE(lit(at((left + right) / 2, bottom + 1))) << "the stem ends on the baseline";
+        }
+    }
+    EXPECT_TRUE(gl.debugMessages.empty());
+}
+
+TEST_F(TextRendererTest, PenAdvancesByWholePixelsOfGlyphAdvance) {
+    const float scale = 0.2f;
+    const Character& space = renderer.characters.at(' ');
+    const std::uint32_t aAdvance = renderer.characters.at('A').advance;
+    const float spaceShift = float(space.advance >> 6) * scale;
+    const float aShift = float(aAdvance >> 6) * scale;
+    struct Case {
+        const char* fault;
+        std::string text;
+        std::vector<float> aShifts;  // pen positions of lone "A"s giving the same picture
+    };
+    const Case cases[] = {
+        {"a space moves the pen by its advance and draws nothing", " A", {spaceShift}},
+        {"a code above 127 draws nothing and leaves the pen",
+         "\xC3"
+         "A",
+         {0.0f}},
+        {"glyphs follow one another by whole-pixel advances", "AA", {0.0f, aShift}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const auto actual = draw(c.text, 10.0f, 40.0f, scale);
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (float shift : c.aShifts) {
+            renderer.renderText("A", 10.0f + shift, 40.0f, scale, textColour);
+        }
+        EXPECT_TRUE(samePixels(actual, gl.readPixels()));
+    }
+    // The unknown code was given an empty entry: no texture, no size, no advance.
+    ASSERT_EQ(renderer.characters.count(char(0xC3)), 1u);
+    const Character& unknown = renderer.characters.at(char(0xC3));
+    EXPECT_EQ(unknown.textureId, 0u);
+    EXPECT_EQ(unknown.size, glm::ivec2(0));
+    EXPECT_EQ(unknown.advance, 0u);
+    EXPECT_EQ(renderer.characters.size(), 129u);
+}
+
+TEST_F(TextRendererTest, LeavesBlendingOffAndNothingBoundWhateverItDrew) {
+    for (const std::string text : {"", "Time: 1.5"}) {
+        SCOPED_TRACE("text \"" + text + "\"");
+        GLuint otherArray = 0, otherTexture = 0;
+        glGenVertexArrays(1, &otherArray);
+        glGenTextures(1, &otherTexture);
+        glBindVertexArray(otherArray);
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, otherTexture);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, otherTexture);
+        glDisable(GL_BLEND);
+
+        const auto pixels = draw(text, 5.0f, 60.0f, 0.1f);
+
+        int litCount = 0;
+        for (const auto& p : pixels) litCount += lit(p);
+        EXPECT_EQ(litCount > 0, !text.empty());
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        GLint boundArray = -1, boundTexture = -1, activeUnit = 0, program = 0;
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &boundArray);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        EXPECT_EQ(boundArray, 0);
+        EXPECT_EQ(boundTexture, 0);
+        EXPECT_EQ(activeUnit, GL_TEXTURE0);
+        EXPECT_EQ(GLuint(program), hud->handle);
+        glActiveTexture(GL_TEXTURE3);
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
+        EXPECT_EQ(GLuint(boundTexture), otherTexture) << "other units are not touched";
+        glActiveTexture(GL_TEXTURE0);
+        glDeleteTextures(1, &otherTexture);
+        glDeleteVertexArrays(1, &otherArray);
+    }
+    EXPECT_TRUE(gl.debugMessages.empty());
+}
+
+TEST(TextRendererFont, MissingFontIsReportedAndLeavesAnEmptyGlyphSet) {
+    test::GlContext gl(32, 32);
+    ASSERT_TRUE(gl.ok());
+    auto hud = std::make_shared<Shader>("HUD.vert", "HUD.frag");
+    test::TempDir empty;
+    testing::internal::CaptureStdout();
+    TextRenderer renderer = [&] {
+        test::ScopedCwd cwd(empty.path());
+        return TextRenderer(hud);
+    }();
+    const std::string output = testing::internal::GetCapturedStdout();
+
+    std::string expected = "ERROR::FREETYPE: Failed to load font\n";
+    for (int i = 0; i < 128; ++i) expected += "ERROR::FREETYTPE: Failed to load Glyph\n";
+    EXPECT_EQ(output, expected);
+    EXPECT_TRUE(renderer.characters.empty());
+
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer.renderText("Press E", 2.0f, 10.0f, 0.1f, textColour);
+    for (const auto& p : gl.readPixels()) ASSERT_EQ(p.r + p.g + p.b, 0);
+    EXPECT_TRUE(gl.debugMessages.empty());
+}
