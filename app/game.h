@@ -4,9 +4,9 @@
 // window's context current.
 #pragma once
 
-#include <GLFW/glfw3.h>
-
 #include "app/settings.h"
+
+struct GLFWwindow;
 
 // Builds the game: physics world, cameras, player, programs, lights, models, particles, text.
 // Returns false after printing its own "ERROR: " line when a step the game cannot do without

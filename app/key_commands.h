@@ -3,7 +3,7 @@
 // (walking, looking, charging a jump) is read by the player update instead.
 #pragma once
 
-#include <GLFW/glfw3.h>
+struct GLFWwindow;
 
 // GLFW key callback. Ignores everything but releases; scancode and mods are not used.
 // Escape: sets the window's close flag, so the frame loop ends after the current frame.

@@ -1,0 +1,110 @@
+// The real executable as a player starts it: under the test's X server, from a working directory
+// of the test's choosing, with standard input an open pipe (never a terminal).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "support/process.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+namespace {
+
+const char* const missingSettingsLine =
+    "ERROR: Failed to load 'assets/settings.ini'. Using default values instead.\n";
+
+std::string run(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+// The game's window, found by its process id and exact title; empty while it has none.
+std::string findWindow(int pid) {
+    const std::string ids = run("xdotool search --all --pid " + std::to_string(pid) +
+                                " --name '^Umbravault$' 2>/dev/null");
+    return ids.substr(0, ids.find('\n'));
+}
+
+struct WindowSession {
+    test::ChildResult result;
+    std::string geometry;       // "WxH" of the window, empty if none appeared
+    bool stillRunning = false;  // running a second after its window appeared
+};
+
+// Starts the game, waits for its window, checks it keeps running, then presses Escape.
+WindowSession runUntilEscape(const std::string& workingDirectory) {
+    WindowSession session;
+    std::optional<std::chrono::steady_clock::time_point> windowSeen;
+    std::string window;
+    test::ChildOptions options;
+    options.workingDirectory = workingDirectory;
+    options.timeout = std::chrono::seconds(60);
+    options.whileRunning = [&](const std::string&, int pid) {
+        if (window.empty()) {
+            window = findWindow(pid);
+            if (window.empty()) return false;
+            windowSeen = std::chrono::steady_clock::now();
+            std::smatch size;
+            const std::string info = run("xdotool getwindowgeometry " + window);
+            if (std::regex_search(info, size, std::regex("Geometry: (\\d+x\\d+)")))
+                session.geometry = size[1];
+            return false;
+        }
+        if (std::chrono::steady_clock::now() - *windowSeen < std::chrono::seconds(1)) return false;
+        session.stillRunning = true;  // whileRunning is only called while the child runs
+        run("xdotool key --window " + window + " Escape");
+        return true;
+    };
+    session.result = test::runChild({UMBRA_GAME_EXECUTABLE}, options);
+    return session;
+}
+
+TEST(Game, WithoutASettingsFileOpensThe800SquareWindowAndEndsOnEscape) {
+    test::TempDir empty;
+    const WindowSession session = runUntilEscape(empty.path());
+    EXPECT_FALSE(session.result.timedOut) << session.result.output;
+    EXPECT_EQ(session.result.exitStatus, 0) << session.result.output;
+    EXPECT_THAT(session.result.output, StartsWith(missingSettingsLine));
+    EXPECT_EQ(session.geometry, "800x800");
+    EXPECT_TRUE(session.stillRunning);
+    EXPECT_THAT(session.result.output, Not(HasSubstr("OpenGL Error")));
+}
+
+TEST(Game, TheSettingsFileSizesTheWindow) {
+    test::TempDir dir;
+    dir.write("assets/settings.ini", "[window]\nwidth = 320\nheight = 200\n");
+    const WindowSession session = runUntilEscape(dir.path());
+    EXPECT_EQ(session.result.exitStatus, 0) << session.result.output;
+    EXPECT_THAT(session.result.output, Not(HasSubstr("ERROR")));
+    EXPECT_EQ(session.geometry, "320x200");
+}
+
+TEST(Game, WithoutADisplayReportsTheGlfwErrorAndEndsWithStatusOne) {
+    test::TempDir empty;
+    test::ChildOptions options;
+    options.workingDirectory = empty.path();
+    options.environment = {"DISPLAY="};
+    options.timeout = std::chrono::seconds(20);
+    const test::ChildResult result = test::runChild({UMBRA_GAME_EXECUTABLE}, options);
+    EXPECT_FALSE(result.timedOut);  // the prompt does not wait: standard input is no terminal
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(std::regex_match(result.output, std::regex(std::string(missingSettingsLine) +
+                                                           "GLFW error \\d+: [^\n]+\n"
+                                                           "ERROR: Failed to init GLFW\n"
+                                                           "Press Enter to continue...\n")))
+        << result.output;
+}
+
+}  // namespace
