@@ -1,0 +1,73 @@
+// One torch flame: a fixed pool of particles that spawn on a small square around the emitter,
+// rise, redden and fade, drawn as camera-facing textured quads in one instanced draw with additive
+// blending.
+//
+// Each frame the live particles of the simulated slots are aged and moved on the processor, their
+// centres and colours are packed into scratch arrays (shared by all emitters) and streamed to the
+// GPU by buffer re-specification. The number of simulated slots falls with the emitter's distance
+// from the camera (all 1500 at the camera, 72 at distance 100): far torches cost little. After
+// each update the whole pool is sorted farthest first, which sets the order of the next frame's
+// instances.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <array>
+#include <cstdint>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <memory>
+
+#include "framework/shader.h"
+
+struct Particle {
+    glm::vec3 position{0.0f};
+    glm::vec3 velocity{0.0f};      // world units per second
+    glm::vec4 colour{0.0f};        // red, green, blue, alpha on a 0–255 scale
+    float size = 0.0f;             // scales the quad in the particle program
+    float life = -1.0f;            // seconds left; negative marks a free slot
+    float cameraDistance = -1.0f;  // at the last update; -1 when not drawn; the sort key
+};
+
+class ParticleEmitter {
+public:
+    static constexpr std::uint32_t maxParticles = 1500;
+
+    // Loads its own copy of the flame texture "assets/textures/Vorn/wood_texture.dds" (left empty
+    // when the file cannot be read), creates the buffers and vertex array and spawns the first 24
+    // particles. Needs a current context. Leaves texture unit 50 active with the flame bound and
+    // the emitter's vertex array bound.
+    ParticleEmitter(std::shared_ptr<Shader> shader, const glm::vec3& position);
+    // Deletes the emitter's GL objects when a context is current.
+    ~ParticleEmitter();
+    ParticleEmitter(const ParticleEmitter&) = delete;
+    ParticleEmitter& operator=(const ParticleEmitter&) = delete;
+
+    // Starts min(24, 1500 × dt) particles in free slots (slot 0 is overwritten when none is free).
+    void spawn(float dt);
+
+    // One frame: spawns, ages and moves the particles of the simulated slots and draws them.
+    // Enables the depth test with GL_LESS, makes the particle program current, binds the flame on
+    // unit 50 (left active) and leaves the vertex array and texture bound, blending disabled with
+    // the function (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA).
+    void updateAndDraw(float dt, const glm::vec3& cameraPosition, const glm::mat4& view,
+                       const glm::mat4& viewProjection);
+
+    // Slots aged and drawn for a camera at `distance`: ceil(1500 / (0.001 d² + 0.1 d + 1)).
+    static std::uint32_t simulatedSlots(float distance);
+
+    glm::vec3 position{0.0f};
+    std::uint32_t capacity = maxParticles;
+    std::shared_ptr<Shader> shader;  // the particle program
+    std::array<Particle, maxParticles> particles{};
+    std::int32_t lastUsed = 0;  // slot of the last successful free-slot search
+    GLuint quadBuffer = 0;      // 4 corners of a triangle strip
+    GLuint centreBuffer = 0;    // per instance: centre x, y, z and size
+    GLuint colourBuffer = 0;    // per instance: 4 bytes of colour
+    GLuint texture = 0;
+    GLuint vertexArray = 0;
+
+private:
+    std::int32_t findFreeSlot();
+};

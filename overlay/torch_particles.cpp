@@ -1,0 +1,44 @@
+#include "overlay/torch_particles.h"
+
+TorchParticles torchParticles;
+
+namespace {
+
+constexpr const char* torchSoundPath = "assets/audio/Torch.wav";
+constexpr float emitterRadius = 3.0f;
+constexpr float torchMinDistance = 2.0f;
+
+}  // namespace
+
+TorchParticles::TorchParticles(std::shared_ptr<Shader> shader,
+                               const std::vector<DirectionalLight>& /*directionalLights*/,
+                               const std::vector<PointLight>& shadowLights,
+                               const std::vector<PointLight>& glowLights,
+                               const Frustum& /*frustum*/)
+    : shader(std::move(shader)) {
+    // The frame loop moves the listener to the camera from the first frame on.
+    torchSoundEngine.setListenerPosition(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f),
+                                         glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+    for (const auto* lights : {&shadowLights, &glowLights}) {
+        for (const PointLight& light : *lights) {
+            sounds.push_back(
+                torchSoundEngine.play3D(torchSoundPath, light.position, true, false, true));
+            emitters.push_back({light.position, emitterRadius,
+                                std::make_unique<ParticleEmitter>(this->shader, light.position)});
+        }
+    }
+    for (const auto& sound : sounds) {
+        if (sound) sound->setMinDistance(torchMinDistance);
+    }
+}
+
+void TorchParticles::drawParticles(const Camera& camera, float deltaTime) {
+    const glm::mat4 viewProjection = camera.getViewProjection();
+    const glm::mat4 view = camera.getView();
+    const glm::vec3 cameraPosition = camera.getPosition();
+    for (EmitterEntry& entry : emitters) {
+        if (frustum.isSphereVisible(entry.centre, entry.radius)) {
+            entry.emitter->updateAndDraw(deltaTime, cameraPosition, view, viewProjection);
+        }
+    }
+}
