@@ -1,0 +1,388 @@
+// The capsule controller against real Bullet geometry: standing, walking across seams, walls,
+// slopes, ceilings, riding box obstacles, fast falls and recovery from overlaps. Each case runs
+// with a large reference capsule (radius 0.5, height 1, slope limit 45°) and with the game's own
+// (radius 0.2, height 4.5, slope limit 5°, moved down 14/60 per frame as the player does).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/rotate_vector.hpp>
+
+#include "geometry.h"
+#include "physics/character_controller.h"
+#include "physics/physics_world.h"
+
+namespace {
+
+using Flag = ControllerCollisionFlag;
+constexpr float skin = 0.1f;
+
+struct CapsuleCase {
+    const char* name;
+    float radius;
+    float height;
+    float slopeDegrees;
+    float minDistance;
+    float fall;             // downward move of every frame while standing
+    float steepDegrees;     // a ramp it may not climb
+    float walkableDegrees;  // a ramp it climbs
+    double halfHeight() const { return radius + height * 0.5; }
+    double rest() const { return halfHeight() + skin; }  // centre above the ground when standing
+};
+
+const CapsuleCase referenceCapsule{"reference", 0.5f, 1.0f, 45.0f, 1e-4f, 0.05f, 60.0f, 30.0f};
+const CapsuleCase gameCapsule{"game", 0.2f, 4.5f, 5.0f, 1e-3f, 14.0f / 60.0f, 10.0f, 3.0f};
+
+class ObstacleBehavior : public ControllerBehaviorCallback {
+public:
+    explicit ObstacleBehavior(ControllerBehaviorFlags flags) : flags(flags) {}
+    ControllerBehaviorFlags getBehaviorFlags(const btCollisionObject&) override { return 0; }
+    ControllerBehaviorFlags getBehaviorFlags(const CharacterController&) override { return 0; }
+    ControllerBehaviorFlags getBehaviorFlags(const BoxObstacle&) override { return flags; }
+    ControllerBehaviorFlags flags;
+};
+
+class ControllerTest : public ::testing::TestWithParam<CapsuleCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(world.initPhysics());
+        obstacles = world.controllerManager->createObstacleContext();
+    }
+
+    void addMesh(const test::MeshData& mesh) {
+        ASSERT_TRUE(world.addStaticMesh(world.cookTriangleMesh(mesh.positions, mesh.indices)));
+    }
+
+    CharacterController& capsule(glm::dvec3 position,
+                                 ControllerBehaviorCallback* callback = &ride) {
+        const CapsuleCase& c = GetParam();
+        CapsuleControllerDesc desc;
+        desc.position = position;
+        desc.radius = c.radius;
+        desc.height = c.height;
+        desc.contactOffset = skin;
+        desc.stepOffset = 0.0f;
+        desc.slopeLimit = std::cos(glm::radians(c.slopeDegrees));
+        desc.climbingMode = CapsuleClimbingMode::eCONSTRAINED;
+        desc.nonWalkableMode = ControllerNonWalkableMode::ePREVENT_CLIMBING_AND_FORCE_SLIDING;
+        desc.behaviorCallback = callback;
+        CharacterController* controller = world.controllerManager->createController(desc);
+        EXPECT_NE(controller, nullptr);
+        return *controller;
+    }
+
+    ControllerCollisionFlags step(CharacterController& controller, glm::vec3 move) {
+        return controller.move(move, GetParam().minDistance, 1.0f / 60.0f, obstacles);
+    }
+
+    // Moves down until standing; fails the test when it never lands.
+    void settle(CharacterController& controller) {
+        for (int i = 0; i < 100; ++i) {
+            if (step(controller, {0, -GetParam().fall, 0}) & Flag::eCOLLISION_DOWN) return;
+        }
+        ADD_FAILURE() << "the capsule never landed";
+    }
+
+    PhysicsWorld world;
+    ObstacleContext* obstacles = nullptr;
+    static inline ObstacleBehavior ride{ControllerBehaviorFlag::eCCT_CAN_RIDE_ON_OBJECT |
+                                        ControllerBehaviorFlag::eCCT_SLIDE};
+};
+
+// Drift across triangle seams, a lost DOWN flag or a stray SIDES hit on a flat floor.
+TEST_P(ControllerTest, FlatGroundKeepsDownAtSteadyHeightAcrossSeams) {
+    const CapsuleCase& c = GetParam();
+    test::MeshData floor;
+    floor.tiledFloor(3.0f, -10.0f, -20.0f, 30.0f, 20.0f, 100);  // 20,000 triangles
+    addMesh(floor);
+    struct Ground {
+        const char* name;
+        double y;
+        double z;
+    };
+    for (const Ground& ground : {Ground{"plane", 0.0, -40.0}, Ground{"mesh", 3.0, 0.0}}) {
+        SCOPED_TRACE(ground.name);
+        CharacterController& controller = capsule({-5.0, ground.y + c.rest() + 0.5, ground.z});
+        settle(controller);
+        for (int frame = 0; frame < 200; ++frame) {
+            const double x = controller.getPosition().x;
+            const ControllerCollisionFlags flags = step(controller, {0.1f, -c.fall, 0.0f});
+            ASSERT_EQ(flags, Flag::eCOLLISION_DOWN) << "frame " << frame;
+            ASSERT_NEAR(controller.getPosition().y, ground.y + c.rest(), 1e-3) << frame;
+            ASSERT_NEAR(controller.getPosition().x - x, 0.1, 1e-4) << frame;
+            ASSERT_NEAR(controller.getPosition().z, ground.z, 1e-4) << frame;
+        }
+    }
+}
+
+// Passing through walls, losing speed along them, or being pushed back by the skin.
+TEST_P(ControllerTest, WallStopsAndSlidesTheCapsule) {
+    const CapsuleCase& c = GetParam();
+    test::MeshData wall;
+    wall.box({5, 0, -50}, {6, 10, 50});
+    addMesh(wall);
+    CharacterController& controller = capsule({3.0, c.rest(), 0.0});
+    settle(controller);
+    const double stop = 5.0 - c.radius - skin * std::cos(glm::radians(45.0));
+    ControllerCollisionFlags flags = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        const double z = controller.getPosition().z;
+        flags = step(controller, {0.1f, -c.fall, 0.1f});
+        ASSERT_LE(controller.getPosition().x, stop + 1e-3) << frame;
+        if (frame >= 40) {
+            EXPECT_NEAR(controller.getPosition().z - z, 0.1, 1e-3) << frame;
+        }
+    }
+    EXPECT_EQ(flags, Flag::eCOLLISION_SIDES | Flag::eCOLLISION_DOWN);
+    EXPECT_NEAR(controller.getPosition().x, stop, 1e-3);
+    EXPECT_NEAR(controller.getPosition().y, c.rest(), 1e-3);
+}
+
+// Climbing slopes steeper than the limit, not sliding off them, or refusing gentle ones.
+TEST_P(ControllerTest, SteepRampIsNotClimbedAndSlidesTheCapsuleDown) {
+    const CapsuleCase& c = GetParam();
+    test::MeshData ramps;
+    ramps.ramp(2.0f, c.steepDegrees, 20.0f, 5.0f);
+    addMesh(ramps);
+
+    CharacterController& walker = capsule({0.0, c.rest(), 0.0});
+    settle(walker);
+    for (int frame = 0; frame < 100; ++frame) {
+        step(walker, {0.1f, -c.fall, 0.0f});
+        ASSERT_LE(walker.getPosition().y, c.rest() + 1e-3) << frame;
+        ASSERT_LT(walker.getPosition().x, 2.0 + c.radius) << frame;
+    }
+
+    // On the ramp, halfway up: the bottom sphere just above the surface.
+    const double a = glm::radians(static_cast<double>(c.steepDegrees));
+    const glm::dvec3 normal(-std::sin(a), std::cos(a), 0.0);
+    const glm::dvec3 surface(2.0 + 10.0 * std::cos(a), 10.0 * std::sin(a), 0.0);
+    const glm::dvec3 sphere = surface + normal * (c.radius + skin + 0.01);
+    CharacterController& slider = capsule(sphere + glm::dvec3(0.0, c.height * 0.5, 0.0));
+    settle(slider);
+    for (int frame = 0; frame < 20; ++frame) {
+        const double y = slider.getPosition().y;
+        const ControllerCollisionFlags flags = step(slider, {0, -c.fall, 0});
+        ASSERT_TRUE(flags & Flag::eCOLLISION_DOWN) << frame;
+        ASSERT_LT(slider.getPosition().y, y - 1e-4) << frame;
+    }
+}
+
+TEST_P(ControllerTest, WalkableRampIsClimbed) {
+    const CapsuleCase& c = GetParam();
+    test::MeshData ramp;
+    ramp.ramp(2.0f, c.walkableDegrees, 40.0f, 5.0f);
+    addMesh(ramp);
+    CharacterController& controller = capsule({0.0, c.rest(), 0.0});
+    settle(controller);
+    for (int frame = 0; frame < 100; ++frame) step(controller, {0.1f, -c.fall, 0.0f});
+    const double x = controller.getPosition().x;
+    const double y = controller.getPosition().y;
+    // Slower than on the flat (the slope takes part of the step), but always up the ramp.
+    EXPECT_GT(x, 7.0);
+    EXPECT_GT(y - c.halfHeight(),
+              (x - 2.0 - 2.0 * c.radius) * std::tan(glm::radians(c.walkableDegrees)));
+}
+
+// Ledges: a step higher than the skin needs a jump; one lower than the skin is walked onto.
+TEST_P(ControllerTest, LedgesAboveTheSkinBlockAndBelowItAreSteppedOnto) {
+    const CapsuleCase& c = GetParam();
+    struct Ledge {
+        float height;
+        bool climbed;
+    };
+    float z = 0.0f;
+    for (const Ledge& ledge : {Ledge{0.3f, false}, Ledge{0.05f, true}}) {
+        SCOPED_TRACE(ledge.height);
+        test::MeshData block;
+        block.box({3, 0, z - 2}, {10, ledge.height, z + 2});
+        addMesh(block);
+        CharacterController& controller = capsule({0.0, c.rest(), z});
+        settle(controller);
+        bool sideHit = false;
+        for (int frame = 0; frame < 60; ++frame) {
+            sideHit |= (step(controller, {0.1f, -c.fall, 0.0f}) & Flag::eCOLLISION_SIDES) != 0;
+        }
+        if (ledge.climbed) {
+            // The ledge is inside the skin: the capsule glides onto it at its old height.
+            EXPECT_FALSE(sideHit);
+            EXPECT_GT(controller.getPosition().x, 5.0);
+            EXPECT_NEAR(controller.getPosition().y, c.rest(), 1e-3);
+            EXPECT_EQ(step(controller, {0.0f, -c.fall, 0.0f}), Flag::eCOLLISION_DOWN);
+        } else {
+            EXPECT_TRUE(sideHit);
+            EXPECT_LT(controller.getPosition().x, 3.0);
+            EXPECT_NEAR(controller.getPosition().y, c.rest(), 1e-3);
+        }
+        z += 10.0f;
+    }
+}
+
+// A head against a ceiling must report UP, stop the skin short and never report DOWN.
+TEST_P(ControllerTest, CeilingSetsTheUpFlag) {
+    const CapsuleCase& c = GetParam();
+    const float top = static_cast<float>(c.rest() + c.halfHeight());
+    test::MeshData slab;
+    slab.box({-5, top + 0.3f, -5}, {5, top + 1.0f, 5});
+    addMesh(slab);
+    CharacterController& controller = capsule({0.0, c.rest(), 0.0});
+    settle(controller);
+    EXPECT_EQ(step(controller, {0.0f, 0.5f, 0.0f}), Flag::eCOLLISION_UP);
+    EXPECT_NEAR(controller.getPosition().y + c.halfHeight(), top + 0.3 - skin, 1e-3);
+}
+
+// Riding: a lift, a ferry, a descent and a turning platform carry a standing capsule.
+TEST_P(ControllerTest, StandingCapsuleRidesAMovingBox) {
+    const CapsuleCase& c = GetParam();
+    BoxObstacle box;
+    box.position = {0.0, 5.0, 0.0};
+    box.halfExtents = {2.0f, 0.5f, 2.0f};
+    const ObstacleHandle handle = obstacles->addObstacle(box);
+    CharacterController& controller = capsule({1.0, 5.5 + c.rest() + 0.3, 0.5});
+    settle(controller);
+    ASSERT_NEAR(controller.getPosition().y, 5.5 + c.rest(), 1e-3);
+
+    struct Phase {
+        const char* name;
+        glm::dvec3 shift;
+        float turnDegrees;
+    };
+    for (const Phase& phase :
+         {Phase{"lift and ferry", {0.05, 0.02, 0.0}, 0.0f},
+          Phase{"descent", {0.0, -0.02, 0.0}, 0.0f}, Phase{"turn", {0.0, 0.0, 0.0}, 1.0f}}) {
+        SCOPED_TRACE(phase.name);
+        for (int frame = 0; frame < 30; ++frame) {
+            const glm::dquat turn = glm::angleAxis(
+                glm::radians(static_cast<double>(phase.turnDegrees)), glm::dvec3(0, 1, 0));
+            const glm::dvec3 before = controller.getPosition();
+            const glm::dvec3 expected = box.position + phase.shift + turn * (before - box.position);
+            box.position += phase.shift;
+            box.rotation = glm::quat(turn) * box.rotation;
+            ASSERT_TRUE(obstacles->updateObstacle(handle, box));
+            const ControllerCollisionFlags flags = step(controller, {0, -c.fall, 0});
+            ASSERT_TRUE(flags & Flag::eCOLLISION_DOWN) << frame;
+            ASSERT_LT(glm::length(controller.getPosition() - expected), 1e-3) << frame;
+        }
+    }
+}
+
+// Without the ride flag only the vertical motion of the box is followed.
+TEST_P(ControllerTest, BoxWithoutRideFlagCarriesOnlyVertically) {
+    const CapsuleCase& c = GetParam();
+    ObstacleBehavior slideOnly(ControllerBehaviorFlag::eCCT_SLIDE);
+    BoxObstacle box;
+    box.position = {0.0, 5.0, 0.0};
+    box.halfExtents = {2.0f, 0.5f, 2.0f};
+    const ObstacleHandle handle = obstacles->addObstacle(box);
+    CharacterController& controller = capsule({0.0, 5.5 + c.rest(), 0.0}, &slideOnly);
+    settle(controller);
+    for (int frame = 0; frame < 20; ++frame) {
+        box.position += glm::dvec3(0.05, 0.02, 0.0);
+        obstacles->updateObstacle(handle, box);
+        step(controller, {0, -c.fall, 0});
+    }
+    EXPECT_NEAR(controller.getPosition().x, 0.0, 1e-4);
+    EXPECT_NEAR(controller.getPosition().y, box.position.y + 0.5 + c.rest(), 1e-3);
+}
+
+// The slide flag lets a capsule whose centre is past the edge of a box slide off it.
+TEST_P(ControllerTest, SlideFlagLetsTheCapsuleSlideOffAnEdge) {
+    const CapsuleCase& c = GetParam();
+    BoxObstacle box;
+    box.position = {0.0, 5.0, 0.0};
+    box.halfExtents = {2.0f, 0.5f, 2.0f};
+    obstacles->addObstacle(box);
+    CharacterController& controller =
+        capsule({2.0 + c.radius * 0.5, 5.5 + c.halfHeight() + 0.05, 0.0});
+    for (int frame = 0; frame < 60; ++frame) step(controller, {0, -c.fall, 0});
+    EXPECT_GT(controller.getPosition().x, 2.0 + c.radius * 0.5);
+    EXPECT_LT(controller.getPosition().y, 5.5);
+}
+
+// A fall of 2 units per frame must land on a floor 0.01 thick, static or obstacle.
+TEST_P(ControllerTest, FastFallLandsOnAThinFloor) {
+    const CapsuleCase& c = GetParam();
+    for (const bool asObstacle : {false, true}) {
+        SCOPED_TRACE(asObstacle ? "box obstacle" : "static mesh");
+        const double x = asObstacle ? 20.0 : 0.0;
+        if (asObstacle) {
+            BoxObstacle box;
+            box.position = {x, 9.995, 0.0};
+            box.halfExtents = {3.0f, 0.005f, 3.0f};
+            obstacles->addObstacle(box);
+        } else {
+            test::MeshData floor;
+            floor.box({-3, 9.99f, -3}, {3, 10, 3});
+            addMesh(floor);
+        }
+        CharacterController& controller = capsule({x, 20.0 + c.halfHeight(), 0.0});
+        bool landed = false;
+        for (int frame = 0; frame < 20 && !landed; ++frame) {
+            landed = (step(controller, {0, -2, 0}) & Flag::eCOLLISION_DOWN) != 0;
+            ASSERT_GE(controller.getPosition().y, 10.0 + c.rest() - 1e-3) << frame;
+        }
+        EXPECT_TRUE(landed);
+        EXPECT_NEAR(controller.getPosition().y, 10.0 + c.rest(), 1e-3);
+    }
+}
+
+// A capsule put partly inside static geometry is pushed out to rest on it.
+TEST_P(ControllerTest, OverlapWithStaticGeometryIsRecovered) {
+    const CapsuleCase& c = GetParam();
+    test::MeshData block;
+    block.box({-5, 0, -5}, {5, 2, 5});
+    addMesh(block);
+    CharacterController& controller = capsule({0.0, 2.0 + c.halfHeight() - 0.2, 0.0});
+    EXPECT_LT(controller.staticPenetration(), -0.1f);
+    EXPECT_TRUE(step(controller, {0, -0.05f, 0}) & Flag::eCOLLISION_DOWN);
+    EXPECT_NEAR(controller.getPosition().y, 2.0 + c.rest(), 1e-3);
+    EXPECT_NEAR(controller.getPosition().x, 0.0, 1e-3);
+    EXPECT_GE(controller.staticPenetration(), -1e-4f);
+}
+
+// A rising platform never pushes the capsule into itself: the rise is applied directly.
+TEST_P(ControllerTest, RisingPlatformNeverSinksIntoTheCapsule) {
+    const CapsuleCase& c = GetParam();
+    BoxObstacle box;
+    box.position = {0.0, 1.0, 0.0};
+    box.halfExtents = {2.0f, 0.5f, 2.0f};
+    const ObstacleHandle handle = obstacles->addObstacle(box);
+    CharacterController& controller = capsule({0.0, 1.5 + c.rest(), 0.0});
+    settle(controller);
+    for (int frame = 0; frame < 50; ++frame) {
+        box.position.y += 0.1;
+        obstacles->updateObstacle(handle, box);
+        ASSERT_TRUE(step(controller, {0, -c.fall, 0}) & Flag::eCOLLISION_DOWN) << frame;
+        ASSERT_GE(controller.getPosition().y - c.halfHeight(), box.position.y + 0.5 - 1e-4);
+    }
+}
+
+// A box moved into an idle capsule neither pushes it nor traps it.
+TEST_P(ControllerTest, ObstacleMovedIntoTheCapsuleIsIgnored) {
+    const CapsuleCase& c = GetParam();
+    CharacterController& controller = capsule({0.0, c.rest(), 0.0});
+    settle(controller);
+    BoxObstacle box;
+    box.position = {3.0, 1.0, 0.0};
+    box.halfExtents = {1.0f, 1.0f, 1.0f};
+    const ObstacleHandle handle = obstacles->addObstacle(box);
+    box.position.x = 0.5;
+    obstacles->updateObstacle(handle, box);
+    step(controller, {0, -c.fall, 0});
+    EXPECT_NEAR(controller.getPosition().x, 0.0, 1e-6);
+    for (int frame = 0; frame < 30; ++frame) step(controller, {-0.1f, -c.fall, 0.0f});
+    EXPECT_NEAR(controller.getPosition().x, -3.0, 1e-3);
+}
+
+TEST_P(ControllerTest, TinyAndUpwardMovesNeverReportDown) {
+    const CapsuleCase& c = GetParam();
+    CharacterController& controller = capsule({0.0, c.rest(), 0.0});
+    settle(controller);
+    EXPECT_EQ(step(controller, {0, -c.minDistance * 0.5f, 0}), 0);
+    EXPECT_EQ(step(controller, {0.1f, 0.2f, 0.0f}) & Flag::eCOLLISION_DOWN, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Capsules, ControllerTest, ::testing::Values(referenceCapsule, gameCapsule),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
