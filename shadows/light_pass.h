@@ -1,0 +1,30 @@
+// The stencil shadow-volume light pass: after the ambient pass has laid down depth and the
+// ambient colour, every shadow-casting point light in view is added, one at a time, with hard
+// shadows (depth-fail stencil counting; see light_pass.cpp).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/shader.h"
+#include "scene/model.h"
+
+// Lights drawn and lights skipped by the frustum in the last pass; reset at the start of every
+// pass. Shown by the heads-up display ("drawn lights: ", "culled lights: ").
+extern std::int32_t drawnLights;
+extern std::int32_t culledLights;
+
+// Adds every light of `lightSet.shadowLights` that the process-wide frustum can see, in order:
+// per light the stencil is cleared, the volumes of the casters in range are counted into it with
+// `shadowVolumeShader` (shadow_programs.h), and the meshes in range and in view are drawn
+// additively with their own program wherever the count is zero. `shaderList` (texture program,
+// cel program) receives the light's uniforms. Relies on the depth buffer of the ambient pass.
+//
+// OpenGL state afterwards: stencil test off, depth writes on, blending off, blend equation
+// GL_FUNC_ADD with factors (GL_ONE, GL_ONE). If at least one light was drawn, also: face culling
+// on, depth clamping off, draw buffer GL_BACK, depth function GL_LEQUAL, stencil function
+// (GL_EQUAL, 0, 0xFF), stencil operations all GL_KEEP, stencil write mask all ones; if none was
+// drawn, those stay as they were. Vertex array 0 is bound and GL_TEXTURE0 selected after any
+// model was drawn; the current program is whichever drew last.
+void drawLightPass(std::vector<std::shared_ptr<Shader>> shaderList, std::vector<Model>& sceneList);
