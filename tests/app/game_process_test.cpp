@@ -8,6 +8,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "support/process.h"
 
@@ -77,8 +78,8 @@ TEST(Game, WithoutASettingsFileOpensThe800SquareWindowAndEndsOnEscape) {
     EXPECT_FALSE(session.result.timedOut) << session.result.output;
     EXPECT_EQ(session.result.exitStatus, 0) << session.result.output;
     EXPECT_THAT(session.result.output, StartsWith(missingSettingsLine));
-    EXPECT_EQ(session.geometry, "800x800");
-    EXPECT_TRUE(session.stillRunning);
+    EXPECT_EQ(session.geometry, "800x800") << session.result.output;
+    EXPECT_TRUE(session.stillRunning) << session.result.output;
     EXPECT_THAT(session.result.output, Not(HasSubstr("OpenGL Error")));
 }
 
@@ -88,23 +89,43 @@ TEST(Game, TheSettingsFileSizesTheWindow) {
     const WindowSession session = runUntilEscape(dir.path());
     EXPECT_EQ(session.result.exitStatus, 0) << session.result.output;
     EXPECT_THAT(session.result.output, Not(HasSubstr("ERROR")));
-    EXPECT_EQ(session.geometry, "320x200");
+    EXPECT_EQ(session.geometry, "320x200") << session.result.output;
 }
 
-TEST(Game, WithoutADisplayReportsTheGlfwErrorAndEndsWithStatusOne) {
-    test::TempDir empty;
-    test::ChildOptions options;
-    options.workingDirectory = empty.path();
-    options.environment = {"DISPLAY="};
-    options.timeout = std::chrono::seconds(20);
-    const test::ChildResult result = test::runChild({UMBRA_GAME_EXECUTABLE}, options);
-    EXPECT_FALSE(result.timedOut);  // the prompt does not wait: standard input is no terminal
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_TRUE(std::regex_match(result.output, std::regex(std::string(missingSettingsLine) +
-                                                           "GLFW error \\d+: [^\n]+\n"
-                                                           "ERROR: Failed to init GLFW\n"
-                                                           "Press Enter to continue...\n")))
-        << result.output;
+TEST(Game, StartupFailuresReportTheGlfwErrorAndEndWithStatusOne) {
+    struct Case {
+        const char* what;
+        const char* settings;  // null: no settings file
+        std::vector<std::string> environment;
+        std::string expected;  // the whole output, as a regular expression
+    };
+    const std::vector<Case> cases = {
+        {"no display",
+         nullptr,
+         {"DISPLAY="},
+         std::string(missingSettingsLine) + "GLFW error \\d+: [^\n]+\n"
+                                            "ERROR: Failed to init GLFW\n"
+                                            "Press Enter to continue...\n"},
+        {"a window of width 0",
+         "[window]\nwidth = 0\n",
+         {},
+         "GLFW error \\d+: Invalid window size 0x800\n"
+         "ERROR: Failed to create window\n"
+         "Press Enter to continue...\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        if (c.settings) dir.write("assets/settings.ini", c.settings);
+        test::ChildOptions options;
+        options.workingDirectory = dir.path();
+        options.environment = c.environment;
+        options.timeout = std::chrono::seconds(20);
+        const test::ChildResult result = test::runChild({UMBRA_GAME_EXECUTABLE}, options);
+        EXPECT_FALSE(result.timedOut);  // the prompt does not wait: standard input is no terminal
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(std::regex_match(result.output, std::regex(c.expected))) << result.output;
+    }
 }
 
 }  // namespace
