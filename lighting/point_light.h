@@ -16,13 +16,18 @@
 
 #include "framework/shader.h"
 
+// Attenuation coefficients of the two kinds of point light.
+inline const glm::vec3 shadowLightAttenuation{2.0f, 0.5f, 0.2f};
+inline const glm::vec3 glowLightAttenuation{0.0f, 0.1f, 0.1f};
+inline constexpr float lightRadius = 23.0f;  // culling sphere of every point light
+
 struct PointLight {
     bool enabled = true;
     bool castsShadow = false;     // true in the shadow list, false for glow lights
     glm::vec3 colour{0.0f};       // the source's diffuse colour / 30
     glm::vec3 position{0.0f};     // world position
     glm::vec3 attenuation{0.0f};  // three coefficients the shaders use
-    float radius = 23.0f;         // culling sphere
+    float radius = lightRadius;
 };
 
 struct DirectionalLight {
@@ -39,11 +44,6 @@ struct LightSet {
 
 // Filled once by loadLights at start-up, read-only afterwards.
 extern LightSet lightSet;
-
-// Attenuation coefficients of the two kinds of point light.
-inline const glm::vec3 shadowLightAttenuation{2.0f, 0.5f, 0.2f};
-inline const glm::vec3 glowLightAttenuation{0.0f, 0.1f, 0.1f};
-inline constexpr float lightRadius = 23.0f;
 
 // Imports "assets/" + path and appends its light sources to `lightSet`, in file order. A point
 // light is placed by its own node's transformation only (not combined with its parents'), so
