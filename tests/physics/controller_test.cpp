@@ -326,18 +326,25 @@ TEST_P(ControllerTest, FastFallLandsOnAThinFloor) {
     }
 }
 
-// A capsule put partly inside static geometry is pushed out to rest on it.
+// A capsule put partly inside static geometry is pushed straight out to rest on it, also on a
+// tiled floor where the contacts come from several triangles meeting under it (no sideways
+// drift from the seams).
 TEST_P(ControllerTest, OverlapWithStaticGeometryIsRecovered) {
     const CapsuleCase& c = GetParam();
     test::MeshData block;
     block.box({-5, 0, -5}, {5, 2, 5});
+    block.tiledFloor(2.0f, 20.0f, -5.0f, 30.0f, 5.0f, 10);
     addMesh(block);
-    CharacterController& controller = capsule({0.0, 2.0 + c.halfHeight() - 0.2, 0.0});
-    EXPECT_LT(controller.staticPenetration(), -0.1f);
-    EXPECT_TRUE(step(controller, {0, -0.05f, 0}) & Flag::eCOLLISION_DOWN);
-    EXPECT_NEAR(controller.getPosition().y, 2.0 + c.rest(), 1e-3);
-    EXPECT_NEAR(controller.getPosition().x, 0.0, 1e-3);
-    EXPECT_GE(controller.staticPenetration(), -1e-4f);
+    for (const double x : {0.0, 25.0}) {
+        SCOPED_TRACE(x);
+        CharacterController& controller = capsule({x, 2.0 + c.halfHeight() - 0.2, 0.0});
+        EXPECT_LT(controller.staticPenetration(), -0.1f);
+        EXPECT_TRUE(step(controller, {0, -0.05f, 0}) & Flag::eCOLLISION_DOWN);
+        EXPECT_NEAR(controller.getPosition().y, 2.0 + c.rest(), 1e-3);
+        EXPECT_NEAR(controller.getPosition().x, x, 1e-4);
+        EXPECT_NEAR(controller.getPosition().z, 0.0, 1e-4);
+        EXPECT_GE(controller.staticPenetration(), -1e-4f);
+    }
 }
 
 // A rising platform never pushes the capsule into itself: the rise is applied directly.
