@@ -6,7 +6,7 @@ only when the fixtures change.
 
 lights_kinds.fbx     every kind of light source, in a known order, to check sorting by name
                      ("glow" versus "Glow"), colour / 30, attenuation, and that spot lights are
-                     dropped and directional lights kept apart.
+                     dropped and directional lights kept apart (a black one stays black).
 lights_parented.fbx  a point light below a moved, turned and scaled parent node, next to one
                      below the root: each is placed by its own node's transformation only.
 """
@@ -52,8 +52,10 @@ def kinds():
     scene.point_light("spot_lamp", colour=(1.0, 1.0, 1.0), position=(7, 8, 9))
     scene.point_light("glowworm_cave", colour=(0.0, 0.3, 0.6), position=(0, 1, -8))
     scene.point_light("hall_lamp", colour=(0.9, 0.9, 0.6), position=(10, 4, -2))
+    scene.point_light("new_moon", colour=(0.0, 0.0, 0.0), position=(0, 60, 0))
     text = scene.to_text()
     text = set_light_type(text, "sun", DIRECTIONAL)
+    text = set_light_type(text, "new_moon", DIRECTIONAL)
     text = set_light_type(text, "spot_lamp", SPOT)
     write("lights_kinds.fbx", text)
 

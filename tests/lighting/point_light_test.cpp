@@ -47,10 +47,10 @@ void expectVec3Near(const glm::vec3& actual, const glm::vec3& expected) {
 TEST_F(LightFiles, PointLightsAreSortedByGlowInTheNodeNameCaseSensitively) {
     ASSERT_NO_FATAL_FAILURE(load("lights_kinds.fbx"));
     // File order: torch_glow, sun (directional), torch_Glow, spot_lamp (spot), glowworm_cave,
-    // hall_lamp.
+    // hall_lamp, new_moon (directional, black).
     ASSERT_EQ(lightSet.glowLights.size(), 2u);
     ASSERT_EQ(lightSet.shadowLights.size(), 2u);
-    ASSERT_EQ(lightSet.directionalLights.size(), 1u);
+    ASSERT_EQ(lightSet.directionalLights.size(), 2u);
 
     struct Expected {
         const char* name;
@@ -82,6 +82,8 @@ TEST_F(LightFiles, PointLightsAreSortedByGlowInTheNodeNameCaseSensitively) {
     EXPECT_TRUE(sun.enabled);
     expectVec3Near(sun.direction, {0, -1, 0});
     expectVec3Near(sun.colour, glm::vec3(1.0f, 2.0f, 2.0f) / 3.0f);
+    // A black light has no unit-length colour; it stays black instead of becoming NaN.
+    EXPECT_EQ(lightSet.directionalLights[1].colour, glm::vec3(0.0f));
 }
 
 TEST_F(LightFiles, ParentedLightIsPlacedByItsOwnNodeTransformationOnly) {
