@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "physics/collision_mesh.h"
+
 AnimatedMesh::AnimatedMesh() : Mesh(glm::mat4(1.0f)) {}
 
 namespace {
@@ -98,10 +100,8 @@ BoundingBox AnimatedMesh::getBoundingBox() const {
 }
 
 void AnimatedMesh::buildObstacle(ObstacleContext& context) {
-    BoxObstacle box;
-    box.position = glm::dvec3(boundsCentre);
-    box.halfExtents = glm::abs(boundsMax - boundsCentre);
-    obstacleHandle = context.addObstacle(box);
-    obstacle = std::make_unique<BoxObstacle>(box);
+    const BuiltObstacle built = ::buildObstacle(boundsMax, boundsCentre, context);
+    obstacleHandle = built.handle;
+    obstacle = std::make_unique<BoxObstacle>(built.box);
     obstacleContext = &context;
 }

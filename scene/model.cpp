@@ -11,7 +11,7 @@
 
 #include "framework/brightness.h"
 #include "framework/dds.h"
-#include "physics/physics_world.h"
+#include "physics/collision_mesh.h"
 
 glm::mat4 toMat4(const aiMatrix4x4& m) {
     // glm is indexed [column][row]; Assimp's a..d are rows and 1..4 columns.
@@ -43,19 +43,6 @@ void uploadDds(const std::string& path) {
     const DDSImage image = ReadDDS(path.c_str());
     glCompressedTexImage2D(GL_TEXTURE_2D, 0, image.format, GLsizei(image.width),
                            GLsizei(image.height), 0, GLsizei(image.size), image.data.get());
-}
-
-// Static collision builder: the sub-mesh in world space (full matrix, translation included) as a
-// static query-only triangle mesh. A mesh that cannot be cooked is skipped silently.
-void buildStaticCollisionMesh(const std::string& name, const MeshGeometry& geometry,
-                              const glm::mat4& matrix, PhysicsWorld& physicsWorld) {
-    std::cout << "Load collision mesh: " << name << std::endl;
-    std::vector<glm::vec3> world;
-    world.reserve(geometry.positions.size());
-    for (const glm::vec3& p : geometry.positions) {
-        world.emplace_back(matrix * glm::vec4(p, 1.0f));
-    }
-    physicsWorld.addStaticMesh(physicsWorld.cookTriangleMesh(world, geometry.indices));
 }
 
 }  // namespace
@@ -222,7 +209,7 @@ void StaticModel::loadMesh(const aiMesh& subMesh, const aiScene& scene, PhysicsW
     aiString materialName;
     aiGetMaterialString(&material, AI_MATKEY_NAME, &materialName);
     if (std::string(materialName.C_Str()) == "Collision") {
-        buildStaticCollisionMesh(name, geometry, matrix, physicsWorld);
+        buildStaticCollisionMesh(name, geometry.positions, geometry.indices, matrix, physicsWorld);
         return;
     }
 
