@@ -1,5 +1,7 @@
 #include "sound_capture.h"
 
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -123,8 +125,36 @@ ScenarioResult runScenario(const test::TempDir& dir, Output output,
     }
     if (!result.timedOut && WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
     result.output = readText(outputPath);
+    std::istringstream lines(result.output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string tag, name;
+        double seconds = 0.0;
+        if (words >> tag >> name >> seconds && tag == "@mark") result.marks[name] = seconds;
+    }
     result.recording = readRecording(wavePath);
     return result;
+}
+
+double ScenarioResult::at(const std::string& name) const {
+    const auto found = marks.find(name);
+    if (found == marks.end()) {
+        ADD_FAILURE() << "the scenario set no mark \"" << name << "\"\n" << output;
+        return 0.0;
+    }
+    return found->second;
+}
+
+void mark(const std::string& name) {
+    ALCcontext* context = alcGetCurrentContext();
+    ALCdevice* device = context != nullptr ? alcGetContextsDevice(context) : nullptr;
+    ASSERT_NE(device, nullptr) << "mark \"" << name << "\" before the device opened";
+    auto getInteger64 =
+        reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+    ASSERT_NE(getInteger64, nullptr);
+    ALCint64SOFT clock = 0;
+    getInteger64(device, ALC_DEVICE_CLOCK_SOFT, 1, &clock);
+    std::cout << "@mark " << name << " " << static_cast<double>(clock) * 1e-9 << std::endl;
 }
 
 void sleepSeconds(double seconds) {

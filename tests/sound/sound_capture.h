@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct ScenarioResult {
     bool timedOut = false;
     std::string output;   // what the child printed
     Recording recording;  // empty when no WAV was written
+    std::map<std::string, double> marks;
+
+    // Where in the recording the scenario set a mark; fails the test if it never did.
+    double at(const std::string& mark) const;
 };
 
 enum class Output { wave, noDevice };
@@ -49,5 +54,10 @@ ScenarioResult runScenario(const test::TempDir& dir, Output output,
                            const std::function<void()>& scenario);
 
 void sleepSeconds(double seconds);
+
+// Called inside a scenario right after a change: notes how much audio the device has mixed so far,
+// which is where the change takes effect in the recording (within a mixing period or two). Marks,
+// not the wall clock, place the measuring windows, so a slow machine does not shift them.
+void mark(const std::string& name);
 
 }  // namespace soundtest

@@ -1,7 +1,8 @@
 // What the engines make audible, measured on the real OpenAL Soft mix (wave backend). Each
 // scenario runs in its own child process with a fresh device; times in the recording count from
-// the first play call, which opens the device. Measuring windows keep 0.1 s away from every
-// change so the mixer's update period does not matter.
+// marks the scenario sets right after each change (the device's mixing clock), so a busy machine
+// that oversleeps moves the changes but not the windows measured between them. A window starts
+// 0.06 s after its mark, past the mixing period in which the change lands.
 #include "sound/sound_engine.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "sound_capture.h"
 
+using soundtest::mark;
 using soundtest::Output;
 using soundtest::Recording;
 using soundtest::runScenario;
@@ -25,7 +27,7 @@ void expectRan(const ScenarioResult& result, bool recorded = true) {
     EXPECT_FALSE(result.timedOut) << "the child hung (shut-down?)\n" << result.output;
     EXPECT_EQ(result.exitStatus, 0) << result.output;
     if (recorded) {
-        EXPECT_GT(result.recording.seconds(), 0.5) << result.output;
+        EXPECT_GT(result.recording.seconds(), 0.3) << result.output;
     }
 }
 
@@ -38,6 +40,7 @@ int countLines(const std::string& text, const std::string& needle) {
     return count;
 }
 
+constexpr double settle = 0.06;   // from a mark to the first sample surely changed
 constexpr double audible = 0.02;  // a tone of amplitude 0.25 at full volume measures about 0.1
 constexpr double silent = 0.001;
 
@@ -49,26 +52,36 @@ TEST(SoundEngine, TwoDSoundsAreCentredKeepTheirChannelsAndIgnoreTheListener) {
     test::TempDir dir;
     const std::string mono = dir.file("mono.wav");
     const std::string leftOnly = dir.file("left.wav");
-    writeTone(mono, 0.6);
+    writeTone(mono, 1.0);
     writeTone(leftOnly, 0.6, 2, 0.25, 440.0, 0.0);
     const auto result = runScenario(dir, Output::wave, [&] {
         musicSoundEngine.play2D(mono);
+        mark("start");
         sleepSeconds(0.3);
         musicSoundEngine.setListenerPosition(glm::vec3(20.0f, 0.0f, 0.0f),
                                              glm::vec3(0.0f, 0.0f, 1.0f));
-        sleepSeconds(0.5);
+        mark("turned");
+        sleepSeconds(0.8);
         musicSoundEngine.play2D(leftOnly);
-        sleepSeconds(0.6);
+        mark("stereo");
+        sleepSeconds(0.5);
     });
     expectRan(result);
     const Recording& mix = result.recording;
-    const double before = mix.leftRms(0.05, 0.25);
+    const double start = result.at("start");
+    const double turned = result.at("turned");
+    const double stereo = result.at("stereo");
+    const double before = mix.leftRms(start + settle, turned);
     EXPECT_GT(before, audible);
-    EXPECT_NEAR(mix.rightRms(0.05, 0.25), before, 0.02 * before) << "a 2D sound is centred";
-    EXPECT_NEAR(mix.leftRms(0.35, 0.55), before, 0.02 * before) << "turned listener";
-    EXPECT_NEAR(mix.rightRms(0.35, 0.55), before, 0.02 * before) << "turned listener";
-    EXPECT_GT(mix.leftRms(0.9, 1.3), audible);
-    EXPECT_LT(mix.rightRms(0.9, 1.3), silent) << "the stereo file's silent right channel";
+    EXPECT_NEAR(mix.rightRms(start + settle, turned), before, 0.02 * before)
+        << "a 2D sound is centred";
+    EXPECT_NEAR(mix.leftRms(turned + settle, turned + 0.3), before, 0.02 * before)
+        << "turned listener";
+    EXPECT_NEAR(mix.rightRms(turned + settle, turned + 0.3), before, 0.02 * before)
+        << "turned listener";
+    EXPECT_GT(mix.leftRms(stereo + settle, stereo + 0.4), audible);
+    EXPECT_LT(mix.rightRms(stereo + settle, stereo + 0.4), silent)
+        << "the stereo file's silent right channel";
 }
 
 // Catches: a wrong listener basis (sides swapped), listener turns not applied to playing sounds,
@@ -82,25 +95,32 @@ TEST(SoundEngine, ThreeDSoundsAreHeardFromTheirSideOfTheListener) {
         auto sound =
             torchSoundEngine.play3D(leftOnly, glm::vec3(3.0f, 0.0f, 0.0f), true, false, true);
         ASSERT_NE(sound, nullptr);
-        sleepSeconds(0.5);
+        mark("start");
+        sleepSeconds(0.4);
         torchSoundEngine.setListenerPosition(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
-        sleepSeconds(0.5);
+        mark("turned");
+        sleepSeconds(0.4);
         sound->setPosition(glm::vec3(-3.0f, 0.0f, 0.0f));
-        sleepSeconds(0.5);
+        mark("moved");
+        sleepSeconds(0.4);
+        mark("end");
     });
     expectRan(result);
     const Recording& mix = result.recording;
     struct Window {
-        double from;
+        const char* from;
+        const char* to;
         bool onTheRight;
         const char* what;
     };
-    const Window windows[] = {{0.1, true, "listener looks along -z, sound at +x"},
-                              {0.6, false, "listener turned round to +z"},
-                              {1.1, true, "sound moved to -x"}};
+    const Window windows[] = {{"start", "turned", true, "listener looks along -z, sound at +x"},
+                              {"turned", "moved", false, "listener turned round to +z"},
+                              {"moved", "end", true, "sound moved to -x"}};
     for (const Window& window : windows) {
-        const double left = mix.leftRms(window.from, window.from + 0.3);
-        const double right = mix.rightRms(window.from, window.from + 0.3);
+        const double from = result.at(window.from) + settle;
+        const double to = result.at(window.to);
+        const double left = mix.leftRms(from, to);
+        const double right = mix.rightRms(from, to);
         EXPECT_GT(std::max(left, right), audible) << window.what;
         if (window.onTheRight) {
             EXPECT_GT(right, 4.0 * left) << window.what;
@@ -120,44 +140,64 @@ TEST(SoundEngine, MinimumDistanceSetsHowLoudADistantSoundIs) {
         auto sound = torchSoundEngine.play3D(tone, glm::vec3(0.0f, 0.0f, -8.0f), true, false, true);
         ASSERT_NE(sound, nullptr);
         EXPECT_FLOAT_EQ(sound->getMinDistance(), 1.0f);
-        sleepSeconds(0.5);
+        mark("start");
+        sleepSeconds(0.4);
         sound->setMinDistance(4.0f);
-        sleepSeconds(0.5);
+        mark("min4");
+        sleepSeconds(0.4);
         sound->setMinDistance(10.0f);
-        sleepSeconds(0.5);
+        mark("min10");
+        sleepSeconds(0.4);
+        mark("end");
     });
     expectRan(result);
     const Recording& mix = result.recording;
-    const double far = mix.leftRms(0.1, 0.4);  // 8 units away, minimum distance 1: 1/8
+    const auto level = [&](const char* from, const char* to) {
+        return mix.leftRms(result.at(from) + settle, result.at(to));
+    };
+    const double far = level("start", "min4");  // 8 units away, minimum distance 1: 1/8
     EXPECT_GT(far, silent);
-    EXPECT_NEAR(mix.leftRms(0.6, 0.9) / far, 4.0, 0.2) << "minimum distance 4: 4/8";
-    EXPECT_NEAR(mix.leftRms(1.1, 1.4) / far, 8.0, 0.4) << "within the minimum distance: full";
+    EXPECT_NEAR(level("min4", "min10") / far, 4.0, 0.2) << "minimum distance 4: 4/8";
+    EXPECT_NEAR(level("min10", "end") / far, 8.0, 0.4) << "within the minimum distance: full";
 }
 
 // Catches: master volume applied in the wrong scale, not applied to playing or to later sounds,
-// or shared between engines.
+// shared between engines, or replaced (not multiplied) by a sound's own volume.
 TEST(SoundEngine, MasterVolumeScalesOnlyItsOwnEngine) {
     test::TempDir dir;
     const std::string tone = dir.file("tone.wav");
     writeTone(tone, 0.5);
     const auto result = runScenario(dir, Output::wave, [&] {
         musicSoundEngine.play2D(tone, true);
-        sleepSeconds(0.5);
+        mark("start");
+        sleepSeconds(0.4);
         playerSoundEngine.setSoundVolume(0.5f);
-        sleepSeconds(0.5);
+        mark("otherEngine");
+        sleepSeconds(0.4);
         musicSoundEngine.setSoundVolume(0.5f);
-        sleepSeconds(0.5);
+        mark("half");
+        sleepSeconds(0.4);
         musicSoundEngine.stopAllSounds();
-        musicSoundEngine.play2D(tone, true);
-        sleepSeconds(0.5);
+        auto later = musicSoundEngine.play2D(tone, true, false, true);
+        ASSERT_NE(later, nullptr);
+        mark("later");
+        sleepSeconds(0.4);
+        later->setVolume(0.5f);
+        mark("ownVolume");
+        sleepSeconds(0.4);
+        mark("end");
     });
     expectRan(result);
     const Recording& mix = result.recording;
-    const double full = mix.leftRms(0.1, 0.4);
+    const auto level = [&](const char* from, const char* to) {
+        return mix.leftRms(result.at(from) + settle, result.at(to));
+    };
+    const double full = level("start", "otherEngine");
     EXPECT_GT(full, audible);
-    EXPECT_NEAR(mix.leftRms(0.6, 0.9), full, 0.02 * full) << "another engine's volume";
-    EXPECT_NEAR(mix.leftRms(1.1, 1.4), 0.5 * full, 0.02 * full) << "playing sound at 0.5";
-    EXPECT_NEAR(mix.leftRms(1.6, 1.9), 0.5 * full, 0.02 * full) << "later sound at 0.5";
+    EXPECT_NEAR(level("otherEngine", "half"), full, 0.02 * full) << "another engine's volume";
+    EXPECT_NEAR(level("half", "later"), 0.5 * full, 0.02 * full) << "playing sound at 0.5";
+    EXPECT_NEAR(level("later", "ownVolume"), 0.5 * full, 0.02 * full) << "later sound at 0.5";
+    EXPECT_NEAR(level("ownVolume", "end"), 0.25 * full, 0.02 * full) << "its own volume times 0.5";
 }
 
 // Catches: isCurrentlyPlaying stuck true (steps would never repeat) or false while a sound plays
@@ -165,45 +205,53 @@ TEST(SoundEngine, MasterVolumeScalesOnlyItsOwnEngine) {
 // paused start that plays anyway.
 TEST(SoundEngine, PlayingStateFollowsTheSound) {
     test::TempDir dir;
-    const std::string shortTone = dir.file("short.wav");
-    writeTone(shortTone, 0.3);
+    const std::string tone = dir.file("tone.wav");
+    writeTone(tone, 0.5);
     const auto result = runScenario(dir, Output::wave, [&] {
-        EXPECT_EQ(playerSoundEngine.play2D(shortTone), nullptr) << "no handle unless asked for";
-        EXPECT_TRUE(playerSoundEngine.isCurrentlyPlaying(shortTone));
-        EXPECT_FALSE(musicSoundEngine.isCurrentlyPlaying(shortTone)) << "other engine";
+        EXPECT_EQ(playerSoundEngine.play2D(tone), nullptr) << "no handle unless asked for";
+        mark("oneShot");
+        EXPECT_TRUE(playerSoundEngine.isCurrentlyPlaying(tone));
+        EXPECT_FALSE(musicSoundEngine.isCurrentlyPlaying(tone)) << "other engine";
         EXPECT_FALSE(playerSoundEngine.isCurrentlyPlaying(dir.file("other.wav")));
-        sleepSeconds(0.15);
-        EXPECT_TRUE(playerSoundEngine.isCurrentlyPlaying(shortTone));
-        sleepSeconds(0.45);  // t = 0.6
-        EXPECT_FALSE(playerSoundEngine.isCurrentlyPlaying(shortTone));
+        sleepSeconds(0.1);
+        EXPECT_TRUE(playerSoundEngine.isCurrentlyPlaying(tone));
+        sleepSeconds(0.8);
+        EXPECT_FALSE(playerSoundEngine.isCurrentlyPlaying(tone));
 
-        auto looped = playerSoundEngine.play2D(shortTone, true, false, true);  // t = 0.6
+        auto looped = playerSoundEngine.play2D(tone, true, false, true);
         ASSERT_NE(looped, nullptr);
-        sleepSeconds(0.9);  // three times its length
-        EXPECT_TRUE(playerSoundEngine.isCurrentlyPlaying(shortTone));
+        mark("looped");
+        sleepSeconds(1.2);  // more than twice its length
+        EXPECT_TRUE(playerSoundEngine.isCurrentlyPlaying(tone));
         EXPECT_FALSE(looped->isFinished());
-        looped->stop();  // t = 1.5
+        looped->stop();
+        mark("stopped");
         EXPECT_TRUE(looped->isFinished());
-        EXPECT_FALSE(playerSoundEngine.isCurrentlyPlaying(shortTone));
+        EXPECT_FALSE(playerSoundEngine.isCurrentlyPlaying(tone));
 
-        auto paused = playerSoundEngine.play2D(shortTone, false, true, true);  // t = 1.5
+        auto paused = playerSoundEngine.play2D(tone, false, true, true);
         ASSERT_NE(paused, nullptr);
-        sleepSeconds(0.5);
+        sleepSeconds(0.3);
         EXPECT_TRUE(paused->getIsPaused());
         EXPECT_FALSE(paused->isFinished());
-        EXPECT_TRUE(playerSoundEngine.isCurrentlyPlaying(shortTone)) << "paused still counts";
-        paused->setIsPaused(false);  // t = 2.0
-        sleepSeconds(0.5);
+        EXPECT_TRUE(playerSoundEngine.isCurrentlyPlaying(tone)) << "paused still counts";
+        paused->setIsPaused(false);
+        mark("resumed");
+        sleepSeconds(0.9);
         EXPECT_TRUE(paused->isFinished());
-        EXPECT_FALSE(playerSoundEngine.isCurrentlyPlaying(shortTone));
+        EXPECT_FALSE(playerSoundEngine.isCurrentlyPlaying(tone));
     });
     expectRan(result);
     const Recording& mix = result.recording;
-    EXPECT_GT(mix.leftRms(0.05, 0.25), audible) << "one-shot";
-    EXPECT_LT(mix.leftRms(0.4, 0.55), silent) << "one-shot ended";
-    EXPECT_GT(mix.leftRms(1.0, 1.4), audible) << "looped sound past its length";
-    EXPECT_LT(mix.leftRms(1.6, 1.95), silent) << "stopped; then started paused";
-    EXPECT_GT(mix.leftRms(2.05, 2.25), audible) << "resumed";
+    const double oneShot = result.at("oneShot");
+    const double looped = result.at("looped");
+    const double stopped = result.at("stopped");
+    const double resumed = result.at("resumed");
+    EXPECT_GT(mix.leftRms(oneShot + settle, oneShot + 0.4), audible) << "one-shot";
+    EXPECT_LT(mix.leftRms(oneShot + 0.5 + settle, looped), silent) << "one-shot ended";
+    EXPECT_GT(mix.leftRms(looped + 0.5 + settle, stopped), audible) << "looped, past its end";
+    EXPECT_LT(mix.leftRms(stopped + settle, resumed), silent) << "stopped; then started paused";
+    EXPECT_GT(mix.leftRms(resumed + settle, resumed + 0.4), audible) << "resumed";
 }
 
 // Catches: a stream that plays only its first buffers (gaps or silence once they are used), a
@@ -213,27 +261,29 @@ TEST(SoundEngine, LongFilesStreamWithoutGapsAndLoop) {
     const std::string tone = dir.file("long.wav");
     writeTone(tone, 0.7);
     const auto result = runScenario(dir, Output::wave, [&] {
-        // Every file over 0.5 s streams on this engine, so a short file shows the refills.
+        // Every file over 0.5 s streams on these engines, so a short file shows the refills.
         musicSoundEngine.setStreamingThreshold(0.5f);
         playerSoundEngine.setStreamingThreshold(0.5f);
         auto music = musicSoundEngine.play2D(tone, true, false, true);
         ASSERT_NE(music, nullptr);
         playerSoundEngine.play2D(tone);
-        sleepSeconds(1.0);
+        sleepSeconds(1.2);
         EXPECT_FALSE(playerSoundEngine.isCurrentlyPlaying(tone)) << "the stream ended";
         playerSoundEngine.setSoundVolume(0.0f);  // leaves the looped music alone in the mix
-        sleepSeconds(1.2);
+        mark("musicAlone");
+        sleepSeconds(1.1);
         EXPECT_TRUE(musicSoundEngine.isCurrentlyPlaying(tone));
+        mark("end");
     });
     expectRan(result);
     const Recording& mix = result.recording;
     double quietest = 1.0;
     double loudest = 0.0;
-    for (double t = 1.05; t < 2.1; t += 0.05) {
+    for (double t = result.at("musicAlone") + settle; t + 0.05 < result.at("end"); t += 0.05) {
         quietest = std::min(quietest, mix.leftRms(t, t + 0.05));
         loudest = std::max(loudest, mix.leftRms(t, t + 0.05));
     }
-    EXPECT_GT(quietest, audible) << "a gap in the looped stream (three passes of the file)";
+    EXPECT_GT(quietest, audible) << "a gap in the looped stream (over a pass of the file)";
     EXPECT_GT(quietest, 0.9 * loudest);
 }
 
@@ -246,14 +296,17 @@ TEST(SoundEngine, PlaysMp3Files) {
     ASSERT_EQ(std::system(("sox -q " + wav + " " + mp3).c_str()), 0) << "sox with MP3 support";
     const auto result = runScenario(dir, Output::wave, [&] {
         musicSoundEngine.play2D(mp3);
-        sleepSeconds(0.5);
+        mark("start");
+        sleepSeconds(0.4);
         EXPECT_TRUE(musicSoundEngine.isCurrentlyPlaying(mp3));
-        sleepSeconds(0.6);
+        sleepSeconds(0.9);
         EXPECT_FALSE(musicSoundEngine.isCurrentlyPlaying(mp3));
+        mark("end");
     });
     expectRan(result);
-    EXPECT_GT(result.recording.leftRms(0.1, 0.7), audible);
-    EXPECT_LT(result.recording.leftRms(0.95, 1.1), silent);
+    const double start = result.at("start");
+    EXPECT_GT(result.recording.leftRms(start + settle, start + 0.75), audible);
+    EXPECT_LT(result.recording.leftRms(start + 0.9 + settle, result.at("end")), silent);
 }
 
 // Catches: crashes or handles for files that cannot be played, a report that does not name the
@@ -278,13 +331,16 @@ TEST(SoundEngine, UnplayableFilesAreReportedOnceAndGiveNoHandle) {
             }
         }
         EXPECT_NE(musicSoundEngine.play2D(good, false, false, true), nullptr);
-        sleepSeconds(0.6);
+        mark("good");
+        sleepSeconds(0.4);
     });
     expectRan(result);
     for (const std::string& bad : {missing, garbage, empty}) {
         EXPECT_EQ(countLines(result.output, "\"" + bad + "\""), 1) << result.output;
     }
-    EXPECT_GT(result.recording.leftRms(0.05, 0.25), audible) << "the good file still plays";
+    const double goodStart = result.at("good");
+    EXPECT_GT(result.recording.leftRms(goodStart + settle, goodStart + 0.25), audible)
+        << "the good file still plays";
 }
 
 // Catches: a crash, hang or handle when no device opens, and a report per call instead of one.
