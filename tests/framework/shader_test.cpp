@@ -267,15 +267,51 @@ TEST_F(ShaderTest, ExtendedShaderReportsProblemsAndCarriesOn) {
     }
 }
 
-TEST_F(ShaderTest, ExtendedShaderCompilesTheLastLineWithoutFinalNewline) {
-    // A preprocessor line needs its newline; without the one added after the last line the
-    // compiler would see "#endif" run into the end of the source.
-    dir.write("assets/shader/no_newline.frag",
-              "#version 430 core\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n"
-              "#if 1\n#endif");
-    ::testing::internal::CaptureStdout();
+// Records the source texts handed to the compiler by swapping GLEW's glShaderSource pointer.
+class ShaderSourceSpy {
+public:
+    ShaderSourceSpy() {
+        real = __glewShaderSource;
+        active = this;
+        __glewShaderSource = &ShaderSourceSpy::recording;
+    }
+    ~ShaderSourceSpy() {
+        __glewShaderSource = real;
+        active = nullptr;
+    }
+    std::vector<std::string> sources;
+
+private:
+    static void GLAPIENTRY recording(GLuint shader, GLsizei count, const GLchar* const* strings,
+                                     const GLint* lengths) {
+        std::string text;
+        for (GLsizei i = 0; i < count; ++i)
+            text += lengths ? std::string(strings[i], lengths[i]) : std::string(strings[i]);
+        active->sources.push_back(text);
+        active->real(shader, count, strings, lengths);
+    }
+    static inline ShaderSourceSpy* active = nullptr;
+    PFNGLSHADERSOURCEPROC real = nullptr;
+};
+
+TEST_F(ShaderTest, AFileWithoutFinalNewline) {
+    const std::string text =
+        "#version 430 core\r\nout vec4 color;\nvoid main() { color = vec4(1.0); }";
+    dir.write("assets/shader/no_newline.frag", text);
+    ShaderSourceSpy spy;
+    {
+        // A Shader compiles exactly the file's characters.
+        Shader shader("plain.vert", "no_newline.frag");
+        ASSERT_EQ(spy.sources.size(), 2u);
+        EXPECT_EQ(spy.sources[1], text);
+    }
+    spy.sources.clear();
+    // An ExtendedShader compiles the lines, each followed by a newline, the last included.
     ExtendedShader shader("volume.vert", "volume.geom", "no_newline.frag");
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(spy.sources.size(), 3u);
+    EXPECT_EQ(spy.sources[2],
+              "#version 430 core\r\nout vec4 color;\nvoid main() { color = vec4(1.0); }\n");
+    EXPECT_EQ(spy.sources[1], volumeGeom);
 }
 
 // Each stopping failure of a Shader, run in a child: the message, then the console prompt,
