@@ -184,6 +184,27 @@ TEST_P(ControllerTest, WalkableRampIsClimbed) {
               (x - 2.0 - 2.0 * c.radius) * std::tan(glm::radians(c.walkableDegrees)));
 }
 
+// Walking up an almost flat tiled slope brings the capsule within a millimetre of the surface,
+// and onto the flat plateau above it at that gap; sweeps along the surface must not catch on
+// the seams (no SIDES, no lost motion).
+TEST_P(ControllerTest, NearlyFlatTiledSlopeIsWalkedWithoutCatchingOnSeams) {
+    const CapsuleCase& c = GetParam();
+    test::MeshData slope;
+    slope.tiledFloor(0.0f, 2.0f, -10.0f, 42.0f, 10.0f, 80);
+    const float rise = std::tan(glm::radians(0.3f));
+    for (glm::vec3& p : slope.positions) p.y = (std::min(p.x, 22.0f) - 2.0f) * rise;
+    addMesh(slope);
+    CharacterController& controller = capsule({0.0, c.rest(), 0.3});
+    settle(controller);
+    for (int frame = 0; frame < 200; ++frame) {
+        const double x = controller.getPosition().x;
+        const ControllerCollisionFlags flags = step(controller, {0.1f, -c.fall, 0.0f});
+        ASSERT_EQ(flags & Flag::eCOLLISION_SIDES, 0) << frame;
+        ASSERT_TRUE(flags & Flag::eCOLLISION_DOWN) << frame;
+        ASSERT_NEAR(controller.getPosition().x - x, 0.1, 1e-3) << frame;
+    }
+}
+
 // Ledges: a step higher than the skin needs a jump; one lower than the skin is walked onto.
 TEST_P(ControllerTest, LedgesAboveTheSkinBlockAndBelowItAreSteppedOnto) {
     const CapsuleCase& c = GetParam();
