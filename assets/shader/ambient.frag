@@ -18,7 +18,6 @@ const uint maxGlowLights = 32u;
 
 uniform PointLight pointLights[maxGlowLights];
 uniform uint point_lights_NR;
-uniform vec3 camera_world;
 uniform sampler2D diffuseTexture;
 uniform vec3 baseColorDiffuse;
 uniform vec3 materialCoefficients;  // ambient, diffuse, specular weights
