@@ -77,8 +77,17 @@ void main() {})";
 
 class SceneFiles : public ::testing::Test {
 protected:
+    // One context for the whole suite: every X connection opened is one more chance for the
+    // display to refuse it.
+    static void SetUpTestSuite() { context = new test::GlContext(); }
+    static void TearDownTestSuite() {
+        delete context;
+        context = nullptr;
+    }
+
     void SetUp() override {
         ASSERT_TRUE(gl.ok());
+        gl.debugMessages.clear();
         for (const char* name : {"three_meshes", "names", "textures", "platforms"}) {
             dir.write(std::string("assets/") + name + ".fbx",
                       readFile(std::string(UMBRA_SOURCE_DIR) + "/tests/fixtures/" + name + ".fbx"));
@@ -96,7 +105,8 @@ protected:
         shaders = {flat, otherFlat};
     }
 
-    test::GlContext gl;
+    static inline test::GlContext* context = nullptr;
+    test::GlContext& gl = *context;
     test::TempDir dir;
     std::unique_ptr<test::ScopedCwd> cwd;
     std::shared_ptr<Shader> flat;       // stands in for the texture program (element 0)
