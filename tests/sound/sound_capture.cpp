@@ -145,20 +145,36 @@ double ScenarioResult::at(const std::string& name) const {
     return found->second;
 }
 
-void mark(const std::string& name) {
+namespace {
+
+// Seconds of audio the device has mixed since it opened (its ALC_SOFT_device_clock).
+double mixedSeconds() {
     ALCcontext* context = alcGetCurrentContext();
     ALCdevice* device = context != nullptr ? alcGetContextsDevice(context) : nullptr;
-    ASSERT_NE(device, nullptr) << "mark \"" << name << "\" before the device opened";
-    auto getInteger64 =
+    if (device == nullptr) {
+        ADD_FAILURE() << "the device is not open yet";
+        return 0.0;
+    }
+    static const auto getInteger64 =
         reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
-    ASSERT_NE(getInteger64, nullptr);
+    if (getInteger64 == nullptr) {
+        ADD_FAILURE() << "no ALC_SOFT_device_clock";
+        return 0.0;
+    }
     ALCint64SOFT clock = 0;
     getInteger64(device, ALC_DEVICE_CLOCK_SOFT, 1, &clock);
-    std::cout << "@mark " << name << " " << static_cast<double>(clock) * 1e-9 << std::endl;
+    return static_cast<double>(clock) * 1e-9;
 }
 
-void sleepSeconds(double seconds) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}  // namespace
+
+void waitForMix(double seconds) {
+    const double until = mixedSeconds() + seconds;
+    while (mixedSeconds() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+void mark(const std::string& name) {
+    std::cout << "@mark " << name << " " << mixedSeconds() << std::endl;
 }
 
 }  // namespace soundtest

@@ -53,11 +53,14 @@ enum class Output { wave, noDevice };
 ScenarioResult runScenario(const test::TempDir& dir, Output output,
                            const std::function<void()>& scenario);
 
-void sleepSeconds(double seconds);
+// Inside a scenario: lets the device mix this many seconds of audio, however long that takes on
+// a busy machine. Changes made after it never land in audio mixed before it, which is what keeps
+// the windows between marks clean.
+void waitForMix(double seconds);
 
 // Called inside a scenario right after a change: notes how much audio the device has mixed so far,
-// which is where the change takes effect in the recording (within a mixing period or two). Marks,
-// not the wall clock, place the measuring windows, so a slow machine does not shift them.
+// which is where the change takes effect in the recording (within a mixing period or two). Marks
+// and the device's own clock, not the wall clock, place the measuring windows.
 void mark(const std::string& name);
 
 }  // namespace soundtest

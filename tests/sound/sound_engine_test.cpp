@@ -1,8 +1,9 @@
 // What the engines make audible, measured on the real OpenAL Soft mix (wave backend). Each
-// scenario runs in its own child process with a fresh device; times in the recording count from
-// marks the scenario sets right after each change (the device's mixing clock), so a busy machine
-// that oversleeps moves the changes but not the windows measured between them. A window starts
-// 0.06 s after its mark, past the mixing period in which the change lands.
+// scenario runs in its own child process with a fresh device. Time in a scenario is the device's
+// mixing clock: the scenario waits for audio to be mixed rather than for the wall clock, and marks
+// right after each change place the measuring windows, so a busy machine slows a test down but
+// does not move its windows. A window starts a little after its mark, past the mixing period in
+// which the change lands.
 #include "sound/sound_engine.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ using soundtest::Output;
 using soundtest::Recording;
 using soundtest::runScenario;
 using soundtest::ScenarioResult;
-using soundtest::sleepSeconds;
+using soundtest::waitForMix;
 using soundtest::writeTone;
 
 namespace {
@@ -57,14 +58,14 @@ TEST(SoundEngine, TwoDSoundsAreCentredKeepTheirChannelsAndIgnoreTheListener) {
     const auto result = runScenario(dir, Output::wave, [&] {
         musicSoundEngine.play2D(mono);
         mark("start");
-        sleepSeconds(0.3);
+        waitForMix(0.3);
         musicSoundEngine.setListenerPosition(glm::vec3(20.0f, 0.0f, 0.0f),
                                              glm::vec3(0.0f, 0.0f, 1.0f));
         mark("turned");
-        sleepSeconds(0.8);
+        waitForMix(0.8);
         musicSoundEngine.play2D(leftOnly);
         mark("stereo");
-        sleepSeconds(0.5);
+        waitForMix(0.5);
     });
     expectRan(result);
     const Recording& mix = result.recording;
@@ -96,13 +97,13 @@ TEST(SoundEngine, ThreeDSoundsAreHeardFromTheirSideOfTheListener) {
             torchSoundEngine.play3D(leftOnly, glm::vec3(3.0f, 0.0f, 0.0f), true, false, true);
         ASSERT_NE(sound, nullptr);
         mark("start");
-        sleepSeconds(0.4);
+        waitForMix(0.4);
         torchSoundEngine.setListenerPosition(glm::vec3(0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
         mark("turned");
-        sleepSeconds(0.4);
+        waitForMix(0.4);
         sound->setPosition(glm::vec3(-3.0f, 0.0f, 0.0f));
         mark("moved");
-        sleepSeconds(0.4);
+        waitForMix(0.4);
         mark("end");
     });
     expectRan(result);
@@ -141,13 +142,13 @@ TEST(SoundEngine, MinimumDistanceSetsHowLoudADistantSoundIs) {
         ASSERT_NE(sound, nullptr);
         EXPECT_FLOAT_EQ(sound->getMinDistance(), 1.0f);
         mark("start");
-        sleepSeconds(0.4);
+        waitForMix(0.4);
         sound->setMinDistance(4.0f);
         mark("min4");
-        sleepSeconds(0.4);
+        waitForMix(0.4);
         sound->setMinDistance(10.0f);
         mark("min10");
-        sleepSeconds(0.4);
+        waitForMix(0.4);
         mark("end");
     });
     expectRan(result);
@@ -170,21 +171,21 @@ TEST(SoundEngine, MasterVolumeScalesOnlyItsOwnEngine) {
     const auto result = runScenario(dir, Output::wave, [&] {
         musicSoundEngine.play2D(tone, true);
         mark("start");
-        sleepSeconds(0.4);
+        waitForMix(0.4);
         playerSoundEngine.setSoundVolume(0.5f);
         mark("otherEngine");
-        sleepSeconds(0.4);
+        waitForMix(0.4);
         musicSoundEngine.setSoundVolume(0.5f);
         mark("half");
-        sleepSeconds(0.4);
+        waitForMix(0.4);
         musicSoundEngine.stopAllSounds();
         auto later = musicSoundEngine.play2D(tone, true, false, true);
         ASSERT_NE(later, nullptr);
         mark("later");
-        sleepSeconds(0.4);
+        waitForMix(0.4);
         later->setVolume(0.5f);
         mark("ownVolume");
-        sleepSeconds(0.4);
+        waitForMix(0.4);
         mark("end");
     });
     expectRan(result);
@@ -213,15 +214,15 @@ TEST(SoundEngine, PlayingStateFollowsTheSound) {
         EXPECT_TRUE(playerSoundEngine.isCurrentlyPlaying(tone));
         EXPECT_FALSE(musicSoundEngine.isCurrentlyPlaying(tone)) << "other engine";
         EXPECT_FALSE(playerSoundEngine.isCurrentlyPlaying(dir.file("other.wav")));
-        sleepSeconds(0.1);
+        waitForMix(0.1);
         EXPECT_TRUE(playerSoundEngine.isCurrentlyPlaying(tone));
-        sleepSeconds(0.8);
+        waitForMix(0.8);
         EXPECT_FALSE(playerSoundEngine.isCurrentlyPlaying(tone));
 
         auto looped = playerSoundEngine.play2D(tone, true, false, true);
         ASSERT_NE(looped, nullptr);
         mark("looped");
-        sleepSeconds(1.2);  // more than twice its length
+        waitForMix(1.2);  // more than twice its length
         EXPECT_TRUE(playerSoundEngine.isCurrentlyPlaying(tone));
         EXPECT_FALSE(looped->isFinished());
         looped->stop();
@@ -231,13 +232,13 @@ TEST(SoundEngine, PlayingStateFollowsTheSound) {
 
         auto paused = playerSoundEngine.play2D(tone, false, true, true);
         ASSERT_NE(paused, nullptr);
-        sleepSeconds(0.3);
+        waitForMix(0.3);
         EXPECT_TRUE(paused->getIsPaused());
         EXPECT_FALSE(paused->isFinished());
         EXPECT_TRUE(playerSoundEngine.isCurrentlyPlaying(tone)) << "paused still counts";
         paused->setIsPaused(false);
         mark("resumed");
-        sleepSeconds(0.9);
+        waitForMix(0.9);
         EXPECT_TRUE(paused->isFinished());
         EXPECT_FALSE(playerSoundEngine.isCurrentlyPlaying(tone));
     });
@@ -267,11 +268,11 @@ TEST(SoundEngine, LongFilesStreamWithoutGapsAndLoop) {
         auto music = musicSoundEngine.play2D(tone, true, false, true);
         ASSERT_NE(music, nullptr);
         playerSoundEngine.play2D(tone);
-        sleepSeconds(1.2);
+        waitForMix(1.2);
         EXPECT_FALSE(playerSoundEngine.isCurrentlyPlaying(tone)) << "the stream ended";
         playerSoundEngine.setSoundVolume(0.0f);  // leaves the looped music alone in the mix
         mark("musicAlone");
-        sleepSeconds(1.1);
+        waitForMix(1.1);
         EXPECT_TRUE(musicSoundEngine.isCurrentlyPlaying(tone));
         mark("end");
     });
@@ -297,9 +298,9 @@ TEST(SoundEngine, PlaysMp3Files) {
     const auto result = runScenario(dir, Output::wave, [&] {
         musicSoundEngine.play2D(mp3);
         mark("start");
-        sleepSeconds(0.4);
+        waitForMix(0.4);
         EXPECT_TRUE(musicSoundEngine.isCurrentlyPlaying(mp3));
-        sleepSeconds(0.9);
+        waitForMix(0.9);
         EXPECT_FALSE(musicSoundEngine.isCurrentlyPlaying(mp3));
         mark("end");
     });
@@ -332,7 +333,7 @@ TEST(SoundEngine, UnplayableFilesAreReportedOnceAndGiveNoHandle) {
         }
         EXPECT_NE(musicSoundEngine.play2D(good, false, false, true), nullptr);
         mark("good");
-        sleepSeconds(0.4);
+        waitForMix(0.4);
     });
     expectRan(result);
     for (const std::string& bad : {missing, garbage, empty}) {
@@ -371,7 +372,7 @@ TEST(SoundEngine, ThousandsOfOneShotsKeepSourcesBounded) {
     const auto result = runScenario(dir, Output::wave, [&] {
         for (int burst = 0; burst < 30; ++burst) {
             for (int i = 0; i < 100; ++i) playerSoundEngine.play2D(blip);
-            sleepSeconds(0.05);
+            waitForMix(0.05);
         }
         auto last = playerSoundEngine.play2D(blip, false, false, true);
         EXPECT_NE(last, nullptr) << "no source left after 3000 plays";
