@@ -94,24 +94,27 @@ def platforms():
 
 
 def dense(triangles):
-    """A static file of about `triangles` triangles: a height-field sheet split into meshes of
-    about 5000 triangles, each with its own material."""
+    """A static file of about `triangles` triangles, shaped like a level: closed boxes with gaps
+    between them (so every mesh builds its shadow silhouette), in groups of 420 boxes (5040
+    triangles) with a material each; the last group is the "Collision" geometry."""
     scene = Scene()
-    per_mesh = 5000
-    side = 50  # 50 x 50 quads = 5000 triangles per mesh
-    meshes = max(1, (triangles + per_mesh - 1) // per_mesh)
-    for m in range(meshes):
-        positions = [(x + m * side, ((x * 7 + z * 13) % 5) * 0.1, z)
-                     for z in range(side + 1) for x in range(side + 1)]
-        polygons = []
-        for z in range(side):
-            for x in range(side):
-                i = z * (side + 1) + x
-                polygons.append([i, i + side + 1, i + 1])
-                polygons.append([i + 1, i + side + 1, i + side + 2])
-        uvs = [(positions[i][0] * 0.1, positions[i][2] * 0.1) for poly in polygons for i in poly]
-        material = scene.material("Ground%d" % m, diffuse=(0.5, 0.5, 0.001 * m))
-        scene.mesh("Ground%d" % m, MeshData(positions, polygons, uvs=uvs), material)
+    per_group = 420
+    boxes = max(1, triangles // 12)
+    groups = (boxes + per_group - 1) // per_group
+    for g in range(groups):
+        count = min(per_group, boxes - g * per_group)
+        positions, polygons, normals, uvs = [], [], [], []
+        for b in range(count):
+            cube = box((0.8, 0.5 + 0.1 * (b % 7), 0.8), centre=(b % 21, 0.0, g * 21 + b // 21))
+            offset = len(positions)
+            positions.extend(cube.positions)
+            polygons.extend([[offset + i for i in poly] for poly in cube.polygons])
+            normals.extend(cube.normals)
+            uvs.extend(cube.uvs)
+        last = g == groups - 1 and groups > 1
+        material = scene.material("Collision" if last else "Stone%d" % g,
+                                  diffuse=(1.0, 0.0, 1.0) if last else (0.5, 0.5, 0.001 * g))
+        scene.mesh("Block%d" % g, MeshData(positions, polygons, normals, uvs), material)
     return scene
 
 
