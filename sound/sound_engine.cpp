@@ -177,6 +177,8 @@ struct SoundSystem {
         status = Status::closed;
     }
 
+    // One line per file, the first time it cannot be played: the game asks for some files every
+    // frame (steps), and the console must not fill up with the same line.
     void report(const std::string& file, const std::string& reason) {
         if (!reportedFiles.insert(file).second) return;
         std::cout << "Sound: cannot play \"" << file << "\": " << reason << std::endl;
@@ -479,7 +481,7 @@ std::shared_ptr<Sound> SoundEngine::play(const std::string& file, bool is3D,
         sound->source = sounds.acquireSource();
     }
     if (sound->source == 0) {
-        std::cout << "Sound: no free voice to play \"" << file << "\"" << std::endl;
+        sounds.report(file, "every OpenAL source is busy");
         return nullptr;
     }
 

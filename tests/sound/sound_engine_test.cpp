@@ -378,5 +378,5 @@ TEST(SoundEngine, ThousandsOfOneShotsKeepSourcesBounded) {
         EXPECT_NE(last, nullptr) << "no source left after 3000 plays";
     });
     expectRan(result);
-    EXPECT_EQ(result.output.find("no free voice"), std::string::npos) << result.output;
+    EXPECT_EQ(countLines(result.output, "Sound:"), 0) << result.output;
 }
