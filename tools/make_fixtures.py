@@ -2,6 +2,7 @@
 """Writes the small FBX scene files the scene tests load (tests/fixtures/), with fbx_writer.
 
     tools/make_fixtures.py                 rewrite every fixture in tests/fixtures/
+    tools/make_fixtures.py --out DIR       write them to DIR instead
     tools/make_fixtures.py --dense N OUT   write a static file of about N triangles to OUT
                                            (the load benchmark makes its input this way)
 
@@ -122,12 +123,15 @@ def main(argv):
     if len(argv) == 4 and argv[1] == "--dense":
         dense(int(argv[2])).write(argv[3])
         return 0
-    if len(argv) != 1:
+    out = FIXTURES
+    if len(argv) == 3 and argv[1] == "--out":
+        out = argv[2]
+    elif len(argv) != 1:
         print(__doc__)
         return 2
     for name, build in (("three_meshes", three_meshes), ("names", names),
                         ("textures", textures), ("platforms", platforms)):
-        build().write(os.path.join(FIXTURES, name + ".fbx"))
+        build().write(os.path.join(out, name + ".fbx"))
     return 0
 
 
