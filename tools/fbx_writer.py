@@ -45,6 +45,7 @@ API
         # key times are in frames of `frame_rate`; the importer hands them to the game as
         # written, counted from animation_start (0), keys after animation_stop are dropped.
 
+    scene.merged_materials()              # [(name, name), ...] the importer would merge
     text = scene.to_text()                # the whole file as a str
     scene.write("assets/scenes/x.fbx")    # same text, "\n" line ends, UTF-8
 
@@ -63,6 +64,7 @@ one UV square per face) and plane(size_x, size_z, centre) (one upward quad).
 
 import math
 import os
+import sys
 
 KTIME_PER_SECOND = 46186158000  # FBX time unit: ticks per second
 
@@ -270,6 +272,22 @@ class Scene:
 
     def _ktime(self, frames):
         return int(round(frames * KTIME_PER_SECOND / self.frame_rate))
+
+    def merged_materials(self):
+        """Pairs of material names the importer would merge into one: materials that differ
+        only in name (it keeps the first name, so a "Collision" material could turn visible
+        geometry into collision geometry or the reverse). write() warns about each pair."""
+        seen = {}
+        pairs = []
+        used = set(material.id for _, _, _, _, material in self._geometries)
+        for m in (m for m in self._materials if m.id in used):
+            key = (m.diffuse, m.ambient, m.specular, m.shininess, m.diffuse_texture,
+                   m.specular_texture)
+            if key in seen:
+                pairs.append((seen[key], m.name))
+            else:
+                seen[key] = m.name
+        return pairs
 
     def to_text(self):
         out = []
@@ -485,6 +503,9 @@ class Scene:
         w("\t}\n")
 
     def write(self, path):
+        for first, second in self.merged_materials():
+            sys.stderr.write("fbx_writer: materials %r and %r differ only in name; the importer "
+                             "merges them into %r (%s)\n" % (first, second, first, path))
         directory = os.path.dirname(path)
         if directory:
             os.makedirs(directory, exist_ok=True)
