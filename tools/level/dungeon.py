@@ -11,7 +11,7 @@ World units, y up, the player faces -z at the start. The route:
     -> liftNorth up to E5 (y 37)
     -> jump east onto the gallery E6 (y 42, against the east wall)
     -> jump north onto the key ledge K (y 45): the key lies on a pedestal in the key zone
-    -> drop back onto E6, ferryGallery across a 16-unit chasm to the balcony (y 42)
+    -> drop back onto E6 by the step along the east wall, ferryGallery across a 16-unit chasm to the balcony (y 42)
     -> through the upper corridor into the door room (y 42) and the heavy door at z 48.
 
 Every ledge is a solid block standing on the tower floor, so a fall always lands on the floor
@@ -87,6 +87,9 @@ def build():
     s(main, ledges_high, (2.3, 0, -50), (9, 37, -30), ledge="E5")
     s(main, ledges_high, (12, 0, -36), (24, 42, -18), ledge="E6")
     s(main, ledges_high, (12, 0, -50), (24, 45, -40), ledge="K")
+    # a step along the east wall from the key ledge back down to E6 (it reaches into E6 so the
+    # two blocks share no edge)
+    s(main, ledges_high, (20, 0, -40), (24, 42, -35.5), ledge="E6_step")
 
     # Upper level: balcony and corridor (x 14..24) and the door room (x -8..14), floor y 42.
     s(main, upper_floor, (14, 41, -2), (24, 42, 48), ledge="gallery")
