@@ -302,6 +302,7 @@ struct SoundSystem {
         for (auto& engine : engines) {
             auto& sounds = engine->sounds;
             for (auto& sound : sounds) {
+                if (sound->finished) continue;  // stopped through its handle
                 if (sound->stream) refill(*sound);
                 if (hasEnded(*sound)) release(*sound);
             }
@@ -340,9 +341,6 @@ void closeSoundSystemAtExit() {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Sound
 
 Sound::~Sound() = default;
 
@@ -408,9 +406,6 @@ bool Sound::isFinished() const {
     std::lock_guard<std::mutex> lock(soundMutex);
     return finished;
 }
-
-// ---------------------------------------------------------------------------------------------
-// SoundEngine
 
 SoundEngine::~SoundEngine() {
     std::lock_guard<std::mutex> lock(soundMutex);
