@@ -288,26 +288,32 @@ TEST(SoundEngine, LongFilesStreamWithoutGapsAndLoop) {
     EXPECT_GT(quietest, 0.9 * loudest);
 }
 
-// Catches: MP3 not decoded, or cut short by trusting its estimated frame count.
-TEST(SoundEngine, PlaysMp3Files) {
+// Catches: MP3 not decoded, cut short or never ending because its estimated frame count was
+// trusted, whether the file is decoded whole or streamed (as the music is).
+TEST(SoundEngine, PlaysMp3FilesWholeAndStreamed) {
     test::TempDir dir;
     const std::string wav = dir.file("tone.wav");
     const std::string mp3 = dir.file("tone.mp3");
-    writeTone(wav, 0.8);
+    writeTone(wav, 0.8, 2);
     ASSERT_EQ(std::system(("sox -q " + wav + " " + mp3).c_str()), 0) << "sox with MP3 support";
-    const auto result = runScenario(dir, Output::wave, [&] {
-        musicSoundEngine.play2D(mp3);
-        mark("start");
-        waitForMix(0.4);
-        EXPECT_TRUE(musicSoundEngine.isCurrentlyPlaying(mp3));
-        waitForMix(0.9);
-        EXPECT_FALSE(musicSoundEngine.isCurrentlyPlaying(mp3));
-        mark("end");
-    });
-    expectRan(result);
-    const double start = result.at("start");
-    EXPECT_GT(result.recording.leftRms(start + settle, start + 0.75), audible);
-    EXPECT_LT(result.recording.leftRms(start + 0.9 + settle, result.at("end")), silent);
+    for (const float streamingThreshold : {100.0f, 0.1f}) {
+        SCOPED_TRACE(streamingThreshold > 1.0f ? "decoded whole" : "streamed");
+        const auto result = runScenario(dir, Output::wave, [&] {
+            musicSoundEngine.setStreamingThreshold(streamingThreshold);
+            musicSoundEngine.play2D(mp3);
+            mark("start");
+            waitForMix(0.4);
+            EXPECT_TRUE(musicSoundEngine.isCurrentlyPlaying(mp3));
+            waitForMix(0.9);
+            EXPECT_FALSE(musicSoundEngine.isCurrentlyPlaying(mp3));
+            mark("end");
+        });
+        expectRan(result);
+        const double start = result.at("start");
+        EXPECT_GT(result.recording.leftRms(start + settle, start + 0.75), audible);
+        EXPECT_GT(result.recording.rightRms(start + settle, start + 0.75), audible);
+        EXPECT_LT(result.recording.leftRms(start + 0.9 + settle, result.at("end")), silent);
+    }
 }
 
 // Catches: crashes or handles for files that cannot be played, a report that does not name the
