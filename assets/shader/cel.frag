@@ -22,7 +22,7 @@ in vec3 worldNormal;
 
 out vec4 fragColor;
 
-const float lightGain = 6.0;     // same torch strength as the texture program
+const float lightGain = 12.0;     // same torch strength as the texture program
 const float lightRadius = 23.0;  // every light's culling radius: fade to zero at its edge
 const float bands = 4.0;
 

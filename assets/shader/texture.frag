@@ -30,7 +30,7 @@ out vec4 fragColor;
 
 // Torches are strong close up: the file's attenuation coefficients describe the falloff, this
 // gain sets how bright a torch is next to the wall it hangs on.
-const float lightGain = 6.0;
+const float lightGain = 12.0;
 // Every light's culling sphere has this radius; fading to zero at its edge means a light that
 // leaves the view (and is skipped) never pops.
 const float lightRadius = 23.0;

@@ -137,8 +137,17 @@ int gainAt(const Frame& lit, const Frame& ambient, int x, int y) {
 
 class LightPassTest : public ::testing::Test {
 protected:
+    // One window for the whole suite: every extra display connection is one more chance for a
+    // busy X server to refuse it.
+    static void SetUpTestSuite() { context = new test::GlContext(viewSize, viewSize); }
+    static void TearDownTestSuite() {
+        delete context;
+        context = nullptr;
+    }
+
     void SetUp() override {
-        ASSERT_TRUE(gl.ok());
+        ASSERT_TRUE(context && context->ok());
+        context->debugMessages.clear();
         GLint stencilBits = 0;
         glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL,
                                               GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
@@ -264,7 +273,8 @@ protected:
         return tally;
     }
 
-    test::GlContext gl{viewSize, viewSize};
+    static test::GlContext* context;
+    test::GlContext& gl = *context;
     test::TempDir dir;
     std::optional<test::ScopedCwd> cwd;
     std::shared_ptr<Shader> texture, cel, ambient;
@@ -272,6 +282,8 @@ protected:
     PhysicsWorld world;
     std::vector<Model> scene;
 };
+
+test::GlContext* LightPassTest::context = nullptr;
 
 const Box caster{{-1.0f, 2.0f, -1.0f}, {1.0f, 4.0f, 1.0f}};  // the box of shadow_box.fbx
 const glm::vec3 overhead(0.0f, 6.0f, 0.0f);
