@@ -138,6 +138,39 @@ TEST_P(ControllerTest, WallStopsAndSlidesTheCapsule) {
     EXPECT_NEAR(controller.getPosition().y, c.rest(), 1e-3);
 }
 
+// Driven into concave corners (square, and a 45° wedge) the capsule comes to rest instead of
+// shaking between the walls.
+TEST_P(ControllerTest, ConcaveCornersStopTheCapsuleWithoutJitter) {
+    const CapsuleCase& c = GetParam();
+    test::MeshData walls;
+    walls.box({5, 0, -50}, {6, 10, 50});
+    walls.box({-50, 0, 5}, {5, 10, 6});
+    // The wedge: apex line at (-20, y, 0), both walls reaching towards -z.
+    const float s = std::sqrt(0.5f);
+    walls.quad({-20, 0, 0}, {-20, 10, 0}, {-20, 10, -30}, {-20, 0, -30}, {-1, 0, 0});
+    walls.quad({-20, 0, 0}, {-20, 10, 0}, {-20 - 30 * s, 10, -30 * s}, {-20 - 30 * s, 0, -30 * s},
+               {s, 0, -s});
+    addMesh(walls);
+    struct Corner {
+        const char* name;
+        glm::dvec3 start;
+        glm::vec3 move;
+    };
+    for (const Corner& corner : {Corner{"square", {0.0, 0.0, 0.0}, {0.1f, 0.0f, 0.13f}},
+                                 Corner{"wedge", {-22.0, 0.0, -8.0}, {0.02f, 0.0f, 0.1f}}}) {
+        SCOPED_TRACE(corner.name);
+        CharacterController& controller = capsule(corner.start + glm::dvec3(0.0, c.rest(), 0.0));
+        settle(controller);
+        const glm::vec3 move = corner.move + glm::vec3(0.0f, -c.fall, 0.0f);
+        for (int frame = 0; frame < 150; ++frame) step(controller, move);
+        const glm::dvec3 rest = controller.getPosition();
+        for (int frame = 0; frame < 20; ++frame) {
+            step(controller, move);
+            ASSERT_LT(glm::length(controller.getPosition() - rest), 1e-4) << frame;
+        }
+    }
+}
+
 // Climbing slopes steeper than the limit, not sliding off them, or refusing gentle ones.
 TEST_P(ControllerTest, SteepRampIsNotClimbedAndSlidesTheCapsuleDown) {
     const CapsuleCase& c = GetParam();
