@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the small FBX scenes the light-pass tests render (tests/fixtures/shadow_*.fbx).
 
-    tools/make_shadow_fixtures.py          rewrite both fixtures
+    tools/make_shadow_fixtures.py          rewrite every fixture
 
 Both scenes stand on a floor slab whose top is at y = 0 and whose name contains "Plane" (it is
 lit but casts nothing). Every mesh has its own material, because the importer joins the meshes
@@ -44,9 +44,23 @@ def shadow_plane():
     return scene
 
 
+def shadow_pair():
+    """An untextured floor and two boxes one above the other, offset so that their shadows on
+    the floor partly overlap: floor points there lie inside both volumes of the same light."""
+    scene = Scene()
+    floor = scene.material("Floor", diffuse=(0.8, 0.8, 0.8))
+    low = scene.material("Low", diffuse=(0.6, 0.5, 0.4))
+    high = scene.material("High", diffuse=(0.4, 0.5, 0.6))
+    scene.mesh("FloorPlane", box((24.0, 1.0, 24.0), centre=(0.0, -0.5, 0.0)), floor)
+    scene.mesh("LowBox", box((1.6, 1.6, 1.6), centre=(0.0, 2.0, 0.0)), low)
+    scene.mesh("HighBox", box((1.2, 1.2, 1.2), centre=(0.9, 4.0, 0.4)), high)
+    return scene
+
+
 def main():
     os.makedirs(FIXTURES, exist_ok=True)
-    for name, build in (("shadow_box.fbx", shadow_box), ("shadow_plane.fbx", shadow_plane)):
+    for name, build in (("shadow_box.fbx", shadow_box), ("shadow_plane.fbx", shadow_plane),
+                        ("shadow_pair.fbx", shadow_pair)):
         build().write(os.path.join(FIXTURES, name))
 
 

@@ -160,7 +160,7 @@ protected:
             fs::copy_file(entry.path(),
                           fs::path(dir.path()) / "assets/shader" / entry.path().filename());
         }
-        for (const char* name : {"shadow_box.fbx", "shadow_plane.fbx"}) {
+        for (const char* name : {"shadow_box.fbx", "shadow_plane.fbx", "shadow_pair.fbx"}) {
             fs::copy_file(source / "tests/fixtures" / name, fs::path(dir.path()) / "assets" / name);
         }
         dir.write("assets/textures/black_base.dds", solidDxt1(0x0000));
@@ -244,6 +244,7 @@ protected:
     struct Tally {
         int shadowed = 0;
         int lit = 0;
+        int inTwoVolumes = 0;  // shadowed by two casters at once
     };
 
     // Every visible floor point of a grid must get no light from `light` where `casters` shadow
@@ -259,8 +260,13 @@ protected:
                 if (!px || anyHit(camera.getPosition(), p, blockers, 0.3f)) continue;
                 if (glm::distance(p, light) > 12.0f) continue;  // keep the light clearly visible
                 const int gain = gainAt(withLight, ambientOnly, px->x, px->y);
-                if (anyHit(p, light, casters, -shadowMargin)) {
+                int blocking = 0;
+                for (const Box& box : casters) {
+                    if (segmentHitsBox(p, light, box.grown(-shadowMargin))) ++blocking;
+                }
+                if (blocking > 0) {
                     ++tally.shadowed;
+                    if (blocking > 1) ++tally.inTwoVolumes;
                     EXPECT_LE(gain, 2) << "shadowed floor point (" << x << ", " << z
                                        << ") received light at pixel " << px->x << "," << px->y;
                 } else if (!anyHit(p, light, casters, shadowMargin)) {
@@ -321,6 +327,40 @@ TEST_F(LightPassTest, BoxShadowsTheFloorWhereItBlocksTheLightAndOnlyThere) {
         }
     }
     EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
+}
+
+TEST_F(LightPassTest, FloorInsideTheVolumesOfTwoCastersStaysDark) {
+    // Two boxes one above the other: where both shadows fall the stencil counts 2, not 0.
+    load("shadow_pair.fbx");
+    const Box low{{-0.8f, 1.2f, -0.8f}, {0.8f, 2.8f, 0.8f}};
+    const Box high{{0.3f, 3.4f, -0.2f}, {1.5f, 4.6f, 1.0f}};
+    const glm::vec3 light(1.0f, 7.0f, 0.4f);
+    const FixedCamera camera({6.0f, 2.5f, 6.0f}, {0.0f, 0.0f, 0.0f});
+
+    const Frame ambientOnly = render(camera, {shadowLight(light)}, false);
+    const Frame lit = render(camera, {shadowLight(light)}, true);
+    const Tally tally = checkFloor(camera, lit, ambientOnly, light, {low, high}, {low, high});
+    EXPECT_GT(tally.inTwoVolumes, 10);
+    EXPECT_GT(tally.lit, 5);
+}
+
+TEST_F(LightPassTest, MeshOutOfALightsRangeGetsNoLightAndCastsNoVolume) {
+    load("shadow_box.fbx");
+    const FixedCamera camera({0.0f, 12.0f, 14.0f}, {0.0f, 0.0f, 0.0f});
+    // A light sphere of radius 1 at (0, 6, 0): the box (centre 3 below, bounds radius 1.73) is
+    // out of range by 0.27; the floor slab (bounds radius 17) is in range.
+    PointLight small = shadowLight(overhead);
+    small.radius = 1.0f;
+
+    const Frame ambientOnly = render(camera, {small}, false);
+    const Frame lit = render(camera, {small}, true);
+    EXPECT_EQ(lit.drawn, 1);
+    const Tally tally = checkFloor(camera, lit, ambientOnly, overhead, {}, {caster});
+    EXPECT_EQ(tally.shadowed, 0);
+    EXPECT_GT(tally.lit, 100) << "the out-of-range box must not shadow the floor";
+    const auto top = pixelOf(camera, {0.3f, caster.max.y, 0.3f});
+    ASSERT_TRUE(top);
+    EXPECT_LE(gainAt(lit, ambientOnly, top->x, top->y), 0) << "the out-of-range box was lit";
 }
 
 TEST_F(LightPassTest, CasterOutsideTheViewStillShadowsTheVisibleFloor) {
