@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds one libFuzzer target with clang (coverage feedback, AddressSanitizer and
+# UndefinedBehaviorSanitizer, build directory build-fuzz) and runs it for a number of seconds.
+#
+#   tools/fuzz.sh <target> <seconds> [libFuzzer options...]
+#   targets: dds, settings, adjacency, scene (tests/fuzz/<target>.cpp)
+#
+# The run starts from the committed seeds in tests/fuzz/corpus/<target>/ (the scene target also
+# from the FBX files in tests/fixtures/ and assets/scenes/) and keeps the inputs it finds in
+# build-fuzz/corpus/<target>/, so the committed corpus stays small. A crashing input is written
+# to build-fuzz/crashes/<target>/ and the script fails with the fuzzer's status. Without a display
+# the run gets a virtual X server (the scene target draws into a hidden window).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+if [ $# -lt 2 ]; then
+    echo "usage: tools/fuzz.sh <dds|settings|adjacency|scene> <seconds> [libFuzzer options...]" >&2
+    exit 2
+fi
+target=$1
+seconds=$2
+shift 2
+if [ ! -f "tests/fuzz/$target.cpp" ]; then
+    echo "tools/fuzz.sh: no fuzz target '$target' (tests/fuzz/$target.cpp)" >&2
+    exit 2
+fi
+
+build=${UMBRA_FUZZ_BUILD_DIR:-build-fuzz}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUMBRA_FUZZ=ON \
+    -DUMBRA_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$build" --target "fuzz_$target"
+
+# Absolute paths: the settings and scene targets work in a scratch directory of their own.
+seeds=("$root/tests/fuzz/corpus/$target")
+if [ "$target" = scene ]; then
+    seeds+=("$root/tests/fixtures")
+    if [ -d assets/scenes ]; then
+        seeds+=("$root/assets/scenes")
+    fi
+fi
+build=$(cd "$build" && pwd)
+corpus="$build/corpus/$target"
+crashes="$build/crashes/$target"
+mkdir -p "$corpus" "$crashes" "${seeds[0]}"
+
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
+export LSAN_OPTIONS="suppressions=$root/tests/asan/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+# -close_fd_mask=1: the loaders' console lines would drown the fuzzer's own output.
+run=("$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072
+     -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$crashes/" "$@" "$corpus" "${seeds[@]}")
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 640x480x24" "${run[@]}"
+fi
+exec "${run[@]}"
