@@ -54,7 +54,7 @@ TEST_F(ShippedLevel, ScenesHaveTheirMeshesCastersAndCollision) {
     };
     const Case cases[] = {
         {"dungeonMain", main.get(), 14, 8, 1},
-        {"dungeonSide", side.get(), 7, 5, 1},
+        {"dungeonSide", side.get(), 9, 7, 1},
         {"key", key.get(), 1, 1, 0},
     };
     for (const Case& c : cases) {

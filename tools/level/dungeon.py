@@ -115,6 +115,8 @@ def build():
     sticks = side.material("torch_sticks", "wood.dds", tile=1, shadow=False)
     braziers = side.material("braziers", "iron_door.dds", tile=1.2, shininess=24)
     pedestal = side.material("key_pedestal", "stone_block.dds", tile=2)
+    tower_pillars = side.material("tower_pillars", "stone_block.dds", tile=4)
+    rubble = side.material("rubble", "stone_block.dds", tile=2)
 
     for x in (-7, 7):
         for z in (10, 18, 26):
@@ -127,6 +129,14 @@ def build():
     level.arch(side, arches, centre=(0, 52), z_range=(47.4, 48), inner_radius=3.0,
                half_width=3.8)
     s(side, pedestal, (17.3, 45, -46.7), (18.7, 46.2, -45.3))
+    # the tower's corners carry square columns from floor to vault
+    for x0, z0 in ((-16, -50), (22.4, -50), (-16, 2.4), (22.4, 2.4)):
+        s(side, tower_pillars, (x0, 0, z0), (x0 + 1.6, 62, z0 + 1.6))
+    # fallen blocks on the tower floor, away from the lift and the foot of the ledges
+    for (x, z), (w, h, d) in (((-12.0, -27.0), (1.6, 1.2, 1.4)), ((-10.6, -28.6), (1.0, 0.8, 1.0)),
+                              ((7.5, -10.0), (1.4, 1.0, 1.8)), ((16.0, -6.0), (1.2, 0.9, 1.2)),
+                              ((-8.0, -1.5), (1.3, 1.1, 1.1))):
+        s(side, rubble, (x - w / 2, 0, z - d / 2), (x + w / 2, h, z + d / 2))
 
     # Torches: shadow-casting wall sconces along the route; the light sits in the flame.
     sconce = [
@@ -150,7 +160,7 @@ def build():
     # Glow braziers: ambient light only, standing on floors.
     for name, (x, floor, z) in (("brazier_glow_hall_left", (-6.5, 0, 31.5)),
                                 ("brazier_glow_hall_right", (6.5, 0, 31.5)),
-                                ("brazier_glow_key", (22.6, 45, -48.4))):
+                                ("brazier_glow_key", (22.6, 45, -44.0))):
         s(side, braziers, (x - 0.25, floor, z - 0.25), (x + 0.25, floor + 1.0, z + 0.25),
           collide=False)
         s(side, braziers, (x - 0.6, floor + 1.0, z - 0.6), (x + 0.6, floor + 1.4, z + 0.6),

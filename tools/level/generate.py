@@ -88,7 +88,7 @@ def summary(level):
     lines = []
     for f in level.files:
         shadows = sum(1 for m in f.materials if m.shadow)
-        lines.append("%s: %d visible meshes (%d cast shadows), %d collision boxes in 1 mesh"
+        lines.append("%s: %d visible meshes (%d cast shadows), %d collision solids in 1 mesh"
                      % (f.name, len(f.materials), shadows, len(f.collision)))
     glow = sum(1 for l in level.lights if "glow" in l.name)
     lines.append("movingPlatforms: %d platforms under 1 group node" % len(level.platforms))

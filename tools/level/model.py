@@ -131,9 +131,11 @@ class Level:
         self.jumps.append(Jump(source, target, takeoff, direction))
 
     def arch(self, scene_file, material, centre, z_range, inner_radius, half_width):
-        """A round arch piece (decoration, not solid) filling the head of an opening."""
-        material.solids.append(arch(centre, z_range, inner_radius, half_width,
-                                    centre[1] + half_width))
+        """A round arch piece filling the head of an opening; solid like the wall around it."""
+        solid = arch(centre, z_range, inner_radius, half_width, centre[1] + half_width)
+        material.solids.append(solid)
+        scene_file.collision.append(("%s_%d" % (material.name, len(scene_file.collision)),
+                                     solid))
 
     def sconce(self, scene_file, iron, wood, flame, normal):
         """A wall torch: back plate, arm and cup of iron and a wooden torch under the flame.
