@@ -119,6 +119,21 @@ def _inside(footprint, p, margin):
     return lo[0] + margin <= p[0] <= hi[0] - margin and lo[2] + margin <= p[2] <= hi[2] - margin
 
 
+def _gap_along(footprint, start, direction):
+    """Horizontal distance from `start` along `direction` to the footprint; None if missed."""
+    (lo, hi) = footprint
+    enter, leave = 0.0, float("inf")
+    for p, d, a, b in ((start[0], direction[0], lo[0], hi[0]),
+                       (start[1], direction[1], lo[2], hi[2])):
+        if d == 0:
+            if not a <= p <= b:
+                return None
+            continue
+        t0, t1 = sorted(((a - p) / d, (b - p) / d))
+        enter, leave = max(enter, t0), min(leave, t1)
+    return enter if enter <= leave else None
+
+
 def jump_faults(level, boxes, report):
     faults = []
     for jump in level.jumps:
@@ -133,6 +148,11 @@ def jump_faults(level, boxes, report):
         if rise > 5.0:
             faults.append("jump %s->%s climbs %.2f, more than 5" % (jump.source, jump.target,
                                                                     rise))
+        gap = _gap_along(target, (x, z), jump.direction)
+        if gap is None or gap > (12.0 if rise > 0 else 15.0):
+            faults.append("jump %s->%s: the gap to %s is %s, more than a jump with margin"
+                          % (jump.source, jump.target, jump.target,
+                             "endless" if gap is None else "%.2f" % gap))
         landing = []
         for frames in range(1, 30):
             landed, p = simulate_jump(boxes, start, jump.direction, frames)
@@ -144,8 +164,8 @@ def jump_faults(level, boxes, report):
             run = run + 1 if ok else 0
             best = max(best, run)
         full = landing[-1]
-        report.append("jump %s->%s: rise %+.1f, %d of 29 charges land (longest run %d)%s"
-                      % (jump.source, jump.target, rise, sum(landing), best,
+        report.append("jump %s->%s: rise %+.1f, gap %.1f, %d of 29 charges land (longest run "
+                      "%d)%s" % (jump.source, jump.target, rise, gap, sum(landing), best,
                          ", full charge lands" if full else ""))
         if not full and best < MIN_WINDOW:
             faults.append("jump %s->%s: only %d charge frames in a row land, need %d or the "

@@ -105,6 +105,11 @@ class ChecksCatchFaults(unittest.TestCase):
         move_ledge(level, "E2", (-9.0, 0, 0))
         self.assertFault(level, ["jump E1->E2"])
 
+    def test_gap_too_wide(self):
+        level = dungeon.build()
+        move_ledge(level, "E4", (10.0, 0, 0))
+        self.assertFault(level, ["jump E3->E4", "gap"])
+
     def test_jump_too_high(self):
         level = dungeon.build()
         move_ledge(level, "E6", (0, 2.0, 0))
