@@ -4,7 +4,7 @@
     python3 tools/sounds.py [assets directory]      (default: assets/ beside tools/)
 
 Writes audio/Music.mp3 (a calm dungeon ambience of about a minute that loops), audio/Torch.wav
-(a mono crackle loop: 3D sounds must be mono), and the short effects Step.wav, Jump.wav,
+(a mono crackle loop: 3D sounds must be mono), both cut with a cross-faded seam, and the short effects Step.wav, Jump.wav,
 Landing.wav and heavyDoor.wav. sox runs with -R (repeatable random numbers), so every run gives
 the same files. Writing MP3 needs sox's MP3 format handler (Debian libsox-fmt-mp3).
 """
@@ -27,6 +27,17 @@ def _rand(i, seed):
     h = (i * 2654435761 + seed * 40503) & 0xFFFFFFFF
     h = ((h ^ (h >> 15)) * 2246822519) & 0xFFFFFFFF
     return ((h ^ (h >> 13)) & 0xFFFFFFFF) / 4294967295.0
+
+
+def seamless_loop(source, target, length, overlap, tmp, extra=()):
+    """Cuts `length` seconds from `source` (which runs `overlap` seconds longer) into a loop
+    whose seam cannot be heard: the extra tail is faded out over the faded-in head."""
+    part = lambda name: os.path.join(tmp, name)
+    sox(source, part("loop_head.wav"), "trim", 0, overlap, "fade", "t", overlap)
+    sox(source, part("loop_tail.wav"), "trim", length, overlap, "fade", "t", 0, overlap, overlap)
+    sox(source, part("loop_body.wav"), "trim", overlap, length - overlap)
+    sox("-m", part("loop_head.wav"), part("loop_tail.wav"), part("loop_seam.wav"))
+    sox(part("loop_seam.wav"), part("loop_body.wav"), *extra, target)
 
 
 def crackle_pops(path, seconds, seed):
@@ -63,14 +74,12 @@ def main(argv):
         part = lambda name: os.path.join(tmp, name)
 
         # Torch: a low roar of the flame under crackle pops; starts and ends quiet so it loops.
-        crackle_pops(part("pops.wav"), 4.0, 7)
-        sox("-n", *mono, part("roar.wav"), "synth", 4.0, "brownnoise", "lowpass", 500,
+        crackle_pops(part("pops.wav"), 4.5, 7)
+        sox("-n", *mono, part("roar.wav"), "synth", 4.5, "brownnoise", "lowpass", 500,
             "tremolo", 3.1, 30, "vol", 0.35)
         sox("-m", part("roar.wav"), part("pops.wav"), *mono, part("torch_raw.wav"),
             "highpass", 60, "norm", -3)
-        # loop seam: overlap the last half second onto the first by fading both ends
-        sox(part("torch_raw.wav"), *mono, os.path.join(audio, "Torch.wav"),
-            "fade", "q", 0.05, 4.0, 0.05)
+        seamless_loop(part("torch_raw.wav"), os.path.join(audio, "Torch.wav"), 4.0, 0.5, tmp)
 
         # Step: a short muffled scuff on stone.
         sox("-n", *mono, os.path.join(audio, "Step.wav"), "synth", 0.18, "brownnoise",
@@ -106,11 +115,13 @@ def main(argv):
         # Music: a drone of fifths under a slow wind, with sparse bell notes, in a large hall.
         stereo = ["-r", RATE, "-c", 2, "-b", 16]
         length = 64.0
-        sox("-n", *stereo, part("drone.wav"), "synth", length, "sine", 55, "sine", 82.41,
+        overlap = 4.0
+        span = length + overlap
+        sox("-n", *stereo, part("drone.wav"), "synth", span, "sine", 55, "sine", 82.41,
             "tremolo", 0.125, 35, "vol", 0.3)
-        sox("-n", *stereo, part("drone2.wav"), "synth", length, "sine", 110.3, "sine", 164.2,
+        sox("-n", *stereo, part("drone2.wav"), "synth", span, "sine", 110.3, "sine", 164.2,
             "tremolo", 0.0625, 60, "vol", 0.12)
-        sox("-n", *stereo, part("wind.wav"), "synth", length, "pinknoise", "lowpass", 350,
+        sox("-n", *stereo, part("wind.wav"), "synth", span, "pinknoise", "lowpass", 350,
             "tremolo", 0.0625, 70, "vol", 0.12)
         bells = []
         # (start second, note in Hz): an A minor figure, spread over the minute
@@ -122,10 +133,9 @@ def main(argv):
                 0)
             bells.append(name)
         sox("-m", part("drone.wav"), part("drone2.wav"), part("wind.wav"), *bells, *stereo,
-            part("mix.wav"), "reverb", 70, 50, 100, "trim", 0, length)
-        # fade the ends so the loop seam is soft, then encode
-        sox(part("mix.wav"), "-C", 96, os.path.join(audio, "Music.mp3"), "fade", "t", 1.5,
-            length, 1.5, "norm", -4)
+            part("mix.wav"), "reverb", 70, 50, 100, "trim", 0, span, "norm", -4)
+        seamless_loop(part("mix.wav"), part("loop.wav"), length, overlap, tmp)
+        sox(part("loop.wav"), "-C", 96, os.path.join(audio, "Music.mp3"))
     for name in ("Music.mp3", "Torch.wav", "Step.wav", "Jump.wav", "Landing.wav",
                  "heavyDoor.wav"):
         print("wrote audio/%s (%d bytes)" % (name, os.path.getsize(os.path.join(audio, name))))

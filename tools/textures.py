@@ -282,8 +282,9 @@ def iron_plates(size, seed):
             if edge < 14:
                 cx = (px // rivet_step) * rivet_step + rivet_step // 2
                 cy = (py // rivet_step) * rivet_step + rivet_step // 2
-                rx = cx if edge == min(py, plate - 1 - py) else (9 if px < plate // 2 else plate - 10)
-                ry = cy if edge != min(py, plate - 1 - py) else (9 if py < plate // 2 else plate - 10)
+                on_row = edge == min(py, plate - 1 - py)
+                rx = cx if on_row else (9 if px < plate // 2 else plate - 10)
+                ry = cy if not on_row else (9 if py < plate // 2 else plate - 10)
                 d = math.hypot(px - rx, py - ry)
                 if d < 4.5:
                     light = 1.0 - (px - rx + py - ry) / 9.0
