@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <regex>
 #include <string>
@@ -29,6 +30,17 @@ std::string run(const std::string& command) {
         pclose(pipe);
     }
     return output;
+}
+
+// A working directory that holds the game's assets (linked from the repository) except the
+// settings file, so that only the settings are missing however much the game loads.
+void linkAssetsExceptSettings(const test::TempDir& dir) {
+    namespace fs = std::filesystem;
+    fs::create_directories(fs::path(dir.path()) / "assets");
+    for (const auto& entry : fs::directory_iterator(fs::path(UMBRA_SOURCE_DIR) / "assets")) {
+        if (entry.path().filename() == "settings.ini") continue;
+        fs::create_symlink(entry.path(), fs::path(dir.path()) / "assets" / entry.path().filename());
+    }
 }
 
 // The game's window, found by its process id and exact title; empty while it has none.
@@ -73,8 +85,9 @@ WindowSession runUntilEscape(const std::string& workingDirectory) {
 }
 
 TEST(Game, WithoutASettingsFileOpensThe800SquareWindowAndEndsOnEscape) {
-    test::TempDir empty;
-    const WindowSession session = runUntilEscape(empty.path());
+    test::TempDir dir;
+    linkAssetsExceptSettings(dir);
+    const WindowSession session = runUntilEscape(dir.path());
     EXPECT_FALSE(session.result.timedOut) << session.result.output;
     EXPECT_EQ(session.result.exitStatus, 0) << session.result.output;
     EXPECT_THAT(session.result.output, StartsWith(missingSettingsLine));
@@ -85,6 +98,7 @@ TEST(Game, WithoutASettingsFileOpensThe800SquareWindowAndEndsOnEscape) {
 
 TEST(Game, TheSettingsFileSizesTheWindow) {
     test::TempDir dir;
+    linkAssetsExceptSettings(dir);
     dir.write("assets/settings.ini", "[window]\nwidth = 320\nheight = 200\n");
     const WindowSession session = runUntilEscape(dir.path());
     EXPECT_EQ(session.result.exitStatus, 0) << session.result.output;
