@@ -9,8 +9,8 @@ packages=(
     # libraries the game links
     libglfw3-dev libglew-dev libgl-dev libassimp-dev libbullet-dev libfreetype-dev libinih-dev
     libglm-dev libopenal-dev libsndfile1-dev
-    # run-time pieces: software OpenGL, a virtual display, key injection
-    libgl1-mesa-dri xvfb xauth xdotool
+    # run-time pieces: software OpenGL, a virtual display, key injection, window grabs
+    libgl1-mesa-dri xvfb xauth xdotool imagemagick
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # asset generators
