@@ -5,8 +5,11 @@
 // The route is flown twice: once with the light pass and once without it (the baseline), so the
 // cost of the stencil shadow volumes shows on its own. Reported per run: median and 99th
 // percentile of the frame time (wall clock from the start of a frame to the end of its GPU work:
-// each frame ends with glFinish so frames do not overlap), the GPU time of each pass from
-// GL_TIME_ELAPSED queries, and the light and mesh counters.
+// each frame ends with glFinish so frames do not overlap), the time of each pass both from
+// GL_TIME_ELAPSED queries and as wall clock up to a glFinish after the pass, and the light and
+// mesh counters. The second figure is there because Mesa's llvmpipe defers rasterisation past
+// the end of a timer query, so its GPU timer figures miss most of the work; on a hardware driver
+// the two agree closely.
 //
 // Usage (from anywhere; it changes to the repository root):
 //   bench_frame_time [frames per run, default 240] [--ppm PREFIX]
@@ -99,6 +102,7 @@ const char* passNames[passCount] = {"ambient", "light", "key"};
 
 struct FrameRecord {
     double frameMs = 0.0;
+    std::array<double, passCount> finishedMs{};  // wall clock of each pass up to glFinish
     std::array<GLuint, passCount> queries{};
     std::int32_t drawnLights = 0, culledLights = 0, drawnMeshes = 0, culledMeshes = 0;
 };
@@ -196,21 +200,26 @@ std::vector<FrameRecord> flyRoute(GLFWwindow* window, const Programs& programs,
 
         if (level.platforms) level.platforms->animate(1.0f / 60.0f);
 
-        glBeginQuery(GL_TIME_ELAPSED, record.queries[ambientPass]);
-        drawAmbient(*programs.ambient, level.sceneList);
-        glEndQuery(GL_TIME_ELAPSED);
-
-        glBeginQuery(GL_TIME_ELAPSED, record.queries[lightPass]);
-        if (withLightPass) {
-            drawLightPass(shaderList, level.sceneList);
-            record.drawnLights = drawnLights;
-            record.culledLights = culledLights;
-        }
-        glEndQuery(GL_TIME_ELAPSED);
-
-        glBeginQuery(GL_TIME_ELAPSED, record.queries[keyPass]);
-        drawAmbient(*programs.ambient, level.keyList);
-        glEndQuery(GL_TIME_ELAPSED);
+        const auto timed = [&](Pass pass, const auto& draw) {
+            glFinish();
+            const auto passStart = std::chrono::steady_clock::now();
+            glBeginQuery(GL_TIME_ELAPSED, record.queries[pass]);
+            draw();
+            glEndQuery(GL_TIME_ELAPSED);
+            glFinish();
+            record.finishedMs[pass] = std::chrono::duration<double, std::milli>(
+                                          std::chrono::steady_clock::now() - passStart)
+                                          .count();
+        };
+        timed(ambientPass, [&] { drawAmbient(*programs.ambient, level.sceneList); });
+        timed(lightPass, [&] {
+            if (withLightPass) {
+                drawLightPass(shaderList, level.sceneList);
+                record.drawnLights = drawnLights;
+                record.culledLights = culledLights;
+            }
+        });
+        timed(keyPass, [&] { drawAmbient(*programs.ambient, level.keyList); });
 
         record.drawnMeshes = frustum.drawnCount;
         record.culledMeshes = frustum.culledCount;
@@ -236,7 +245,7 @@ std::vector<FrameRecord> flyRoute(GLFWwindow* window, const Programs& programs,
 
 void report(const char* title, const std::vector<FrameRecord>& records) {
     std::vector<double> frame;
-    std::array<std::vector<double>, passCount> passes;
+    std::array<std::vector<double>, passCount> passes, finished;
     double drawn = 0, culled = 0, meshes = 0, culledMeshes = 0;
     std::int32_t mostDrawn = 0;
     for (const FrameRecord& record : records) {
@@ -245,6 +254,7 @@ void report(const char* title, const std::vector<FrameRecord>& records) {
             GLuint64 ns = 0;
             glGetQueryObjectui64v(record.queries[size_t(p)], GL_QUERY_RESULT, &ns);
             passes[size_t(p)].push_back(double(ns) / 1.0e6);
+            finished[size_t(p)].push_back(record.finishedMs[size_t(p)]);
         }
         drawn += record.drawnLights;
         culled += record.culledLights;
@@ -257,8 +267,11 @@ void report(const char* title, const std::vector<FrameRecord>& records) {
     std::printf("  frame time      median %8.2f ms   p99 %8.2f ms\n", percentile(frame, 0.5),
                 percentile(frame, 0.99));
     for (int p = 0; p < passCount; ++p) {
-        std::printf("  %-8s pass   median %8.2f ms   p99 %8.2f ms  (GPU)\n", passNames[p],
-                    percentile(passes[size_t(p)], 0.5), percentile(passes[size_t(p)], 0.99));
+        std::printf(
+            "  %-8s pass   median %8.2f ms   p99 %8.2f ms  GPU timer;  median %8.2f ms   "
+            "p99 %8.2f ms  to glFinish\n",
+            passNames[p], percentile(passes[size_t(p)], 0.5), percentile(passes[size_t(p)], 0.99),
+            percentile(finished[size_t(p)], 0.5), percentile(finished[size_t(p)], 0.99));
     }
     std::printf("  lights per frame: drawn %.2f (at most %d), culled %.2f\n", drawn / n, mostDrawn,
                 culled / n);

@@ -153,7 +153,7 @@ protected:
                                               GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencilBits);
         ASSERT_GE(stencilBits, 8);
 
-        // A game folder: the shipped programs, the two fixture scenes and solid textures.
+        // A game folder: the shipped programs, the fixture scenes and solid textures.
         const fs::path source(UMBRA_SOURCE_DIR);
         fs::create_directories(fs::path(dir.path()) / "assets/shader");
         for (const auto& entry : fs::directory_iterator(source / "assets/shader")) {
