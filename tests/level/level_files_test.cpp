@@ -53,7 +53,7 @@ TEST_F(ShippedLevel, ScenesHaveTheirMeshesCastersAndCollision) {
         int meshes, casters, collisionMeshes;
     };
     const Case cases[] = {
-        {"dungeonMain", main.get(), 14, 8, 1},
+        {"dungeonMain", main.get(), 20, 14, 1},
         {"dungeonSide", side.get(), 9, 7, 1},
         {"key", key.get(), 1, 1, 0},
     };

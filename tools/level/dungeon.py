@@ -39,8 +39,10 @@ def build():
     hall_walls = main.material("hall_walls", "stone_wall.dds", tile=8)
     hall_ceiling = main.material("hall_ceiling", "stone_block.dds", tile=6, shadow=False)
     tower_floor = main.material("tower_floor", "stone_floor.dds", tile=8, shadow=False)
-    walls_low = main.material("tower_walls_low", "stone_wall.dds", tile=8)
-    walls_high = main.material("tower_walls_high", "stone_wall.dds", tile=8)
+    # the tower's walls by side and storey, so that culling and light ranges skip the far ones
+    tower_walls = {(side, storey): main.material("tower_wall_%s_%s" % (side, storey),
+                                                 "stone_wall.dds", tile=8)
+                   for side in ("west", "east", "north", "south") for storey in ("low", "high")}
     tower_ceiling = main.material("tower_ceiling", "stone_block.dds", tile=6, shadow=False)
     ledges_low = main.material("ledges_low", "stone_block.dds", tile=4)
     ledges_high = main.material("ledges_high", "stone_block.dds", tile=4)
@@ -65,18 +67,19 @@ def build():
     s(main, None, (-16, -1, 0.3), (24, 0, 4), ledge="tower_floor_s")
     s(main, None, (-16, -1, -4.3), (-2.3, 0, 0.3), ledge="tower_floor_w")
     s(main, None, (2.3, -1, -4.3), (24, 0, 0.3), ledge="tower_floor_e")
-    for walls, y0, y1 in ((walls_low, 0, 31), (walls_high, 31, 63)):
-        s(main, walls, (-17, y0, -51), (-16, y1, 5))  # west
-        s(main, walls, (24, y0, -51), (25, y1, 5))  # east
-        s(main, walls, (-16.5, y0, -51), (24.5, y1, -50))  # north
+    for storey, y0, y1 in (("low", 0, 31), ("high", 31, 63)):
+        s(main, tower_walls["west", storey], (-17, y0, -51), (-16, y1, 5))
+        s(main, tower_walls["east", storey], (24, y0, -51), (25, y1, 5))
+        s(main, tower_walls["north", storey], (-16.5, y0, -51), (24.5, y1, -50))
+    south_low, south_high = tower_walls["south", "low"], tower_walls["south", "high"]
     # south wall, with the hall arch (x -4..4, up to 10) and the corridor mouth (x 14..24,
     # y 42..56); pieces overlap instead of meeting edge to edge
-    s(main, walls_low, (-16.5, 0, 4), (-4, 31, 5))
-    s(main, walls_low, (4, 0, 4), (24.5, 31, 5))
-    s(main, walls_low, (-4.5, 10, 4), (4.5, 31, 5))
-    s(main, walls_high, (-16.5, 31, 4), (14, 63, 5))
-    s(main, walls_high, (13.5, 31, 4), (24.5, 42, 5))
-    s(main, walls_high, (13.5, 56, 4), (24.5, 63, 5))
+    s(main, south_low, (-16.5, 0, 4), (-4, 31, 5))
+    s(main, south_low, (4, 0, 4), (24.5, 31, 5))
+    s(main, south_low, (-4.5, 10, 4), (4.5, 31, 5))
+    s(main, south_high, (-16.5, 31, 4), (14, 63, 5))
+    s(main, south_high, (13.5, 31, 4), (24.5, 42, 5))
+    s(main, south_high, (13.5, 56, 4), (24.5, 63, 5))
     s(main, tower_ceiling, (-16.5, 62, -50.5), (24.5, 63, 4.5))
 
     # Ledges of the climb: blocks standing on the tower floor.
