@@ -6,9 +6,10 @@
 #   targets: dds, settings, adjacency, scene (tests/fuzz/<target>.cpp)
 #
 # The run starts from the committed seeds in tests/fuzz/corpus/<target>/ (the scene target also
-# from the FBX files in tests/fixtures/ and assets/scenes/) and keeps the inputs it finds in
-# build-fuzz/corpus/<target>/, so the committed corpus stays small. A crashing input is written
-# to build-fuzz/crashes/<target>/ and the script fails with the fuzzer's status. Without a display
+# from the FBX files in tests/fixtures/ and assets/scenes/), mutates with tests/fuzz/<target>.dict
+# when there is one, and keeps the inputs it finds in build-fuzz/corpus/<target>/, so the
+# committed corpus stays small. A crashing input is written to build-fuzz/crashes/<target>/ and
+# the script fails with the fuzzer's status. Without a display
 # the run gets a virtual X server (the scene target draws into a hidden window).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,7 +34,14 @@ cmake --build "$build" --target "fuzz_$target"
 
 # Absolute paths: the settings and scene targets work in a scratch directory of their own.
 seeds=("$root/tests/fuzz/corpus/$target")
+limits=()
+if [ -f "tests/fuzz/$target.dict" ]; then
+    limits+=(-dict="$root/tests/fuzz/$target.dict")
+fi
 if [ "$target" = scene ]; then
+    # An import takes a good fraction of a second under the sanitizers; mutating the small
+    # fixtures (the level's scenes are cut to this length) keeps the runs coming.
+    limits+=(-max_len=20000)
     seeds+=("$root/tests/fixtures")
     if [ -d assets/scenes ]; then
         seeds+=("$root/assets/scenes")
@@ -50,7 +58,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 # -close_fd_mask=1: the loaders' console lines would drown the fuzzer's own output.
 run=("$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072
-     -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$crashes/" "$@" "$corpus" "${seeds[@]}")
+     -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$crashes/" "${limits[@]}" "$@" "$corpus" "${seeds[@]}")
 if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 640x480x24" "${run[@]}"
 fi
