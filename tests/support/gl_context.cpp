@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace test {
 
 namespace {
@@ -16,7 +19,14 @@ void GLAPIENTRY collectDebugMessage(GLenum, GLenum type, GLuint, GLenum severity
 }  // namespace
 
 GlContext::GlContext(int width, int height, int samples) : width(width), height(height) {
-    if (!glfwInit()) {
+    // Several virtual X servers started at once on a busy machine can race for a display
+    // number, and a connection then fails now and again; a few retries absorb that.
+    bool initialised = false;
+    for (int attempt = 0; attempt < 5 && !initialised; ++attempt) {
+        initialised = glfwInit() == GLFW_TRUE;
+        if (!initialised) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (!initialised) {
         ADD_FAILURE() << "glfwInit failed (is there a display?)";
         return;
     }
