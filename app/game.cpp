@@ -3,17 +3,156 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
-// The game's start-up, frame and shut-down steps are added here as the subsystems land; until
-// then the skeleton runs an empty frame (a cleared window).
+#include <cstdint>
+#include <glm/gtc/matrix_transform.hpp>
+#include <iostream>
+
+#include "app/frame.h"
+#include "app/game_state.h"
+#include "app/hud.h"
+#include "lighting/frustum.h"
+#include "lighting/point_light.h"
+#include "overlay/text_renderer.h"
+#include "overlay/torch_particles.h"
+#include "physics/physics_world.h"
+#include "physics/player.h"
+#include "shadows/light_pass.h"
+#include "shadows/shadow_programs.h"
+#include "sound/sound_engine.h"
+
+namespace {
+
+GameScene scene;
+
+const glm::vec3 startupCameraPosition{0.0f, 6.0f, 20.0f};
+constexpr float musicVolume = 0.3f;
+
+// The direction the camera looks along in world space: the view matrix maps it to -z, so it is
+// minus the third row of the view's rotation.
+glm::vec3 viewDirection(const glm::mat4& view) {
+    return -glm::vec3(view[0][2], view[1][2], view[2][2]);
+}
+
+}  // namespace
+
+const GameScene& gameScene() {
+    return scene;
+}
 
 bool startGame(GLFWwindow* window, const Settings& settings) {
+    scene.window = window;
+    scene.settings = settings;
+
+    if (!physicsWorld.initPhysics()) {
+        std::cout << "ERROR: " << physicsWorld.errorMessage << std::endl;
+        return false;
+    }
+
+    scene.startupCamera = std::make_unique<PlayerCamera>(
+        settings.near, settings.far, startupCameraPosition, settings.fov,
+        static_cast<float>(settings.width) / static_cast<float>(settings.height),
+        settings.sensitivity / 1000.0f);
+    createPlayer(physicsWorld, *scene.startupCamera);
+    frustum = Frustum(*scene.startupCamera);
+
+    musicSoundEngine.play2D("assets/audio/Music.mp3", true);
+    musicSoundEngine.setSoundVolume(musicVolume);
+
+    textureShader = std::make_shared<Shader>("texture.vert", "texture.frag");
+    celShader = std::make_shared<Shader>("cel.vert", "cel.frag");
+    ambientShader = std::make_shared<Shader>("ambient.vert", "ambient.frag");
+    shadowVolumeShader = std::make_shared<ExtendedShader>(
+        "shadow_volume.vert", "shadow_volume.geom", "shadow_volume.frag");
+    particleShader = std::make_shared<Shader>("particle.vert", "particle.frag");
+    scene.hudShader = std::make_shared<Shader>("HUD.vert", "HUD.frag");
+
+    scene.shaderList = {textureShader, celShader};
+
+    loadLights("scenes/dungeon/lights.fbx");
+
+    const glm::vec3 origin(0.0f);
+    scene.dungeonMain = std::make_unique<StaticModel>("scenes/dungeon/dungeonMain.fbx", origin,
+                                                      scene.shaderList, physicsWorld, frustum);
+    scene.dungeonSide = std::make_unique<StaticModel>("scenes/dungeon/dungeonSide.fbx", origin,
+                                                      scene.shaderList, physicsWorld, frustum);
+    scene.key = std::make_unique<StaticModel>("items/key.fbx", origin, scene.shaderList,
+                                              physicsWorld, frustum);
+    scene.movingPlatforms = std::make_unique<DynamicModel>("scenes/dungeon/movingPlatforms.fbx",
+                                                           origin, scene.shaderList, physicsWorld,
+                                                           *player.obstacleContext, frustum);
+
+    scene.sceneList =
+        std::vector<Model>{*scene.dungeonMain, *scene.dungeonSide, *scene.movingPlatforms};
+    scene.keyList = std::vector<Model>{*scene.key};
+
+    torchParticles = TorchParticles(particleShader, lightSet.directionalLights,
+                                    lightSet.shadowLights, lightSet.glowLights, frustum);
+    textRenderer = TextRenderer(scene.hudShader);
+
+    scene.hudShader->use();
+    scene.hudShader->setUniform("projection",
+                                glm::ortho(0.0f, static_cast<float>(settings.width), 0.0f,
+                                           static_cast<float>(settings.height), -1.0f, 1.0f));
+
+    gameState.startTime = static_cast<float>(glfwGetTime());
+    gameState.minutes = 0;
+    gameState.seconds = 0;
     return true;
 }
 
-void updateFrame(float deltaTime) {}
+void updateFrame(float deltaTime) {
+    physicsWorld.stepPhysics(deltaTime);
 
-void shutdownGameScene() {}
+    if (!gameState.escaped) {
+        double cursorX = 0.0;
+        double cursorY = 0.0;
+        glfwGetCursorPos(scene.window, &cursorX, &cursorY);
+        updatePlayer(scene.window, static_cast<std::int32_t>(cursorX),
+                     static_cast<std::int32_t>(cursorY), deltaTime);
+    }
 
-void shutdownGamePhysics() {}
+    Camera& camera = *player.camera;
+    frustum.update(camera);
+    const glm::vec3 cameraPosition = camera.getPosition();
 
-void shutdownGameCamera() {}
+    setFrameUniforms(camera);
+    scene.movingPlatforms->animate(deltaTime);
+    drawScenePasses(scene.shaderList, scene.sceneList, scene.keyList, gameState.keyTaken);
+
+    torchSoundEngine.setListenerPosition(cameraPosition, viewDirection(camera.getView()),
+                                         glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+
+    torchParticles.drawParticles(camera, deltaTime);
+
+    HudInput hud;
+    hud.width = scene.settings.width;
+    hud.height = scene.settings.height;
+    hud.cameraPosition = cameraPosition;
+    hud.jumpPower = camera.getJumpPower();
+    hud.drawnMeshes = frustum.drawnCount;
+    hud.culledMeshes = frustum.culledCount;
+    hud.drawnLights = drawnLights;
+    hud.culledLights = culledLights;
+    drawHud(hud, gameState);
+}
+
+void shutdownGameScene() {
+    // The particles own GL objects: release them while the context is still current.
+    torchParticles = TorchParticles();
+    scene.keyList.clear();
+    scene.sceneList.clear();
+    scene.movingPlatforms.reset();
+    scene.key.reset();
+    scene.dungeonSide.reset();
+    scene.dungeonMain.reset();
+    scene.shaderList.clear();
+    scene.hudShader.reset();
+}
+
+void shutdownGamePhysics() {
+    physicsWorld.releasePhysics();
+}
+
+void shutdownGameCamera() {
+    scene.startupCamera.reset();
+}

@@ -3,8 +3,26 @@
 // (walking, looking, charging a jump) is read by the player update instead.
 #pragma once
 
+#include <glm/vec3.hpp>
+#include <string>
+
 struct GLFWwindow;
 
-// GLFW key callback. Ignores everything but releases; scancode and mods are not used.
-// Escape: sets the window's close flag, so the frame loop ends after the current frame.
+// GLFW key callback. Ignores everything but releases; scancode and mods are not used. Holding a
+// key does nothing and one release runs exactly one command:
+//   E        interact at the active camera's position (take the key, open the door)
+//   F        face culling off / on
+//   H        help screen off / on
+//   P        jump-power line off / on
+//   Q        wireframe on / off (every pass, the text included)
+//   T        timer line off / on, and the active camera's position printed as positionLine
+//   Escape   set the window's close flag: the frame loop ends after the current frame
+//   F1       switch between the player camera and the free-roam camera
+//   F2       restart the run from the spawn position
+//   F7       culling counters off / on
+//   F8       frustum culling off / on
+// Every other key is ignored.
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
+
+// "vec3(x, y, z)" with each coordinate widened to double and printed with six decimals.
+std::string positionLine(const glm::vec3& position);
