@@ -51,10 +51,18 @@ inline int countOf(const std::string& text, const std::string& part) {
     return count;
 }
 
+// One hidden window for the whole process: creating and ending GLFW for every test can make a
+// later glfwInit fail on the virtual display. Never destroyed; the process end takes it.
+inline test::GlContext& sharedGlContext() {
+    static test::GlContext* context = new test::GlContext(64, 64, 4);
+    return *context;
+}
+
 class ShippedLevel : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(gl.ok());
+        gl.debugMessages.clear();
         cwd = std::make_unique<test::ScopedCwd>(UMBRA_SOURCE_DIR);
         ASSERT_TRUE(world.initPhysics()) << world.errorMessage;
         camera = std::make_unique<PlayerCamera>(0.1f, 100.0f, glm::vec3(0.0f, 6.0f, 20.0f),
@@ -107,7 +115,7 @@ protected:
         return text + ::testing::internal::GetCapturedStderr();
     }
 
-    test::GlContext gl;
+    test::GlContext& gl = sharedGlContext();
     std::unique_ptr<test::ScopedCwd> cwd;
     SilentPlayerSounds sounds;
     PhysicsWorld world;
