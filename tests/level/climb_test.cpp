@@ -1,17 +1,19 @@
 // A whole run of the shipped level with the real files, the real capsule controller and the real
-// platform animation: from the spawn to the key zone and on to the door zone, through the
-// player's own input only (held keys and the mouse cursor; no teleport after the spawn), at
-// fixed 1/60 s steps in the game's frame order: physics step, player update, platform animation.
+// platform animation: from the spawn to the key zone, where E takes the key, and on to the door
+// zone, where E escapes. The player moves by its own input only (held keys and the mouse cursor;
+// no teleport after the spawn), at fixed 1/60 s steps in the game's frame order: physics step,
+// player update, platform animation; E is the game's own interaction.
 // The script waits for each platform at its stop, rides it, and takes the required jumps with a
 // full charge, as a player holding the space bar would.
-#include <GL/glew.h>
-// GLEW before GLFW
+#include <GL/glew.h>  // before GLFW
 #include <GLFW/glfw3.h>
 
 #include <cmath>
 #include <set>
 #include <sstream>
 
+#include "app/game_state.h"
+#include "app/hud.h"
 #include "shipped_level.h"
 
 namespace {
@@ -24,14 +26,6 @@ struct ScriptedKeys : KeyState {
     glm::ivec2 cursorPosition() const override { return {0, 0}; }
     std::set<int> down;
 };
-
-// The interaction zones of the game, tested against the eye with strict bounds.
-bool inKeyZone(glm::vec3 p) {
-    return p.x > 14 && p.x < 21 && p.y > 49 && p.y < 51 && p.z > -48 && p.z < -41;
-}
-bool inDoorZone(glm::vec3 p) {
-    return p.x > -3 && p.x < 3 && p.y > 46 && p.y < 48 && p.z > 41 && p.z < 47;
-}
 
 class Climb : public leveltest::ShippedLevel {
 protected:
@@ -144,7 +138,8 @@ protected:
     std::set<std::string> ridden;
 };
 
-TEST_F(Climb, FromTheSpawnThroughTheKeyZoneToTheDoor) {
+TEST_F(Climb, FromTheSpawnTakesTheKeyAndEscapesThroughTheDoor) {
+    gameState = GameState{};
     // The first frame only records the cursor; then fall onto the hall floor.
     for (int i = 0; i < 90; ++i) frame();
     ASSERT_TRUE(standing()) << where();
@@ -194,9 +189,11 @@ TEST_F(Climb, FromTheSpawnThroughTheKeyZoneToTheDoor) {
     ASSERT_TRUE(jump(0.0, -1.0)) << where();
     ASSERT_NEAR(foot(), 45.0, 0.1) << where();
 
-    // Into the key zone, beside the pedestal.
+    // Into the key zone, beside the pedestal, and E takes the key.
     ASSERT_TRUE(walkTo(16.0, -44.0)) << where();
-    ASSERT_TRUE(inKeyZone(player.camera->getPosition())) << where();
+    ASSERT_TRUE(keyZone.contains(player.camera->getPosition())) << where();
+    interact(player.camera->getPosition());
+    ASSERT_TRUE(gameState.keyTaken);
 
     // Back down onto E6 and across on ferryGallery to the balcony.
     ASSERT_TRUE(walkTo(22.0, -38.0, true)) << where();  // off the key ledge, 3 down
@@ -211,7 +208,9 @@ TEST_F(Climb, FromTheSpawnThroughTheKeyZoneToTheDoor) {
     // Through the upper corridor to the heavy door.
     ASSERT_TRUE(walkTo(19.0, 40.0)) << where();
     ASSERT_TRUE(walkTo(0.0, 44.0)) << where();
-    EXPECT_TRUE(inDoorZone(player.camera->getPosition())) << where();
+    ASSERT_TRUE(doorZone.contains(player.camera->getPosition())) << where();
+    interact(player.camera->getPosition());
+    EXPECT_TRUE(gameState.escaped);
 
     EXPECT_EQ(ridden,
               (std::set<std::string>{"liftHall", "ferryWest", "liftNorth", "ferryGallery"}));
