@@ -11,7 +11,8 @@ World units, y up, the player faces -z at the start. The route:
     -> liftNorth up to E5 (y 37)
     -> jump east onto the gallery E6 (y 42, against the east wall)
     -> jump north onto the key ledge K (y 45): the key lies on a pedestal in the key zone
-    -> drop back onto E6 by the step along the east wall, ferryGallery across a 16-unit chasm to the balcony (y 42)
+    -> drop back onto E6 by the step along the east wall
+    -> ferryGallery across a 16-unit chasm to the balcony (y 42)
     -> through the upper corridor into the door room (y 42) and the heavy door at z 48.
 
 Every ledge is a solid block standing on the tower floor, so a fall always lands on the floor
