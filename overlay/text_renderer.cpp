@@ -3,6 +3,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
+#include <cstdlib>
 #include <iostream>
 
 TextRenderer textRenderer;
@@ -15,21 +17,81 @@ constexpr int verticesPerQuad = 6;
 constexpr int floatsPerVertex = 4;
 constexpr GLsizeiptr quadBytes = verticesPerQuad * floatsPerVertex * sizeof(float);
 
-// Uploads the glyph FreeType just rendered into a new single-channel texture.
+}  // namespace
+
+std::vector<unsigned char> glyphCoverage(const FT_Bitmap& bitmap) {
+    const std::size_t width = bitmap.width;
+    const std::size_t rows = bitmap.rows;
+    std::vector<unsigned char> coverage(width * rows, 0);
+    if (coverage.empty() || bitmap.buffer == nullptr) return coverage;
+
+    // Bits per pixel of the modes that carry coverage, and the largest value of one pixel.
+    unsigned bits = 0;
+    unsigned maxValue = 0;
+    switch (bitmap.pixel_mode) {
+        case FT_PIXEL_MODE_MONO:
+            bits = 1;
+            maxValue = 1;
+            break;
+        case FT_PIXEL_MODE_GRAY2:
+            bits = 2;
+            maxValue = 3;
+            break;
+        case FT_PIXEL_MODE_GRAY4:
+            bits = 4;
+            maxValue = 15;
+            break;
+        case FT_PIXEL_MODE_GRAY:
+            bits = 8;
+            maxValue = bitmap.num_grays > 1 ? bitmap.num_grays - 1u : 255u;
+            break;
+        case FT_PIXEL_MODE_BGRA:
+            bits = 32;
+            maxValue = 255;
+            break;
+        default:
+            return coverage;
+    }
+    const std::size_t rowBytes = (width * bits + 7) / 8;
+    const std::size_t stride = static_cast<std::size_t>(std::abs(bitmap.pitch));
+    if (stride < rowBytes) return coverage;
+
+    for (std::size_t row = 0; row < rows; ++row) {
+        // A negative pitch means the rows run upwards in memory: the top row is the last one.
+        const std::size_t memoryRow = bitmap.pitch < 0 ? rows - 1 - row : row;
+        const unsigned char* source = bitmap.buffer + memoryRow * stride;
+        unsigned char* target = coverage.data() + row * width;
+        for (std::size_t x = 0; x < width; ++x) {
+            unsigned value;
+            if (bits == 32) {
+                value = source[4 * x + 3];  // B, G, R, A
+            } else if (bits == 8) {
+                value = source[x];
+            } else {
+                const std::size_t bit = x * bits;
+                // Leftmost pixel in the most significant bits.
+                value = (source[bit / 8] >> (8 - bits - bit % 8)) & maxValue;
+            }
+            target[x] = static_cast<unsigned char>(std::min(value, maxValue) * 255u / maxValue);
+        }
+    }
+    return coverage;
+}
+
 GLuint uploadGlyph(const FT_Bitmap& bitmap) {
+    const std::vector<unsigned char> coverage = glyphCoverage(bitmap);
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, static_cast<GLsizei>(bitmap.width),
-                 static_cast<GLsizei>(bitmap.rows), 0, GL_RED, GL_UNSIGNED_BYTE, bitmap.buffer);
+                 static_cast<GLsizei>(bitmap.rows), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 coverage.empty() ? nullptr : coverage.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     return texture;
 }
-
-}  // namespace
 
 TextRenderer::TextRenderer(std::shared_ptr<Shader> shader) : shader(std::move(shader)) {
     FT_Library library = nullptr;

@@ -17,8 +17,11 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/shader.h"
+
+struct FT_Bitmap_;
 
 // One rasterised glyph.
 struct Character {
@@ -52,6 +55,18 @@ public:
     GLuint vertexBuffer = 0;  // one quad: 6 vertices of (x, y, u, v), 96 bytes
     bool showHelp = true;     // the help screen is drawn while set; flipped by the H key
 };
+
+// A glyph bitmap as FreeType delivers it, turned into tightly packed 8-bit coverage, one byte per
+// pixel, top row first: `bitmap.width` × `bitmap.rows` bytes. Outline glyphs arrive that way
+// already, but a font's embedded bitmaps may be 1, 2 or 4 bits per pixel or colour, with padded or
+// upward rows; uploading their buffer as width × rows bytes would read past its end. Colour glyphs
+// give their alpha; a pixel mode without coverage, or rows shorter than the width needs, gives
+// zero coverage.
+std::vector<unsigned char> glyphCoverage(const FT_Bitmap_& bitmap);
+
+// Uploads a glyph bitmap into a new single-channel texture bound to GL_TEXTURE_2D: its coverage
+// in GL_RED, clamped at the edges, linear filtering, no mipmaps. Expects GL_UNPACK_ALIGNMENT 1.
+GLuint uploadGlyph(const FT_Bitmap_& bitmap);
 
 // The process-wide text renderer; the game start-up assigns the built one.
 extern TextRenderer textRenderer;

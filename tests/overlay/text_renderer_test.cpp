@@ -2,7 +2,9 @@
 // checked by reading pixels back.
 #include "overlay/text_renderer.h"
 
+#include <ft2build.h>
 #include <gtest/gtest.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <fstream>
@@ -223,5 +225,78 @@ TEST(TextRendererFont, MissingFontIsReportedAndLeavesAnEmptyGlyphSet) {
     glClear(GL_COLOR_BUFFER_BIT);
     renderer.renderText("Press E", 2.0f, 10.0f, 0.1f, textColour);
     for (const auto& p : gl.readPixels()) ASSERT_EQ(p.r + p.g + p.b, 0);
+    EXPECT_TRUE(gl.debugMessages.empty());
+}
+
+// Embedded bitmaps of a font arrive in other layouts than rendered outlines; each must become
+// width x rows bytes of coverage, top row first, read only from the rows the bitmap holds. Each
+// buffer here is exactly |pitch| x rows bytes, so treating it as width x rows bytes (the raw
+// upload) would read past its end and show garbage in the texture.
+TEST(GlyphUpload, EveryBitmapLayoutBecomesPackedTopFirstCoverage) {
+    test::GlContext gl(16, 16);
+    ASSERT_TRUE(gl.ok());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+
+    struct Case {
+        const char* name;
+        unsigned char mode;
+        unsigned width, rows;
+        int pitch;
+        std::vector<unsigned char> buffer;
+        std::vector<unsigned char> coverage;
+    };
+    const Case cases[] = {
+        {"mono, 10 pixels in 2 bytes per row",
+         FT_PIXEL_MODE_MONO,
+         10,
+         2,
+         2,
+         {0xA0, 0x40, 0xFF, 0xC0},
+         {255, 0, 255, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255}},
+        {"gray rows padded to 4 bytes",
+         FT_PIXEL_MODE_GRAY,
+         3,
+         2,
+         4,
+         {1, 2, 3, 99, 4, 5, 6, 99},
+         {1, 2, 3, 4, 5, 6}},
+        {"gray rows flowing upwards", FT_PIXEL_MODE_GRAY, 2, 2, -2, {7, 8, 9, 10}, {9, 10, 7, 8}},
+        {"2-bit gray", FT_PIXEL_MODE_GRAY2, 4, 1, 1, {0x1B}, {0, 85, 170, 255}},
+        {"4-bit gray", FT_PIXEL_MODE_GRAY4, 3, 1, 2, {0x0F, 0x80}, {0, 255, 136}},
+        {"colour gives its alpha",
+         FT_PIXEL_MODE_BGRA,
+         2,
+         1,
+         8,
+         {1, 2, 3, 40, 5, 6, 7, 200},
+         {40, 200}},
+        {"mono rows shorter than the width needs",
+         FT_PIXEL_MODE_MONO,
+         12,
+         1,
+         1,
+         {0xFF},
+         std::vector<unsigned char>(12, 0)},
+        {"LCD subpixels carry no single coverage", FT_PIXEL_MODE_LCD, 2, 1, 2, {50, 60}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> buffer = c.buffer;  // exactly what the bitmap owns
+        FT_Bitmap bitmap{};
+        bitmap.width = c.width;
+        bitmap.rows = c.rows;
+        bitmap.pitch = c.pitch;
+        bitmap.buffer = buffer.data();
+        bitmap.num_grays = c.mode == FT_PIXEL_MODE_GRAY ? 256 : 0;
+        bitmap.pixel_mode = c.mode;
+        EXPECT_EQ(glyphCoverage(bitmap), c.coverage);
+
+        const GLuint texture = uploadGlyph(bitmap);
+        std::vector<unsigned char> uploaded(c.width * c.rows, 0xEE);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, uploaded.data());
+        EXPECT_EQ(uploaded, c.coverage);
+        glDeleteTextures(1, &texture);
+    }
     EXPECT_TRUE(gl.debugMessages.empty());
 }
