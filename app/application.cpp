@@ -36,15 +36,6 @@ void setWindowHints(const Settings& settings) {
     glfwWindowHint(GLFW_SAMPLES, 4);
 }
 
-// The state every pass starts from; passes change what they need and say what they leave.
-void setFixedGlState() {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glEnable(GL_STENCIL_TEST);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glDepthFunc(GL_LEQUAL);
-}
-
 void runFrameLoop(GLFWwindow* window) {
     while (!glfwWindowShouldClose(window)) {
         glDepthMask(GL_TRUE);  // a pass may have left depth writes off; the clear needs them
@@ -59,6 +50,14 @@ void runFrameLoop(GLFWwindow* window) {
 }
 
 }  // namespace
+
+void setFixedGlState() {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glEnable(GL_STENCIL_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glDepthFunc(GL_LEQUAL);
+}
 
 int runApplication() {
     const Settings settings = loadSettings(settingsPath);

@@ -7,3 +7,7 @@
 // Runs the whole game on the calling thread; returns the process exit status (0 after a normal
 // end, 1 after a start-up failure).
 int runApplication();
+
+// The state every pass starts from (black clear colour; stencil test, depth test with
+// GL_LEQUAL and back-face culling on); passes change what they need and say what they leave.
+void setFixedGlState();

@@ -33,6 +33,10 @@ void setAmbientUniforms(const std::shared_ptr<Shader>& program, const Camera& ca
 // Makes the program current and sets only "viewProjMatrix".
 void setShadowVolumeUniforms(ExtendedShader& program, const Camera& camera);
 
+// The direction a camera with this view matrix looks along, in world space: the vector the view
+// maps to -z, i.e. minus the third row of its rotation. The sound listener faces this way.
+glm::vec3 listenerDirection(const glm::mat4& view);
+
 // The per-frame uniforms of the four scene programs for the active camera, in pass order:
 // texture, cel, ambient (with the glow lights), shadow volume.
 void setFrameUniforms(const Camera& camera);

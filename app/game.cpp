@@ -27,12 +27,6 @@ GameScene scene;
 const glm::vec3 startupCameraPosition{0.0f, 6.0f, 20.0f};
 constexpr float musicVolume = 0.3f;
 
-// The direction the camera looks along in world space: the view matrix maps it to -z, so it is
-// minus the third row of the view's rotation.
-glm::vec3 viewDirection(const glm::mat4& view) {
-    return -glm::vec3(view[0][2], view[1][2], view[2][2]);
-}
-
 }  // namespace
 
 const GameScene& gameScene() {
@@ -119,7 +113,7 @@ void updateFrame(float deltaTime) {
     scene.movingPlatforms->animate(deltaTime);
     drawScenePasses(scene.shaderList, scene.sceneList, scene.keyList, gameState.keyTaken);
 
-    torchSoundEngine.setListenerPosition(cameraPosition, viewDirection(camera.getView()),
+    torchSoundEngine.setListenerPosition(cameraPosition, listenerDirection(camera.getView()),
                                          glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
 
     torchParticles.drawParticles(camera, deltaTime);
