@@ -1,0 +1,194 @@
+// The real executable over the shipped assets under the test's X server, driven by xdotool, with
+// standard input an open pipe: what a player sees, hears and types.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "game_window.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+using gametest::Image;
+using gametest::Script;
+
+// Mean power of one frequency over a stretch of samples (Goertzel), normalised so that a sine
+// of amplitude a gives about a * a / 4.
+double tonePower(const std::vector<float>& samples, size_t from, size_t to, double frequency,
+                 int rate) {
+    const double w = 2.0 * M_PI * frequency / rate;
+    const double coefficient = 2.0 * std::cos(w);
+    double s1 = 0.0, s2 = 0.0;
+    for (size_t i = from; i < to; ++i) {
+        const double s0 = samples[i] + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double n = double(to - from);
+    return (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / (n * n);
+}
+
+// Both channels of a sound file mixed to one, with its rate; empty when it cannot be read.
+std::vector<float> readMono(const std::string& path, int& rate) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (file == nullptr) return {};
+    std::vector<float> frame(size_t(info.channels));
+    std::vector<float> mono;
+    while (sf_readf_float(file, frame.data(), 1) == 1) {
+        float sum = 0.0f;
+        for (float s : frame) sum += s;
+        mono.push_back(sum / float(info.channels));
+    }
+    sf_close(file);
+    rate = info.samplerate;
+    return mono;
+}
+
+// Catches: a frame that raises GL errors over the shipped level, a game that does not end
+// cleanly on Escape, music that never starts or starts at full volume.
+TEST(RealGame, RunsTenSecondsWithMusicAndEndsOnEscape) {
+    test::TempDir dir;
+    gametest::linkAssets(dir);
+    const std::string mix = dir.file("mix.wav");
+    dir.write("alsoft.conf",
+              "[general]\ndrivers = wave\nchannels = stereo\nsample-type = float32\n"
+              "frequency = 44100\nhrtf = false\noutput-limiter = false\ndither = false\n"
+              "[wave]\nfile = " +
+                  mix + "\n");
+
+    Script script;
+    script.wait(std::chrono::seconds(2)).mouse(40, 0).wait(std::chrono::seconds(2));
+    script.mouse(-25, 15).wait(std::chrono::seconds(3)).mouse(0, -30);
+    script.wait(std::chrono::seconds(3)).key("Escape");
+    test::ChildOptions options;
+    options.workingDirectory = dir.path();
+    options.environment = {"ALSOFT_CONF=" + dir.file("alsoft.conf"), "ALSOFT_DRIVERS=wave"};
+    options.timeout = std::chrono::seconds(240);
+    options.whileRunning = std::ref(script);
+    const test::ChildResult result = test::runChild({UMBRA_GAME_EXECUTABLE}, options);
+
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    EXPECT_THAT(result.output, Not(HasSubstr("OpenGL Error")));
+    EXPECT_THAT(result.output, Not(HasSubstr("ERROR")));
+
+    // The music's drone (55 Hz) stands out of the mix; the torches' crackle is broadband.
+    int rate = 0;
+    const std::vector<float> heard = readMono(mix, rate);
+    ASSERT_GT(rate, 0) << "no mix written";
+    ASSERT_GT(heard.size(), size_t(rate) * 9) << "less than nine seconds mixed";
+    const size_t from = size_t(rate) * 1, to = size_t(rate) * 9;
+    const double drone = tonePower(heard, from, to, 55.0, rate);
+    const double beside =
+        std::max(tonePower(heard, from, to, 47.0, rate), tonePower(heard, from, to, 63.0, rate));
+    EXPECT_GT(drone, 20.0 * beside) << "drone " << drone << " beside " << beside;
+
+    // At the music engine's volume of 0.3 the drone is about 0.3 of its level in the file.
+    int fileRate = 0;
+    const std::vector<float> file =
+        readMono(std::string(UMBRA_SOURCE_DIR) + "/assets/audio/Music.mp3", fileRate);
+    ASSERT_GT(file.size(), size_t(fileRate) * 9);
+    const double original =
+        tonePower(file, size_t(fileRate) * 1, size_t(fileRate) * 9, 55.0, fileRate);
+    const double gain = std::sqrt(drone / original);
+    EXPECT_GT(gain, 0.2) << "music too quiet";
+    EXPECT_LT(gain, 0.4) << "music louder than volume 0.3";
+}
+
+int pinkPixels(const Image& image, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const test::Rgba& p = image.at(x, y);
+            count += p.r > 90 && p.r > 2 * p.g && p.b > p.g;
+        }
+    }
+    return count;
+}
+
+// Catches: H not hiding the help, T not printing the position line, F1 not switching to the
+// free-roam camera (the player camera walks and falls: it cannot hover), Escape not ending the
+// game with status 0.
+TEST(RealGame, HelpPositionFreeFlightAndEscapeInTheWindow) {
+    test::TempDir dir;
+    const std::string settings = "[window]\nwidth = 400\nheight = 400\n";
+    gametest::linkAssets(dir, &settings);
+
+    Script script;
+    Image withHelp, withoutHelp;
+    glm::vec3 standing(0.0f);
+    // Stand still until the capsule has landed: two positions in a row at the same height.
+    script.untilPosition([&](const std::vector<glm::vec3>& p) {
+        const size_t n = p.size();
+        if (n < 2 || std::abs(p[n - 1].y - p[n - 2].y) > 0.01f || p[n - 1].y > 8.0f) {
+            return false;
+        }
+        standing = p.back();
+        return true;
+    });
+    script.then([&](const std::string&) {
+        withHelp = gametest::grabWindow(script.window);
+        return true;
+    });
+    // H, then two frames later the window shows a frame drawn after it.
+    auto lines = std::make_shared<size_t>(0);
+    script.key("h").then([&, lines](const std::string& output) {
+        *lines = gametest::positionLines(output).size();
+        return true;
+    });
+    script.untilPosition(
+        [lines](const std::vector<glm::vec3>& p) { return p.size() >= *lines + 2; });
+    script.then([&](const std::string&) {
+        withoutHelp = gametest::grabWindow(script.window);
+        return true;
+    });
+    // F1, then W flies forward and Space straight up.
+    script.key("F1").keyDown("w");
+    script.untilPosition(
+        [&](const std::vector<glm::vec3>& p) { return p.back().z < standing.z - 1.0f; });
+    script.keyUp("w").keyDown("space");
+    script.untilPosition(
+        [&](const std::vector<glm::vec3>& p) { return p.back().y > standing.y + 3.0f; });
+    script.keyUp("space");
+    auto hovering = std::make_shared<size_t>(0);
+    script.untilPosition([hovering](const std::vector<glm::vec3>&) { return ++*hovering >= 3; });
+    script.key("Escape");
+
+    test::ChildOptions options;
+    options.workingDirectory = dir.path();
+    options.environment = {"ALSOFT_DRIVERS=null"};
+    options.timeout = std::chrono::seconds(400);
+    options.whileRunning = std::ref(script);
+    const test::ChildResult result = test::runChild({UMBRA_GAME_EXECUTABLE}, options);
+
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    EXPECT_THAT(result.output, Not(HasSubstr("OpenGL Error")));
+
+    // Every T printed exactly one well-formed line.
+    const auto positions = gametest::positionLines(result.output);
+    ASSERT_GE(positions.size(), 5u);
+    EXPECT_NEAR(positions.front().x, 0.0f, 1e-4f) << "the spawn is at x = 0";
+    EXPECT_NEAR(positions.front().z, 20.0f, 1e-4f) << "the spawn is at z = 20";
+
+    // The last positions: flown forward, then up, and still hovering after Space was released.
+    const glm::vec3 last = positions.back();
+    EXPECT_LT(last.z, standing.z - 1.0f);
+    EXPECT_GT(last.y, standing.y + 3.0f) << "fell back: not the free-roam camera";
+
+    // The help block (top left, pink) is there before H and gone after it.
+    ASSERT_EQ(withHelp.width, 400);
+    ASSERT_EQ(withoutHelp.width, 400);
+    EXPECT_GT(pinkPixels(withHelp, 0, 0, 200, 150), 100);
+    EXPECT_EQ(pinkPixels(withoutHelp, 0, 0, 200, 150), 0);
+}
+
+}  // namespace
