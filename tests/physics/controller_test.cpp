@@ -138,8 +138,9 @@ TEST_P(ControllerTest, WallStopsAndSlidesTheCapsule) {
     EXPECT_NEAR(controller.getPosition().y, c.rest(), 1e-3);
 }
 
-// Driven into concave corners (square, and a 45° wedge) the capsule comes to rest instead of
-// shaking between the walls.
+// Driven into concave corners (square, a 45° wedge and a 135° bend) the capsule comes to rest
+// instead of shaking between the walls. In the bend the slide off the second wall turns back
+// against the move; a pass that follows it leaves the corner and comes back every frame.
 TEST_P(ControllerTest, ConcaveCornersStopTheCapsuleWithoutJitter) {
     const CapsuleCase& c = GetParam();
     test::MeshData walls;
@@ -150,6 +151,10 @@ TEST_P(ControllerTest, ConcaveCornersStopTheCapsuleWithoutJitter) {
     walls.quad({-20, 0, 0}, {-20, 10, 0}, {-20, 10, -30}, {-20, 0, -30}, {-1, 0, 0});
     walls.quad({-20, 0, 0}, {-20, 10, 0}, {-20 - 30 * s, 10, -30 * s}, {-20 - 30 * s, 0, -30 * s},
                {s, 0, -s});
+    // The bend: apex line at (40, y, -20), one wall along -z, the other turned 135° from it.
+    walls.quad({40, 0, -50}, {40, 10, -50}, {40, 10, -20}, {40, 0, -20}, {-1, 0, 0});
+    walls.quad({40, 0, -20}, {40, 10, -20}, {40 - 30 * s, 10, -20 + 30 * s},
+               {40 - 30 * s, 0, -20 + 30 * s}, {-s, 0, -s});
     addMesh(walls);
     struct Corner {
         const char* name;
@@ -157,7 +162,8 @@ TEST_P(ControllerTest, ConcaveCornersStopTheCapsuleWithoutJitter) {
         glm::vec3 move;
     };
     for (const Corner& corner : {Corner{"square", {0.0, 0.0, 0.0}, {0.1f, 0.0f, 0.13f}},
-                                 Corner{"wedge", {-22.0, 0.0, -8.0}, {0.02f, 0.0f, 0.1f}}}) {
+                                 Corner{"wedge", {-22.0, 0.0, -8.0}, {0.02f, 0.0f, 0.1f}},
+                                 Corner{"bend", {36.0, 0.0, -24.0}, {0.1f, 0.0f, 0.04f}}}) {
         SCOPED_TRACE(corner.name);
         CharacterController& controller = capsule(corner.start + glm::dvec3(0.0, c.rest(), 0.0));
         settle(controller);
@@ -168,6 +174,31 @@ TEST_P(ControllerTest, ConcaveCornersStopTheCapsuleWithoutJitter) {
             step(controller, move);
             ASSERT_LT(glm::length(controller.getPosition() - rest), 1e-4) << frame;
         }
+    }
+}
+
+// A capsule whose side touches a wall's plane exactly, falling and then walking along it: a
+// sweep parallel to a triangle from in front of it must not count as a hit (Bullet reports one
+// at zero gap), or the capsule stands in mid-air, is pushed off the wall or reports SIDES.
+TEST_P(ControllerTest, CapsuleTouchingAWallMovesAlongItAsInTheOpen) {
+    const CapsuleCase& c = GetParam();
+    test::MeshData wall;
+    wall.box({5, 0, -50}, {6, 10, 50});
+    addMesh(wall);
+    const double x = 5.0 - c.radius;
+    CharacterController& controller = capsule({x, 6.0, 0.0});
+    ControllerCollisionFlags flags = 0;
+    for (int frame = 0; frame < 100 && !(flags & Flag::eCOLLISION_DOWN); ++frame) {
+        flags = step(controller, {0, -c.fall, 0});
+        ASSERT_EQ(controller.getPosition().x, x) << frame;
+    }
+    ASSERT_EQ(flags, Flag::eCOLLISION_DOWN);
+    EXPECT_NEAR(controller.getPosition().y, c.rest(), 1e-3) << "stood on the ground";
+    for (int frame = 0; frame < 60; ++frame) {
+        const double z = controller.getPosition().z;
+        ASSERT_EQ(step(controller, {0.0f, -c.fall, 0.1f}), Flag::eCOLLISION_DOWN) << frame;
+        ASSERT_NEAR(controller.getPosition().z - z, 0.1, 1e-4) << frame;
+        ASSERT_EQ(controller.getPosition().x, x) << frame;
     }
 }
 
@@ -217,9 +248,8 @@ TEST_P(ControllerTest, WalkableRampIsClimbed) {
               (x - 2.0 - 2.0 * c.radius) * std::tan(glm::radians(c.walkableDegrees)));
 }
 
-// Walking up an almost flat tiled slope brings the capsule within a millimetre of the surface,
-// and onto the flat plateau above it at that gap; sweeps along the surface must not catch on
-// the seams (no SIDES, no lost motion).
+// Walking up an almost flat tiled slope and over its crest onto the plateau: the capsule must not
+// catch on the seams or the crest (no SIDES, no lost motion).
 TEST_P(ControllerTest, NearlyFlatTiledSlopeIsWalkedWithoutCatchingOnSeams) {
     const CapsuleCase& c = GetParam();
     test::MeshData slope;
