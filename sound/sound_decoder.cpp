@@ -3,6 +3,14 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr int maxSampleRate = 384000;
+constexpr std::size_t readPieceFrames = 4096;
+
+}  // namespace
 
 SoundDecoder::~SoundDecoder() {
     close();
@@ -25,6 +33,13 @@ bool SoundDecoder::open(const std::string& filePath, bool mono) {
     }
     if (info.channels < 1 || info.samplerate < 1) {
         error = "no audio channels";
+        close();
+        return false;
+    }
+    // Buffer sizes follow the rate (a stream piece holds a quarter second), so a header with an
+    // absurd rate would ask for gigabytes.
+    if (info.samplerate > maxSampleRate) {
+        error = "unsupported sample rate " + std::to_string(info.samplerate);
         close();
         return false;
     }
@@ -52,7 +67,8 @@ std::size_t SoundDecoder::read(std::vector<int16_t>& samples, std::size_t maxFra
     std::size_t total = 0;
     bool rewoundWithoutData = false;
     while (total < maxFrames) {
-        const std::size_t want = maxFrames - total;
+        // In pieces, so the scratch buffer stays small however many frames or channels there are.
+        const std::size_t want = std::min(maxFrames - total, readPieceFrames);
         scratch.resize(want * fileChannels);
         const sf_count_t got = sf_readf_short(file, scratch.data(), static_cast<sf_count_t>(want));
         if (got <= 0) {

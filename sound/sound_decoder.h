@@ -21,8 +21,8 @@ public:
     SoundDecoder(const SoundDecoder&) = delete;
     SoundDecoder& operator=(const SoundDecoder&) = delete;
 
-    // Opens a file; with `mono` set, every channel is mixed into one. On failure returns false and
-    // errorMessage() says why.
+    // Opens a file; with `mono` set, every channel is mixed into one. On failure (also for a
+    // sample rate above 384 kHz) returns false and errorMessage() says why.
     bool open(const std::string& path, bool mono);
     bool isOpen() const { return file != nullptr; }
     const std::string& errorMessage() const { return error; }

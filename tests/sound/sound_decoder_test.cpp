@@ -5,6 +5,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <numeric>
 
@@ -94,10 +95,23 @@ TEST(SoundDecoder, LoopedReadsWrapExactlyAndEmptyFilesEnd) {
     EXPECT_TRUE(samples.empty());
 }
 
+// Catches: a file that cannot be read taken for one that can, and a header claiming 2 GHz, whose
+// quarter-second stream pieces would need gigabytes.
 TEST(SoundDecoder, ReportsFilesItCannotOpen) {
     test::TempDir dir;
     dir.write("text.wav", "this is not a sound file, only some words in a file named .wav");
-    for (const std::string& path : {dir.file("missing.wav"), dir.file("text.wav")}) {
+    // A valid 16-bit mono WAV of 100 silent frames, its header saying 2,000,000,000 Hz.
+    const auto le = [](std::uint32_t v, int bytes) {
+        std::string s;
+        for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
+        return s;
+    };
+    const std::uint32_t rate = 2000000000u;
+    dir.write("fast.wav", "RIFF" + le(36 + 200, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+                              le(rate, 4) + le(rate * 2u, 4) + le(2, 2) + le(16, 2) + "data" +
+                              le(200, 4) + std::string(200, '\0'));
+    for (const std::string& path :
+         {dir.file("missing.wav"), dir.file("text.wav"), dir.file("fast.wav")}) {
         SoundDecoder decoder;
         EXPECT_FALSE(decoder.open(path, false)) << path;
         EXPECT_FALSE(decoder.isOpen());
