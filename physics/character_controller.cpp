@@ -271,7 +271,6 @@ struct CharacterController::MoveState {
     bool standingOnMoving = false;
     bool walkExperiment = false;
     bool nonWalkable = false;
-    bool touchingObstacle = false;  // some pass of this try hit a box obstacle
 
     // Per pass; the down pass fills these.
     bool downTriangleValid = false;
@@ -445,7 +444,6 @@ CharacterController::PassResult CharacterController::pass(MoveState& state,
         }
 
         if (hit.kind == CollisionObjectKind::obstacle) {
-            state.touchingObstacle = true;
             if (kind == PassKind::down) {
                 state.touchedObstacle = hit.obstacle;
                 state.touchWorld = glm::dvec3(hit.point);
@@ -507,7 +505,6 @@ ControllerCollisionFlags CharacterController::moveCharacter(MoveState& state,
                                                             const glm::dvec3& displacement,
                                                             float minDistance) {
     state.nonWalkable = false;
-    state.touchingObstacle = false;
     const glm::dvec3 original = centre;
     const double up = displacement.y;
     const bool slopeActive = desc.slopeLimit > 0.0f;
@@ -555,9 +552,14 @@ ControllerCollisionFlags CharacterController::moveCharacter(MoveState& state,
     const bool forceSliding =
         desc.nonWalkableMode == ControllerNonWalkableMode::ePREVENT_CLIMBING_AND_FORCE_SLIDING;
     const int downIterations = state.walkExperiment && forceSliding ? passIterations : 1;
-    if (pass(state, downVector, downIterations, PassKind::down, minDistance, false).hit()) {
+    const PassResult down =
+        pass(state, downVector, downIterations, PassKind::down, minDistance, false);
+    // Only what the down pass stands on exempts the capsule from the slope tests: an obstacle
+    // merely met sideways leaves a steep static surface under the feet non-walkable.
+    const bool onObstacle = state.touchedObstacle != invalidObstacleHandle;
+    if (down.hit()) {
         if (up <= 0.0) flags |= ControllerCollisionFlag::eCOLLISION_DOWN;
-        if (slopeActive && !state.touchingObstacle && constrained && state.sideTriangleValid &&
+        if (slopeActive && !onObstacle && constrained && state.sideTriangleValid &&
             steep(state.sideNormal, desc.slopeLimit) &&
             state.contactHeight > originalBottom + stepOffset) {
             state.nonWalkable = true;
@@ -566,7 +568,7 @@ ControllerCollisionFlags CharacterController::moveCharacter(MoveState& state,
     }
 
     // A steep triangle under the feet that reaches above them.
-    if (slopeActive && !state.touchingObstacle && state.downTriangleValid && up <= 0.0 &&
+    if (slopeActive && !onObstacle && state.downTriangleValid && up <= 0.0 &&
         state.downTriangleTop - originalBottom > stepOffset &&
         steep(state.downNormal, desc.slopeLimit)) {
         state.nonWalkable = true;

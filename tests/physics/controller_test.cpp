@@ -217,18 +217,30 @@ TEST_P(ControllerTest, SteepRampIsNotClimbedAndSlidesTheCapsuleDown) {
         ASSERT_LT(walker.getPosition().x, 2.0 + c.radius) << frame;
     }
 
-    // On the ramp, halfway up: the bottom sphere just above the surface.
+    // On the ramp, halfway up: the bottom sphere just above the surface. It slides alone, and
+    // also while pushing sideways against a box obstacle beside it: only an obstacle stood on
+    // exempts the capsule from the slope test.
     const double a = glm::radians(static_cast<double>(c.steepDegrees));
     const glm::dvec3 normal(-std::sin(a), std::cos(a), 0.0);
     const glm::dvec3 surface(2.0 + 10.0 * std::cos(a), 10.0 * std::sin(a), 0.0);
     const glm::dvec3 sphere = surface + normal * (c.radius + skin + 0.01);
-    CharacterController& slider = capsule(sphere + glm::dvec3(0.0, c.height * 0.5, 0.0));
-    settle(slider);
-    for (int frame = 0; frame < 20; ++frame) {
-        const double y = slider.getPosition().y;
-        const ControllerCollisionFlags flags = step(slider, {0, -c.fall, 0});
-        ASSERT_TRUE(flags & Flag::eCOLLISION_DOWN) << frame;
-        ASSERT_LT(slider.getPosition().y, y - 1e-4) << frame;
+    for (const bool againstBox : {false, true}) {
+        SCOPED_TRACE(againstBox ? "pushing against a box" : "alone");
+        if (againstBox) {
+            BoxObstacle box;
+            box.position = {10.0, 5.0, c.radius + skin + 1.05};
+            box.halfExtents = {20.0f, 10.0f, 1.0f};
+            obstacles->addObstacle(box);
+        }
+        CharacterController& slider = capsule(sphere + glm::dvec3(0.0, c.height * 0.5, 0.0));
+        settle(slider);
+        for (int frame = 0; frame < 20; ++frame) {
+            const double y = slider.getPosition().y;
+            const ControllerCollisionFlags flags =
+                step(slider, {0.0f, -c.fall, againstBox ? 0.1f : 0.0f});
+            ASSERT_TRUE(flags & Flag::eCOLLISION_DOWN) << frame;
+            ASSERT_LT(slider.getPosition().y, y - 1e-4) << frame;
+        }
     }
 }
 
