@@ -23,6 +23,20 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 run_tests=(ctest --test-dir "$build" --output-on-failure -j2)
 if [ -z "${DISPLAY:-}" ]; then
+    # On the virtual X server the OpenGL driver is Mesa's swrast_dri.so (llvmpipe). Mesa loads it
+    # with the first context and unloads it when the display closes, before the leak check at
+    # exit: the blocks the driver keeps for the whole process are then reachable from nothing
+    # mapped and are reported as leaks whose frames can no longer be named (so no suppression
+    # can match them). Preloading the driver keeps it mapped to the end, where its own data
+    # still holds those blocks. The sanitizer runtime must otherwise be the first library.
+    for driver in "/usr/lib/$(gcc -print-multiarch 2>/dev/null)/dri/swrast_dri.so" \
+        /usr/lib64/dri/swrast_dri.so /usr/lib/dri/swrast_dri.so; do
+        if [ -f "$driver" ]; then
+            export LD_PRELOAD="$driver${LD_PRELOAD:+:$LD_PRELOAD}"
+            ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
+            break
+        fi
+    done
     xvfb-run -a -s "-screen 0 1280x1024x24" "${run_tests[@]}"
 else
     "${run_tests[@]}"
