@@ -460,21 +460,38 @@ TEST_P(ControllerTest, RisingPlatformNeverSinksIntoTheCapsule) {
     }
 }
 
-// A box moved into an idle capsule neither pushes it nor traps it.
+// A box moved into an idle capsule neither pushes it nor traps it: the capsule walks out of it
+// backwards, sideways or straight through it, unhindered and without SIDES.
 TEST_P(ControllerTest, ObstacleMovedIntoTheCapsuleIsIgnored) {
     const CapsuleCase& c = GetParam();
-    CharacterController& controller = capsule({0.0, c.rest(), 0.0});
-    settle(controller);
-    BoxObstacle box;
-    box.position = {3.0, 1.0, 0.0};
-    box.halfExtents = {1.0f, 1.0f, 1.0f};
-    const ObstacleHandle handle = obstacles->addObstacle(box);
-    box.position.x = 0.5;
-    obstacles->updateObstacle(handle, box);
-    step(controller, {0, -c.fall, 0});
-    EXPECT_NEAR(controller.getPosition().x, 0.0, 1e-6);
-    for (int frame = 0; frame < 30; ++frame) step(controller, {-0.1f, -c.fall, 0.0f});
-    EXPECT_NEAR(controller.getPosition().x, -3.0, 1e-3);
+    struct Way {
+        const char* name;
+        glm::vec3 walk;
+    };
+    double z = 0.0;
+    for (const Way& way :
+         {Way{"backwards", {-0.1f, 0.0f, 0.0f}}, Way{"sideways", {0.0f, 0.0f, 0.1f}},
+          Way{"through", {0.1f, 0.0f, 0.0f}}}) {
+        SCOPED_TRACE(way.name);
+        CharacterController& controller = capsule({0.0, c.rest(), z});
+        settle(controller);
+        BoxObstacle box;
+        box.position = {3.0, 1.0, z};
+        box.halfExtents = {1.0f, 1.0f, 1.0f};
+        const ObstacleHandle handle = obstacles->addObstacle(box);
+        box.position.x = 0.5;
+        obstacles->updateObstacle(handle, box);
+        step(controller, {0, -c.fall, 0});
+        EXPECT_NEAR(controller.getPosition().x, 0.0, 1e-6);
+        for (int frame = 0; frame < 30; ++frame) {
+            ASSERT_EQ(step(controller, way.walk + glm::vec3(0.0f, -c.fall, 0.0f)),
+                      Flag::eCOLLISION_DOWN)
+                << frame;
+        }
+        const glm::dvec3 expected = glm::dvec3(0.0, c.rest(), z) + 30.0 * glm::dvec3(way.walk);
+        EXPECT_LT(glm::length(controller.getPosition() - expected), 1e-3);
+        z += 20.0;
+    }
 }
 
 TEST_P(ControllerTest, TinyAndUpwardMovesNeverReportDown) {
