@@ -345,6 +345,15 @@ TEST(HudDrawing, TheOverlayLandsWhereItsLinesSay) {
         EXPECT_EQ(countPixels(pixels, 800, 200, 440, 700, 540, isYellow) > 500, c.title);
         EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
     }
+    // The help screen on its own follows the same switch.
+    for (bool shown : {true, false}) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        textRenderer.showHelp = shown;
+        drawHelpScreen(800, 800);
+        const auto pixels = gl.readPixels();
+        EXPECT_EQ(countPixels(pixels, 800, 0, 540, 400, 800, isPink) > 0, shown);
+        EXPECT_EQ(countPixels(pixels, 800, 0, 0, 800, 540, isPink), 0);
+    }
     textRenderer = TextRenderer();
 }
 
