@@ -106,6 +106,7 @@ TEST_F(GameFrames, TheKeyIsDrawnOnlyUntilTaken) {
 
     // The free-roam camera hovers 3 units in front of the key (towards +z), a little above,
     // looking slightly down at it; nothing moves while the time step is 0.
+    frame(0.0f);  // the player camera takes its first cursor sample: the mouse turns nothing
     if (player.playerCameraActive) toggleCamera();
     player.camera->pitch = 0.3f;
     player.camera->yaw = 0.0f;
