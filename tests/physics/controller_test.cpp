@@ -395,6 +395,27 @@ TEST_P(ControllerTest, SlideFlagLetsTheCapsuleSlideOffAnEdge) {
     EXPECT_LT(controller.getPosition().y, 5.5);
 }
 
+// Coming down with its centre past the edge of a static block (but within its radius), the
+// capsule rests on the edge: where the top and the side of the block are hit at the same
+// distance, the top is the hit, so the side's steep face does not make it slide off.
+TEST_P(ControllerTest, CapsuleComingDownOnAStaticEdgeRestsOnIt) {
+    const CapsuleCase& c = GetParam();
+    test::MeshData block;
+    block.box({-5, 0, -5}, {5, 2, 5});
+    addMesh(block);
+    for (const double past : {0.75, 0.95}) {
+        SCOPED_TRACE(past);
+        CharacterController& controller =
+            capsule({5.0 + past * c.radius, 2.0 + c.halfHeight() + 0.5, 0.3});
+        settle(controller);
+        for (int frame = 0; frame < 20; ++frame) {
+            ASSERT_TRUE(step(controller, {0, -c.fall, 0}) & Flag::eCOLLISION_DOWN) << frame;
+        }
+        EXPECT_GT(controller.getPosition().y - c.height * 0.5, 2.0) << "sphere above the top";
+        EXPECT_NEAR(controller.getPosition().x, 5.0 + past * c.radius, 1e-4);
+    }
+}
+
 // A fall of 2 units per frame must land on a floor 0.01 thick, static or obstacle.
 TEST_P(ControllerTest, FastFallLandsOnAThinFloor) {
     const CapsuleCase& c = GetParam();
