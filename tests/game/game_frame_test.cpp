@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/frame.h"
 #include "app/game.h"
 #include "app/game_state.h"
 #include "app/hud.h"
 #include "lighting/frustum.h"
+#include "lighting/point_light.h"
 #include "overlay/text_renderer.h"
 #include "physics/player.h"
 #include "shadows/light_pass.h"
@@ -168,6 +170,43 @@ TEST_F(GameFrames, TheKeyIsDrawnOnlyUntilTaken) {
     gameState = GameState();
     textRenderer.showHelp = true;
     toggleCamera();
+}
+
+// Catches: a pass leaving state the next one does not expect (stencil still testing for the
+// key or the overlay, depth writes off for the next clear, blending left on after the light
+// pass when the key is not drawn), the glow lights not reaching the ambient program.
+TEST_F(GameFrames, ThePassesLeaveTheStateTheFrameRelies) {
+    frame(0.0f);
+    setFrameUniforms(*player.camera);
+    GLuint glowCount = 0;
+    glGetUniformuiv(ambientShader->handle,
+                    glGetUniformLocation(ambientShader->handle, "point_lights_NR"), &glowCount);
+    EXPECT_EQ(glowCount, lightSet.glowLights.size());
+
+    for (bool keyTaken : {false, true}) {
+        SCOPED_TRACE(keyTaken ? "key taken" : "key drawn");
+        std::vector<Model> sceneList = gameScene().sceneList;
+        std::vector<Model> keyList = gameScene().keyList;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        drawScenePasses(gameScene().shaderList, sceneList, keyList, keyTaken);
+        GLboolean depthWrites = GL_FALSE;
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
+        EXPECT_EQ(depthWrites, GL_TRUE);
+        EXPECT_EQ(glIsEnabled(GL_STENCIL_TEST), GL_FALSE);
+        EXPECT_EQ(glIsEnabled(GL_BLEND), keyTaken ? GL_FALSE : GL_TRUE);
+        GLint value = 0;
+        glGetIntegerv(GL_DEPTH_FUNC, &value);
+        EXPECT_EQ(value, GL_LEQUAL);
+        glGetIntegerv(GL_DRAW_BUFFER, &value);
+        EXPECT_EQ(value, GL_BACK);
+        if (!keyTaken) {
+            glGetIntegerv(GL_BLEND_SRC_RGB, &value);
+            EXPECT_EQ(value, GL_ONE);
+            glGetIntegerv(GL_BLEND_DST_RGB, &value);
+            EXPECT_EQ(value, GL_ZERO);
+        }
+    }
+    EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();
 }
 
 }  // namespace
