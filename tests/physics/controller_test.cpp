@@ -445,22 +445,31 @@ TEST_P(ControllerTest, FastFallLandsOnAThinFloor) {
 
 // A capsule put partly inside static geometry is pushed straight out to rest on it, also on a
 // tiled floor where the contacts come from several triangles meeting under it (no sideways
-// drift from the seams).
+// drift from the seams). A sideways first move is recovered too (instead of the move): sweeps
+// along a surface the capsule is already inside may report nothing, so every pass checks first.
 TEST_P(ControllerTest, OverlapWithStaticGeometryIsRecovered) {
     const CapsuleCase& c = GetParam();
     test::MeshData block;
     block.box({-5, 0, -5}, {5, 2, 5});
     block.tiledFloor(2.0f, 20.0f, -5.0f, 30.0f, 5.0f, 10);
     addMesh(block);
+    struct Move {
+        const char* name;
+        glm::vec3 move;
+        ControllerCollisionFlags flags;
+    };
     for (const double x : {0.0, 25.0}) {
-        SCOPED_TRACE(x);
-        CharacterController& controller = capsule({x, 2.0 + c.halfHeight() - 0.2, 0.0});
-        EXPECT_LT(controller.staticPenetration(), -0.1f);
-        EXPECT_TRUE(step(controller, {0, -0.05f, 0}) & Flag::eCOLLISION_DOWN);
-        EXPECT_NEAR(controller.getPosition().y, 2.0 + c.rest(), 1e-3);
-        EXPECT_NEAR(controller.getPosition().x, x, 1e-4);
-        EXPECT_NEAR(controller.getPosition().z, 0.0, 1e-4);
-        EXPECT_GE(controller.staticPenetration(), -1e-4f);
+        for (const Move& first : {Move{"down", {0.0f, -0.05f, 0.0f}, Flag::eCOLLISION_DOWN},
+                                  Move{"sideways", {0.1f, 0.0f, 0.0f}, Flag::eCOLLISION_SIDES}}) {
+            SCOPED_TRACE(std::to_string(x) + " " + first.name);
+            CharacterController& controller = capsule({x, 2.0 + c.halfHeight() - 0.2, 0.0});
+            EXPECT_LT(controller.staticPenetration(), -0.1f);
+            EXPECT_EQ(step(controller, first.move), first.flags);
+            EXPECT_NEAR(controller.getPosition().y, 2.0 + c.rest(), 1e-3);
+            EXPECT_NEAR(controller.getPosition().x, x, 1e-4);
+            EXPECT_NEAR(controller.getPosition().z, 0.0, 1e-4);
+            EXPECT_GE(controller.staticPenetration(), -1e-4f);
+        }
     }
 }
 
