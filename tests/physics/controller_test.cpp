@@ -443,6 +443,18 @@ TEST_P(ControllerTest, FastFallLandsOnAThinFloor) {
     }
 }
 
+// Sweeps are single-sided: falling onto the back of a quad that faces down, the capsule passes
+// through it and lands on the ground below.
+TEST_P(ControllerTest, BackFacesDoNotBlock) {
+    const CapsuleCase& c = GetParam();
+    test::MeshData ceiling;
+    ceiling.quad({-5, 3, -5}, {5, 3, -5}, {5, 3, 5}, {-5, 3, 5}, {0, -1, 0});
+    addMesh(ceiling);
+    CharacterController& controller = capsule({0.0, 3.5 + c.halfHeight(), 0.0});
+    settle(controller);
+    EXPECT_NEAR(controller.getPosition().y, c.rest(), 1e-3);
+}
+
 // A capsule put partly inside static geometry is pushed straight out to rest on it, also on a
 // tiled floor where the contacts come from several triangles meeting under it (no sideways
 // drift from the seams). A sideways first move is recovered too (instead of the move): sweeps
