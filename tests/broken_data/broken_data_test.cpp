@@ -1,0 +1,349 @@
+// The real executable over a copy of the shipped assets in which one file is broken: missing,
+// empty, cut to its first half, or replaced by random bytes of the same length. Each run waits
+// for the first frame (the T key prints the camera position from inside a frame), presses Escape
+// and checks what the game printed and how it ended: the loader of that file reports it and the
+// game goes on to exit 0 on Escape, or, for a program the game cannot do without, the line is
+// printed and the game ends with status 1 at once. Never a signal, a sanitizer report or a hang.
+//
+// Frames take seconds on llvmpipe, so every file is not broken in every way: the programs (which
+// end the game before the first frame) are all run, and the slow kinds use one or two
+// representative files each (see `cases`).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Break { missing, empty, truncated, garbage };
+
+const char* breakName(Break how) {
+    switch (how) {
+        case Break::missing:
+            return "missing";
+        case Break::empty:
+            return "empty";
+        case Break::truncated:
+            return "truncated";
+        case Break::garbage:
+            return "garbage";
+    }
+    return "";
+}
+
+// What the game must do with one kind of broken file.
+struct Expectation {
+    int exitStatus = 0;                 // 1: a start-up failure, before any frame
+    std::vector<std::string> required;  // regular expressions, each matching some whole line
+    // Regular expressions for every further line the run may print besides the lines of an
+    // intact run; empty with `anyOtherLines` for kinds whose messages carry a compiler log.
+    std::vector<std::string> allowed;
+    bool anyOtherLines = false;
+    bool walkAndJump = false;  // hold W, then charge and release a jump: the player's sounds play
+};
+
+struct Case {
+    std::string file;  // below assets/
+    Break how;
+    Expectation expect;
+};
+
+// Lines of every run with intact files: the loaders' progress lines and the T key's position.
+const std::vector<std::string> intactLines = {
+    "Load mesh: .*",
+    "Load Sillhouette: .*",
+    "Load Dynamic mesh: .*",
+    "Load collision mesh: .*",
+    "vec3\\(-?[0-9.]+, -?[0-9.]+, -?[0-9.]+\\)",
+};
+
+std::string quoted(const std::string& text) {
+    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
+// A `Shader` that cannot be built ends the game after its line and the key-press prompt.
+Expectation programStops(const std::string& name, Break how) {
+    Expectation e;
+    e.exitStatus = 1;
+    if (how == Break::missing) {
+        e.required = {"Couldn't open shader file: assets/shader/" + quoted(name)};
+    } else {
+        e.required = {"(Failed to compile shader: " + quoted(name) +
+                      "|Failed to link shader program:)"};
+    }
+    e.required.push_back("Press Enter to continue\\.\\.\\.");
+    e.anyOtherLines = true;  // the compiler's log
+    return e;
+}
+
+// The shadow-volume program reports and leaves an unusable program; its draws then fail with
+// OpenGL errors, and the game goes on.
+Expectation shadowProgramGoesOn(Break how) {
+    Expectation e;
+    e.required = {"(Failed to compile|Error loading shader program :.*)"};
+    if (how == Break::missing) e.required.push_back("file could not be opened!");
+    e.anyOtherLines = true;
+    return e;
+}
+
+Expectation sceneReported(const std::string& file) {
+    Expectation e;
+    e.required = {"Could not load file " + quoted(file) + ": .*"};
+    e.allowed = e.required;
+    return e;
+}
+
+// Textures print nothing; an upload of the all-zero image is reported by the debug output.
+Expectation textureSilent() {
+    Expectation e;
+    e.allowed = {"OpenGL Error: .*"};
+    return e;
+}
+
+Expectation fontReported(Break how) {
+    Expectation e;
+    e.allowed = {"ERROR::FREETYPE: Failed to load font", "ERROR::FREETYTPE: Failed to load Glyph"};
+    if (how != Break::truncated) e.required = e.allowed;
+    return e;
+}
+
+Expectation settingsReported(Break how) {
+    Expectation e;
+    if (how == Break::missing) {
+        e.required = {
+            "ERROR: Failed to load 'assets/settings\\.ini'\\. Using default values instead\\."};
+        e.allowed = e.required;
+    }
+    return e;
+}
+
+// A sound file that cannot be decoded is reported once by the sound engine when it is first
+// played; a cut file may still decode, so the line is only allowed then.
+Expectation soundReported(const std::string& file, Break how, bool walkAndJump = false) {
+    Expectation e;
+    const std::string line = "Sound: cannot play \"assets/" + quoted(file) + "\": .*";
+    e.allowed = {line};
+    if (how != Break::truncated) e.required = {line};
+    e.walkAndJump = walkAndJump;
+    return e;
+}
+
+Expectation unread() {
+    return Expectation{};
+}
+
+std::vector<Case> cases() {
+    const std::vector<Break> every = {Break::missing, Break::empty, Break::truncated,
+                                      Break::garbage};
+    std::vector<Case> all;
+    auto add = [&](const std::string& file, auto expectationFor) {
+        for (Break how : every) all.push_back({file, how, expectationFor(how)});
+    };
+    // Settings
+    add("settings.ini", [](Break how) { return settingsReported(how); });
+    // Programs: every file of the five `Shader`s ends the game before the first frame.
+    for (const char* name :
+         {"texture.vert", "texture.frag", "cel.vert", "cel.frag", "ambient.vert", "ambient.frag",
+          "particle.vert", "particle.frag", "HUD.vert", "HUD.frag"}) {
+        add(std::string("shader/") + name, [name](Break how) { return programStops(name, how); });
+    }
+    add("shader/shadow_volume.geom", [](Break how) { return shadowProgramGoesOn(how); });
+    // Scenes: the level, the platforms, the key and the lights each have their own loader path.
+    for (const char* file : {"scenes/dungeon/dungeonMain.fbx", "scenes/dungeon/movingPlatforms.fbx",
+                             "items/key.fbx", "scenes/dungeon/lights.fbx"}) {
+        add(file, [file](Break) { return sceneReported(file); });
+    }
+    // Textures: the models' default texture and the flame texture of the particles.
+    add("textures/black_base.dds", [](Break) { return textureSilent(); });
+    add("textures/Vorn/wood_texture.dds", [](Break) { return textureSilent(); });
+    // Font
+    add("fonts/arial.ttf", [](Break how) { return fontReported(how); });
+    // Sounds: the music and the torches play at start-up; the steps play while walking.
+    add("audio/Music.mp3", [](Break how) { return soundReported("audio/Music.mp3", how); });
+    add("audio/Torch.wav", [](Break how) { return soundReported("audio/Torch.wav", how); });
+    add("audio/Step.wav", [](Break how) { return soundReported("audio/Step.wav", how, true); });
+    // Read by nobody: breaking it changes nothing.
+    all.push_back({"fonts/LICENSE-LiberationSans.txt", Break::garbage, unread()});
+    return all;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void breakFile(const fs::path& path, Break how) {
+    const std::string bytes = readFile(path);
+    switch (how) {
+        case Break::missing:
+            fs::remove(path);
+            return;
+        case Break::empty:
+            std::ofstream(path, std::ios::binary | std::ios::trunc);
+            return;
+        case Break::truncated:
+            std::ofstream(path, std::ios::binary | std::ios::trunc)
+                << bytes.substr(0, bytes.size() / 2);
+            return;
+        case Break::garbage: {
+            std::mt19937 random(20261215u);  // the same bytes in every run
+            std::string noise(bytes.size(), '\0');
+            for (char& c : noise) c = static_cast<char>(random() & 0xFF);
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << noise;
+            return;
+        }
+    }
+}
+
+std::string run(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+int countOf(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Drives the running game through xdotool: waits for its window, then for frames (each T press
+// prints one position line from inside the next frame), then presses Escape.
+class Driver {
+public:
+    explicit Driver(bool walkAndJump) {
+        if (walkAndJump) {
+            // Land on the hall floor, walk two frames, charge a jump over two frames, release it
+            // and let it land.
+            script = {
+                "", "", "", "keydown w", "", "", "keyup w", "keydown space", "", "", "keyup space",
+                "", "", ""};
+        } else {
+            script = {""};
+        }
+    }
+
+    bool operator()(const std::string& output, int pid) {
+        if (window.empty()) {
+            const std::string ids = run("xdotool search --all --pid " + std::to_string(pid) +
+                                        " --name '^Umbravault$' 2>/dev/null");
+            window = ids.substr(0, ids.find('\n'));
+            if (window.empty()) return false;
+        }
+        const int framesSeen = countOf(output, "vec3(");
+        if (framesSeen < pressed) return false;  // the last T has not been handled yet
+        if (pressed == int(script.size())) {
+            key("Escape");
+            return true;
+        }
+        const std::string& step = script[pressed];
+        if (!step.empty()) {
+            const size_t space = step.find(' ');
+            run("xdotool " + step.substr(0, space) + " --window " + window + " " +
+                step.substr(space + 1) + " 2>/dev/null");
+        }
+        key("t");
+        ++pressed;
+        return false;
+    }
+
+private:
+    void key(const std::string& name) {
+        run("xdotool key --window " + window + " " + name + " 2>/dev/null");
+    }
+
+    std::vector<std::string> script;  // one step per frame: an xdotool command or nothing
+    std::string window;
+    int pressed = 0;
+};
+
+bool matchesAny(const std::string& line, const std::vector<std::string>& patterns) {
+    for (const std::string& p : patterns) {
+        if (std::regex_match(line, std::regex(p))) return true;
+    }
+    return false;
+}
+
+std::string caseName(const Case& c) {
+    std::string name = c.file + "_" + breakName(c.how);
+    for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    }
+    return name;
+}
+
+class BrokenFile : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BrokenFile, IsReportedAndNeverCrashesOrHangs) {
+    const Case& c = GetParam();
+    test::TempDir dir;
+    fs::copy(fs::path(UMBRA_SOURCE_DIR) / "assets", fs::path(dir.path()) / "assets",
+             fs::copy_options::recursive);
+    const fs::path target = fs::path(dir.path()) / "assets" / c.file;
+    ASSERT_TRUE(fs::exists(target)) << c.file;
+    breakFile(target, c.how);
+
+    test::ChildOptions options;
+    options.workingDirectory = dir.path();
+    // A silent device: the sounds are decoded and played, so broken ones are reported.
+    options.environment = {"ALSOFT_DRIVERS=null"};
+    options.timeout = std::chrono::seconds(120);
+    options.whileRunning = Driver(c.expect.walkAndJump);
+    const test::ChildResult result = test::runChild({UMBRA_GAME_EXECUTABLE}, options);
+    const std::string& out = result.output;
+
+    EXPECT_FALSE(result.timedOut) << "hung\n" << out;
+    EXPECT_EQ(result.exitStatus, c.expect.exitStatus) << "(-1: ended by a signal)\n" << out;
+    EXPECT_THAT(out, ::testing::Not(::testing::HasSubstr("Sanitizer")));
+    EXPECT_THAT(out, ::testing::Not(::testing::HasSubstr("runtime error:")));
+
+    std::vector<std::string> lines;
+    std::istringstream stream(out);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    for (const std::string& required : c.expect.required) {
+        bool found = false;
+        for (const std::string& line : lines)
+            found = found || std::regex_match(line, std::regex(required));
+        EXPECT_TRUE(found) << "no line matching " << required << "\n" << out;
+    }
+    if (c.expect.exitStatus == 1) {
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "Press Enter to continue...") << out;
+        EXPECT_EQ(countOf(out, "vec3("), 0) << "a frame ran after the failure\n" << out;
+    } else {
+        EXPECT_GE(countOf(out, "vec3("), 1) << "no frame was drawn\n" << out;
+    }
+    if (!c.expect.anyOtherLines) {
+        for (const std::string& line : lines) {
+            EXPECT_TRUE(matchesAny(line, intactLines) || matchesAny(line, c.expect.allowed))
+                << "unexpected line: " << line;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, BrokenFile, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return caseName(info.param);
+                         });
+
+}  // namespace

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Soak run: the real game under a virtual X server with random play input for a number of
+# minutes (default 20), watched from outside for crashes, OpenGL errors, memory growth and frame
+# time drift (tools/soak_driver.py). Not part of tools/test.sh.
+#
+#   tools/soak.sh [minutes]
+#
+# UMBRA_SOAK_BUILD_DIR (default build-soak) is where the game is built; UMBRA_SOAK_SEED fixes the
+# random input. Runs from the repository root, so the game reads this checkout's assets/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+minutes=${1:-20}
+build=${UMBRA_SOAK_BUILD_DIR:-build-soak}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DUMBRA_TESTS=OFF \
+    -DUMBRA_BENCH=OFF > /dev/null
+cmake --build "$build" --target umbravault
+driver=(python3 tools/soak_driver.py --executable "$build/umbravault" --cwd "$PWD"
+        --minutes "$minutes")
+if [ -n "${UMBRA_SOAK_SEED:-}" ]; then driver+=(--seed "$UMBRA_SOAK_SEED"); fi
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "${driver[@]}"
+else
+    exec "${driver[@]}"
+fi

@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""Soak run of the real game: random play input for a while, measured from outside.
+
+Started by tools/soak.sh inside an X server (Xvfb). Starts the game from the repository root,
+sends random input to its window through xdotool (held movement keys, the space bar, relative
+mouse moves, F1, F2 and E), and samples the process every few seconds:
+
+- resident memory (VmRSS of /proc/<pid>/status) and CPU time (/proc/<pid>/stat);
+- the frame time, measured with the game's own T key: T prints the camera position from inside
+  the next frame's event poll, so pressing T again as soon as that line appears and timing the
+  second line measures one whole frame. T is always pressed twice, leaving the timer as it was.
+
+At the end Escape is pressed and the run is checked: no crash, exit status 0, no "OpenGL Error"
+line, resident memory growing less than the limit after the first minute, and the frame time of
+the last third of the run not drifting above the second third's. Prints the numbers and exits
+non-zero when a check fails.
+"""
+
+import argparse
+import os
+import random
+import re
+import statistics
+import subprocess
+import sys
+import threading
+import time
+
+MOVEMENT_KEYS = ["w", "a", "s", "d", "space", "shift", "ctrl"]
+COMMAND_KEYS = ["F1", "F2", "e"]
+
+
+class Game:
+    def __init__(self, executable, cwd):
+        env = dict(os.environ)
+        env.setdefault("ALSOFT_DRIVERS", "null")
+        self.process = subprocess.Popen(
+            [executable], cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT, env=env)
+        self.lines = []
+        self.lock = threading.Condition()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+        self.window = None
+
+    def _read(self):
+        for raw in self.process.stdout:
+            line = raw.decode("utf-8", "replace").rstrip("\n")
+            with self.lock:
+                self.lines.append((time.monotonic(), line))
+                self.lock.notify_all()
+
+    def count(self, prefix):
+        with self.lock:
+            return sum(1 for _, line in self.lines if line.startswith(prefix))
+
+    def wait_for_count(self, prefix, count, timeout):
+        deadline = time.monotonic() + timeout
+        with self.lock:
+            while True:
+                matching = [t for t, line in self.lines if line.startswith(prefix)]
+                if len(matching) >= count:
+                    return matching[count - 1]
+                remaining = deadline - time.monotonic()
+                if remaining <= 0 or self.process.poll() is not None:
+                    return None
+                self.lock.wait(min(remaining, 0.5))
+
+    def find_window(self, timeout=60):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline and self.process.poll() is None:
+            found = subprocess.run(
+                ["xdotool", "search", "--all", "--pid", str(self.process.pid), "--name",
+                 "^Umbravault$"], capture_output=True, text=True).stdout.split()
+            if found:
+                self.window = found[0]
+                return True
+            time.sleep(0.2)
+        return False
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def key(self, name):
+        self.xdotool("key", "--window", self.window, name)
+
+    def rss_kb(self):
+        with open(f"/proc/{self.process.pid}/status") as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        return 0
+
+    def cpu_seconds(self):
+        with open(f"/proc/{self.process.pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def frame_time(self, timeout=60):
+        """One frame's duration in seconds, or None if the game stopped answering."""
+        seen = self.count("vec3(")
+        self.key("t")
+        if self.wait_for_count("vec3(", seen + 1, timeout) is None:
+            return None
+        start = time.monotonic()
+        self.key("t")
+        second = self.wait_for_count("vec3(", seen + 2, timeout)
+        if second is None:
+            return None
+        return second - start
+
+
+def random_input(game, rng, held):
+    roll = rng.random()
+    if roll < 0.45:
+        key = rng.choice(MOVEMENT_KEYS)
+        if key in held:
+            game.xdotool("keyup", "--window", game.window, key)
+            held.discard(key)
+        else:
+            game.xdotool("keydown", "--window", game.window, key)
+            held.add(key)
+    elif roll < 0.85:
+        game.xdotool("mousemove_relative", "--", str(rng.randint(-120, 120)),
+                     str(rng.randint(-60, 60)))
+    else:
+        game.key(rng.choice(COMMAND_KEYS))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--executable", required=True)
+    parser.add_argument("--cwd", required=True, help="working directory holding assets/")
+    parser.add_argument("--minutes", type=float, default=20.0)
+    parser.add_argument("--sample-seconds", type=float, default=10.0)
+    parser.add_argument("--rss-limit-kb", type=int, default=2048)
+    parser.add_argument("--seed", type=int, default=int(time.time()))
+    args = parser.parse_args()
+
+    rng = random.Random(args.seed)
+    print(f"soak: {args.minutes} minutes, seed {args.seed}", flush=True)
+    game = Game(args.executable, args.cwd)
+    started = time.monotonic()
+    if not game.find_window():
+        print("FAIL: the game window never appeared", flush=True)
+        game.process.kill()
+        return 1
+    # The cursor is captured only while the window has the focus; Xvfb has no window manager.
+    game.xdotool("windowfocus", "--sync", game.window)
+
+    samples = []  # (seconds since start, rss kB, cpu s, frame time s)
+    held = set()
+    failures = []
+    end = started + args.minutes * 60.0
+    next_sample = time.monotonic()
+    while time.monotonic() < end:
+        if game.process.poll() is not None:
+            failures.append(f"the game ended during the run with status {game.process.returncode}")
+            break
+        if time.monotonic() >= next_sample:
+            for key in list(held):  # a measured frame without half-finished input
+                game.xdotool("keyup", "--window", game.window, key)
+            held.clear()
+            frame = game.frame_time()
+            if frame is None:
+                failures.append("the game stopped answering the T key (hang or crash)")
+                break
+            sample = (time.monotonic() - started, game.rss_kb(), game.cpu_seconds(), frame)
+            samples.append(sample)
+            print("t=%6.0fs rss=%7d kB cpu=%7.1fs frame=%.3fs" % sample, flush=True)
+            next_sample = time.monotonic() + args.sample_seconds
+        random_input(game, rng, held)
+        time.sleep(rng.uniform(0.05, 0.6))
+
+    for key in held:
+        game.xdotool("keyup", "--window", game.window, key)
+    if game.process.poll() is None:
+        game.key("Escape")
+        try:
+            game.process.wait(timeout=120)
+        except subprocess.TimeoutExpired:
+            failures.append("the game did not end within 2 minutes of Escape")
+            game.process.kill()
+            game.process.wait()
+    game.reader.join(timeout=5)
+    status = game.process.returncode
+    if status != 0 and not any("ended during" in f for f in failures):
+        failures.append(f"exit status {status} after Escape (negative: signal)")
+
+    with game.lock:
+        lines = [line for _, line in game.lines]
+    gl_errors = [line for line in lines if "OpenGL Error" in line]
+    if gl_errors:
+        failures.append(f"{len(gl_errors)} OpenGL Error lines, first: {gl_errors[0]}")
+    reports = [line for line in lines if "Sanitizer" in line or "runtime error:" in line]
+    if reports:
+        failures.append(f"sanitizer report: {reports[0]}")
+
+    after_first_minute = [s for s in samples if s[0] >= 60.0]
+    if len(after_first_minute) >= 2:
+        base = after_first_minute[0][1]
+        growth = max(s[1] for s in after_first_minute) - base
+        print(f"rss after the first minute: {base} kB, largest growth {growth} kB "
+              f"(limit {args.rss_limit_kb} kB)")
+        if growth >= args.rss_limit_kb:
+            failures.append(f"resident memory grew by {growth} kB after the first minute")
+    else:
+        print("rss: run too short to compare after the first minute")
+
+    frames = [s[3] for s in after_first_minute]
+    if len(frames) >= 6:
+        third = len(frames) // 3
+        middle = statistics.median(frames[third:2 * third])
+        last = statistics.median(frames[2 * third:])
+        print(f"frame time: median {statistics.median(frames):.3f}s, min {min(frames):.3f}s, "
+              f"max {max(frames):.3f}s; middle third {middle:.3f}s, last third {last:.3f}s")
+        if last > 1.5 * middle:
+            failures.append(f"frame time drifted up: {middle:.3f}s -> {last:.3f}s")
+    if len(samples) >= 2:
+        cpu = samples[-1][2] - samples[0][2]
+        wall = samples[-1][0] - samples[0][0]
+        print(f"cpu: {cpu:.0f}s over {wall:.0f}s of wall clock")
+
+    print(f"{len(lines)} lines printed, exit status {status}")
+    for failure in failures:
+        print("FAIL: " + failure)
+    print("soak: " + ("FAILED" if failures else "passed"), flush=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
