@@ -11,7 +11,8 @@ mouse moves, F1, F2 and E), and samples the process every few seconds:
   second line measures one whole frame. T is always pressed twice, leaving the timer as it was.
 
 At the end Escape is pressed and the run is checked: no crash, exit status 0, no "OpenGL Error"
-line, resident memory growing less than the limit after the first minute, and the frame time of
+line, resident memory growing less than the limit after the first minute (median of the second
+minute against median of the last), and the frame time of
 the last third of the run not drifting above the second third's. Prints the numbers and exits
 non-zero when a check fails.
 """
@@ -196,16 +197,22 @@ def main():
     if reports:
         failures.append(f"sanitizer report: {reports[0]}")
 
+    # Resident memory moves by several MB from frame to frame (driver buffers, decoded sounds
+    # coming and going), so the growth compares the median of the minute after the first with
+    # the median of the last minute.
     after_first_minute = [s for s in samples if s[0] >= 60.0]
-    if len(after_first_minute) >= 2:
-        base = after_first_minute[0][1]
-        growth = max(s[1] for s in after_first_minute) - base
-        print(f"rss after the first minute: {base} kB, largest growth {growth} kB "
-              f"(limit {args.rss_limit_kb} kB)")
+    second_minute = [s[1] for s in after_first_minute if s[0] < 120.0]
+    last_minute = [s[1] for s in samples if s[0] >= samples[-1][0] - 60.0] if samples else []
+    if second_minute and samples and samples[-1][0] >= 180.0:
+        base = statistics.median(second_minute)
+        growth = statistics.median(last_minute) - base
+        print(f"rss: median {base:.0f} kB in the second minute, {base + growth:.0f} kB in the "
+              f"last; growth {growth:.0f} kB (limit {args.rss_limit_kb} kB); range "
+              f"{min(s[1] for s in after_first_minute)}-{max(s[1] for s in after_first_minute)} kB")
         if growth >= args.rss_limit_kb:
-            failures.append(f"resident memory grew by {growth} kB after the first minute")
+            failures.append(f"resident memory grew by {growth:.0f} kB after the first minute")
     else:
-        print("rss: run too short to compare after the first minute")
+        print("rss: run too short to compare after the first minute (needs 3 minutes)")
 
     frames = [s[3] for s in after_first_minute]
     if len(frames) >= 6:
