@@ -1,6 +1,7 @@
 #version 430 core
 // Glyph quads of the text overlay: positions in window pixels, mapped by the window's orthographic
-// projection; texture coordinates pass through.
+// projection; texture coordinates pass through. The quads sit on the near plane, so the overlay is
+// never hidden by level geometry close to the eye, whatever depth test the frame leaves on.
 layout(location = 0) in vec4 vertex;  // x, y in window pixels; u, v
 
 uniform mat4 projection;
@@ -9,5 +10,6 @@ out vec2 texCoord;
 
 void main() {
     gl_Position = projection * vec4(vertex.xy, 0.0, 1.0);
+    gl_Position.z = -gl_Position.w;
     texCoord = vertex.zw;
 }

@@ -300,3 +300,16 @@ TEST(GlyphUpload, EveryBitmapLayoutBecomesPackedTopFirstCoverage) {
     }
     EXPECT_TRUE(gl.debugMessages.empty());
 }
+
+TEST_F(TextRendererTest, TextStaysOnTopOfGeometryCloseToTheEye) {
+    // The frame leaves the depth test on (GL_LEQUAL) with the level's depth in the buffer; a wall
+    // a hand's width from the eye lies far nearer than the middle of the depth range.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glClearDepth(0.05);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    const auto pixels = draw("H", 20.0f, 20.0f, 0.25f);
+    glDisable(GL_DEPTH_TEST);
+    glClearDepth(1.0);
+    EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), lit));
+}
