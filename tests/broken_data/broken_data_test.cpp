@@ -5,9 +5,8 @@
 // game goes on to exit 0 on Escape, or, for a program the game cannot do without, the line is
 // printed and the game ends with status 1 at once. Never a signal, a sanitizer report or a hang.
 //
-// Frames take seconds on llvmpipe, so every file is not broken in every way: the programs (which
-// end the game before the first frame) are all run, and the slow kinds use one or two
-// representative files each (see `cases`).
+// Every file under assets/ is broken in each of the four ways, except the font's licence text
+// (read by nobody: one run). A run is one ctest case, so ctest -j spreads them.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -161,21 +160,42 @@ std::vector<Case> cases() {
           "particle.vert", "particle.frag", "HUD.vert", "HUD.frag"}) {
         add(std::string("shader/") + name, [name](Break how) { return programStops(name, how); });
     }
-    add("shader/shadow_volume.geom", [](Break how) { return shadowProgramGoesOn(how); });
+    for (const char* name :
+         {"shader/shadow_volume.vert", "shader/shadow_volume.geom", "shader/shadow_volume.frag"}) {
+        add(name, [](Break how) { return shadowProgramGoesOn(how); });
+    }
     // Scenes: the level, the platforms, the key and the lights each have their own loader path.
-    for (const char* file : {"scenes/dungeon/dungeonMain.fbx", "scenes/dungeon/movingPlatforms.fbx",
-                             "items/key.fbx", "scenes/dungeon/lights.fbx"}) {
+    for (const char* file :
+         {"scenes/dungeon/dungeonMain.fbx", "scenes/dungeon/dungeonSide.fbx",
+          "scenes/dungeon/movingPlatforms.fbx", "items/key.fbx", "scenes/dungeon/lights.fbx"}) {
         add(file, [file](Break) { return sceneReported(file); });
     }
-    // Textures: the models' default texture and the flame texture of the particles.
-    add("textures/black_base.dds", [](Break) { return textureSilent(); });
-    add("textures/Vorn/wood_texture.dds", [](Break) { return textureSilent(); });
+    // Textures: the models' default texture, the level's textures and the particles' flame.
+    for (const char* file : {"textures/black_base.dds", "textures/Vorn/wood_texture.dds",
+                             "textures/dungeon/gold.dds", "textures/dungeon/iron_door.dds",
+                             "textures/dungeon/stone_block.dds", "textures/dungeon/stone_floor.dds",
+                             "textures/dungeon/stone_wall.dds", "textures/dungeon/wood.dds"}) {
+        add(file, [](Break) { return textureSilent(); });
+    }
     // Font
     add("fonts/arial.ttf", [](Break how) { return fontReported(how); });
-    // Sounds: the music and the torches play at start-up; the steps play while walking.
-    add("audio/Music.mp3", [](Break how) { return soundReported("audio/Music.mp3", how); });
+    // Sounds: the music and the torches play at start-up, the steps, the jump and the landing
+    // while walking and jumping; the door sound only at the escape, which these runs never reach.
+    add("audio/Music.mp3", [](Break how) {
+        Expectation e = soundReported("audio/Music.mp3", how);
+        // The MP3 decoder under libsndfile writes its own complaint about junk to standard error.
+        e.allowed.push_back(R"(\[src/libmpg123/.*\] error: .*)");
+        return e;
+    });
     add("audio/Torch.wav", [](Break how) { return soundReported("audio/Torch.wav", how); });
-    add("audio/Step.wav", [](Break how) { return soundReported("audio/Step.wav", how, true); });
+    for (const char* file : {"audio/Step.wav", "audio/Jump.wav", "audio/Landing.wav"}) {
+        add(file, [file](Break how) { return soundReported(file, how, true); });
+    }
+    add("audio/heavyDoor.wav", [](Break how) {
+        Expectation e = soundReported("audio/heavyDoor.wav", how);
+        e.required.clear();
+        return e;
+    });
     // Read by nobody: breaking it changes nothing.
     all.push_back({"fonts/LICENSE-LiberationSans.txt", Break::garbage, unread()});
     return all;
@@ -290,6 +310,10 @@ std::string caseName(const Case& c) {
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     }
     return name;
+}
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.file << " " << breakName(c.how);
 }
 
 class BrokenFile : public ::testing::TestWithParam<Case> {};
