@@ -26,12 +26,14 @@ struct CapsuleCase {
     float fall;             // downward move of every frame while standing
     float steepDegrees;     // a ramp it may not climb
     float walkableDegrees;  // a ramp it climbs
+    bool climbsBoxStep;     // a box obstacle 0.6 radius high, walked into at 0.1 per frame
     double halfHeight() const { return radius + height * 0.5; }
     double rest() const { return halfHeight() + skin; }  // centre above the ground when standing
 };
 
-const CapsuleCase referenceCapsule{"reference", 0.5f, 1.0f, 45.0f, 1e-4f, 0.05f, 60.0f, 30.0f};
-const CapsuleCase gameCapsule{"game", 0.2f, 4.5f, 5.0f, 1e-3f, 14.0f / 60.0f, 10.0f, 3.0f};
+const CapsuleCase referenceCapsule{"reference", 0.5f,  1.0f,  45.0f, 1e-4f,
+                                   0.05f,       60.0f, 30.0f, true};
+const CapsuleCase gameCapsule{"game", 0.2f, 4.5f, 5.0f, 1e-3f, 14.0f / 60.0f, 10.0f, 3.0f, false};
 
 class ObstacleBehavior : public ControllerBehaviorCallback {
 public:
@@ -311,6 +313,34 @@ TEST_P(ControllerTest, LedgesAboveTheSkinBlockAndBelowItAreSteppedOnto) {
             EXPECT_NEAR(controller.getPosition().y, c.rest(), 1e-3);
         }
         z += 10.0f;
+    }
+}
+
+// A box obstacle has no triangle faces, so the slope and constrained-climbing tests that stop a
+// static step never apply to the same step as a box; whether the capsule gets onto it depends on
+// its size and speed. Pinned as observed: the reference capsule slides up onto it, the game's is
+// held in front of it.
+TEST_P(ControllerTest, BoxObstacleStepOutcomeIsPinned) {
+    const CapsuleCase& c = GetParam();
+    const float height = 0.6f * c.radius;
+    for (const bool asObstacle : {false, true}) {
+        SCOPED_TRACE(asObstacle ? "box obstacle" : "static");
+        const float z = asObstacle ? 10.0f : 0.0f;
+        if (asObstacle) {
+            BoxObstacle box;
+            box.position = {6.5, height * 0.5, z};
+            box.halfExtents = {3.5f, height * 0.5f, 2.0f};
+            obstacles->addObstacle(box);
+        } else {
+            test::MeshData block;
+            block.box({3, 0, z - 2}, {10, height, z + 2});
+            addMesh(block);
+        }
+        CharacterController& controller = capsule({0.0, c.rest(), z});
+        for (int frame = 0; frame < 80; ++frame) step(controller, {0.1f, -c.fall, 0.0f});
+        const bool onTop = controller.getPosition().y - c.halfHeight() > height;
+        EXPECT_EQ(onTop, asObstacle && c.climbsBoxStep);
+        if (!onTop) EXPECT_LT(controller.getPosition().x, 3.0);
     }
 }
 
