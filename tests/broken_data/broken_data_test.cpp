@@ -206,10 +206,7 @@ std::vector<Case> cases() {
     return all;
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test::readFile;
 
 void breakFile(const fs::path& path, Break how) {
     const std::string bytes = readFile(path);

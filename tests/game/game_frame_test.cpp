@@ -19,6 +19,7 @@
 #include "physics/player.h"
 #include "shadows/light_pass.h"
 #include "support/gl_context.h"
+#include "support/in_process_game.h"
 
 namespace {
 
@@ -27,38 +28,23 @@ constexpr int size = 400;
 class GameFrames : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("ALSOFT_DRIVERS", "null", 1);  // music and torches play into a silent device
-        gl = new test::GlContext(size, size);
-        ASSERT_TRUE(gl->ok());
-        setFixedGlState();
-        Settings settings;
-        settings.width = size;
-        settings.height = size;
-        ::testing::internal::CaptureStdout();
-        started = startGame(gl->window, settings);
-        startupOutput = ::testing::internal::GetCapturedStdout();
+        game = new test::InProcessGame(size);
+        gl = &game->gl;
+        started = game->started;
+        startupOutput = game->startupOutput;
     }
-    static void TearDownTestSuite() {
-        if (started) {
-            shutdownGameScene();
-            shutdownGamePhysics();
-            shutdownGameCamera();
-        }
-        delete gl;
-    }
+    static void TearDownTestSuite() { delete game; }
     void SetUp() override { ASSERT_TRUE(started) << startupOutput; }
 
     // One frame as the window's loop runs it, without the buffer swap.
-    static void frame(float deltaTime) {
-        glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        updateFrame(deltaTime);
-    }
+    static void frame(float deltaTime) { test::InProcessGame::frame(deltaTime); }
 
+    static test::InProcessGame* game;
     static test::GlContext* gl;
     static bool started;
     static std::string startupOutput;
 };
+test::InProcessGame* GameFrames::game = nullptr;
 test::GlContext* GameFrames::gl = nullptr;
 bool GameFrames::started = false;
 std::string GameFrames::startupOutput;

@@ -21,12 +21,7 @@ constexpr const char* systemFont =
 constexpr int windowSize = 128;
 const glm::vec3 textColour(1.0f, 0.5f, 0.25f);
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using test::readFile;
 
 // A window with the HUD program (its projection set as start-up does) and a renderer built from a
 // font placed where the game looks for it, in a scratch directory.

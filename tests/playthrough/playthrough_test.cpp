@@ -23,6 +23,7 @@
 #include "physics/collision_flags.h"
 #include "physics/player.h"
 #include "support/gl_context.h"
+#include "support/in_process_game.h"
 
 namespace {
 
@@ -33,32 +34,17 @@ constexpr double centreAboveFoot = 2.55;  // capsule half height plus radius plu
 class Playthrough : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("ALSOFT_DRIVERS", "null", 1);  // music, torches and the door into a silent device
-        gl = new test::GlContext(size, size);
-        ASSERT_TRUE(gl->ok());
-        setFixedGlState();
-        Settings settings;
-        settings.width = size;
-        settings.height = size;
-        settings.fov = 1.0471976f;
-        started = startGame(gl->window, settings);
+        game = new test::InProcessGame(size);
+        gl = &game->gl;
+        started = game->started;
     }
-    static void TearDownTestSuite() {
-        if (started) {
-            shutdownGameScene();
-            shutdownGamePhysics();
-            shutdownGameCamera();
-        }
-        delete gl;
-    }
+    static void TearDownTestSuite() { delete game; }
     void SetUp() override { ASSERT_TRUE(started); }
 
     // One frame as the window's loop runs it (without polling and the buffer swap), at a fixed
     // step.
     static void frame() {
-        glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        updateFrame(gameState.deltaTime);
+        test::InProcessGame::frame(gameState.deltaTime);
         gameState.deltaTime = step;
         gameState.frameTime = static_cast<float>(glfwGetTime());
     }
@@ -101,8 +87,10 @@ protected:
     }
 
     static test::GlContext* gl;
+    static test::InProcessGame* game;
     static bool started;
 };
+test::InProcessGame* Playthrough::game = nullptr;
 test::GlContext* Playthrough::gl = nullptr;
 bool Playthrough::started = false;
 

@@ -17,12 +17,7 @@
 
 namespace scenetest {
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
+using test::readFile;
 
 // A 4 x 4 DXT1 file of one opaque colour (RGB 5:6:5).
 inline std::string solidDds(std::uint16_t colour) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/gl_context.h"
+#include "support/process.h"
 
 namespace fs = std::filesystem;
 
@@ -97,12 +98,7 @@ fs::path shaderDir() {
     return fs::path(UMBRA_SOURCE_DIR) / "assets" / "shader";
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using test::readFile;
 
 // Compiles one stage; on failure returns 0 and the compiler log.
 GLuint compile(GLenum type, const fs::path& path, std::string& log) {

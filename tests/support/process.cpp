@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <thread>
 
@@ -70,6 +71,11 @@ ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& o
     return result;
 }
 
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "umbravault-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -91,6 +97,8 @@ ScopedCwd::ScopedCwd(const std::string& dir) : previous(std::filesystem::current
     std::filesystem::current_path(dir);
 }
 
-ScopedCwd::~ScopedCwd() { std::filesystem::current_path(previous); }
+ScopedCwd::~ScopedCwd() {
+    std::filesystem::current_path(previous);
+}
 
 }  // namespace test

@@ -17,7 +17,7 @@ struct ChildResult {
 };
 
 struct ChildOptions {
-    std::string workingDirectory;  // empty: the test's own
+    std::string workingDirectory;          // empty: the test's own
     std::vector<std::string> environment;  // extra NAME=value entries
     std::chrono::milliseconds timeout{30000};
     // Called repeatedly while the child runs with its output so far and its process id; return
@@ -26,6 +26,9 @@ struct ChildOptions {
 };
 
 ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& options = {});
+
+// The whole content of a file as bytes; empty when it cannot be read.
+std::string readFile(const std::string& path);
 
 // A fresh directory below the system's temporary directory, removed with everything in it when
 // the object goes.
