@@ -4,10 +4,10 @@
 //
 // Each frame the live particles of the simulated slots are aged and moved on the processor, their
 // centres and colours are packed into scratch arrays (shared by all emitters) and streamed to the
-// GPU by orphaning the buffer and refilling it. The number of simulated slots falls with the emitter's distance
-// from the camera (all 1500 at the camera, 72 at distance 100): far torches cost little. After
-// each update the whole pool is sorted farthest first, which sets the order of the next frame's
-// instances.
+// GPU by orphaning the buffer and refilling it. The number of simulated slots falls with the
+// emitter's distance from the camera (all 1500 at the camera, 72 at distance 100): far torches cost
+// little. After each update the whole pool is sorted farthest first, which sets the order of the
+// next frame's instances.
 #pragma once
 
 #include <GL/glew.h>
