@@ -60,6 +60,6 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 run=("$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072
      -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$crashes/" "${limits[@]}" "$@" "$corpus" "${seeds[@]}")
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 640x480x24" "${run[@]}"
+    exec xvfb-run -a -s "-screen 0 640x480x24 -noreset" "${run[@]}"
 fi
 exec "${run[@]}"

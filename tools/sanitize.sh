@@ -37,7 +37,7 @@ if [ -z "${DISPLAY:-}" ]; then
             break
         fi
     done
-    xvfb-run -a -s "-screen 0 1280x1024x24" "${run_tests[@]}"
+    xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "${run_tests[@]}"
 else
     "${run_tests[@]}"
 fi

@@ -18,7 +18,7 @@ driver=(python3 tools/soak_driver.py --executable "$build/umbravault" --cwd "$PW
         --minutes "$minutes")
 if [ -n "${UMBRA_SOAK_SEED:-}" ]; then driver+=(--seed "$UMBRA_SOAK_SEED"); fi
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "${driver[@]}"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "${driver[@]}"
 else
     exec "${driver[@]}"
 fi
