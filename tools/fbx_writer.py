@@ -107,7 +107,7 @@ class MeshData:
         if normals is None:
             normals = []
             for poly in self.polygons:
-                n = _face_normal([self.positions[i] for i in poly])
+                n = face_normal([self.positions[i] for i in poly]) or (0.0, 1.0, 0.0)
                 normals.extend([n] * len(poly))
         self.normals = [_vec(n, 3) for n in normals]
         if len(self.normals) != corners:
@@ -117,8 +117,9 @@ class MeshData:
             raise ValueError("need one uv per polygon corner (%d)" % corners)
 
 
-def _face_normal(points):
-    # Newell's method: robust for any planar polygon.
+def face_normal(points):
+    """Unit normal of a planar polygon by Newell's method (robust for any polygon, winding
+    counter-clockwise seen from the front); None for a degenerate one."""
     nx = ny = nz = 0.0
     for k, (x0, y0, z0) in enumerate(points):
         x1, y1, z1 = points[(k + 1) % len(points)]
@@ -127,7 +128,7 @@ def _face_normal(points):
         nz += (x0 - x1) * (y0 + y1)
     length = math.sqrt(nx * nx + ny * ny + nz * nz)
     if length == 0.0:
-        return (0.0, 1.0, 0.0)
+        return None
     return (nx / length, ny / length, nz / length)
 
 

@@ -9,6 +9,7 @@ tile at the same scale across neighbouring solids.
 import math
 
 from fbx_writer import MeshData
+from fbx_writer import face_normal as fbx_face_normal
 
 
 class Solid:
@@ -84,16 +85,10 @@ def _cross(a, b):
 
 
 def face_normal(points):
-    nx = ny = nz = 0.0
-    for k, (x0, y0, z0) in enumerate(points):
-        x1, y1, z1 = points[(k + 1) % len(points)]
-        nx += (y0 - y1) * (z0 + z1)
-        ny += (z0 - z1) * (x0 + x1)
-        nz += (x0 - x1) * (y0 + y1)
-    length = math.sqrt(nx * nx + ny * ny + nz * nz)
-    if length == 0.0:
+    normal = fbx_face_normal(points)
+    if normal is None:
         raise ValueError("degenerate polygon")
-    return (nx / length, ny / length, nz / length)
+    return normal
 
 
 def mesh_data(solids, tile):
