@@ -42,36 +42,14 @@
 #include "scene/model.h"
 #include "shadows/light_pass.h"
 #include "shadows/shadow_programs.h"
+#include "tests/support/look_at_camera.h"
 
 namespace {
 
 constexpr int windowSize = 800;
 
 // The camera of the route: placed and aimed directly, with the game's lens.
-class RouteCamera : public Camera {
-public:
-    RouteCamera() {
-        fov = 1.0471976f;
-        aspect = 1.0f;
-        nearPlane = 0.1f;
-        farPlane = 100.0f;
-        projection = cameraProjection(fov, aspect, nearPlane, farPlane);
-    }
-    void aim(glm::vec3 eye, glm::vec3 target) {
-        position = eye;
-        view = glm::lookAt(eye, target, glm::vec3(0.0f, 1.0f, 0.0f));
-    }
-    glm::vec3 getPosition() const override { return position; }
-    glm::mat4 getViewProjection() const override { return projection * view; }
-    glm::mat4 getView() const override { return view; }
-    float getJumpPower() const override { return 0.0f; }
-    glm::vec3 computeMovement(const KeyState&, ControllerCollisionFlags, float) override {
-        return glm::vec3(0.0f);
-    }
-    void processMouse(std::int32_t, std::int32_t, float) override {}
-    glm::vec3 toWorldDirection(float x, float y, float z) const override { return {x, y, z}; }
-    void setPosition(float x, float y, float z) override { position = {x, y, z}; }
-};
+using RouteCamera = test::LookAtCamera;
 
 // Eye and look-at points along the player's way: spawn hall, tower floor, the climb, the key
 // ledge, the balcony and corridor, the door room.

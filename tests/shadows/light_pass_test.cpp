@@ -26,6 +26,7 @@
 #include "physics/physics_world.h"
 #include "shadows/shadow_programs.h"
 #include "support/gl_context.h"
+#include "support/look_at_camera.h"
 #include "support/process.h"
 
 namespace fs = std::filesystem;
@@ -33,34 +34,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int viewSize = 160;
-constexpr float sixtyDegrees = 1.0471976f;
 // Floor points whose segment to the light passes within this distance of a caster's surface are
 // too near a shadow edge to call either way.
 constexpr float shadowMargin = 0.1f;
 
 // A camera fixed at a place and looking at a point; the frustum's shape needs a 60° view.
-class FixedCamera : public Camera {
-public:
-    FixedCamera(glm::vec3 eye, glm::vec3 target, glm::vec3 up = glm::vec3(0.0f, 1.0f, 0.0f)) {
-        fov = sixtyDegrees;
-        aspect = 1.0f;
-        nearPlane = 0.1f;
-        farPlane = 100.0f;
-        position = eye;
-        view = glm::lookAt(eye, target, up);
-        projection = cameraProjection(fov, aspect, nearPlane, farPlane);
-    }
-    glm::vec3 getPosition() const override { return position; }
-    glm::mat4 getViewProjection() const override { return projection * view; }
-    glm::mat4 getView() const override { return view; }
-    float getJumpPower() const override { return 0.0f; }
-    glm::vec3 computeMovement(const KeyState&, ControllerCollisionFlags, float) override {
-        return glm::vec3(0.0f);
-    }
-    void processMouse(std::int32_t, std::int32_t, float) override {}
-    glm::vec3 toWorldDirection(float x, float y, float z) const override { return {x, y, z}; }
-    void setPosition(float x, float y, float z) override { position = {x, y, z}; }
-};
+using FixedCamera = test::LookAtCamera;
 
 struct Box {
     glm::vec3 min, max;
