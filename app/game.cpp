@@ -3,7 +3,6 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
-#include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
 #include <iostream>
 
@@ -14,6 +13,7 @@
 #include "lighting/point_light.h"
 #include "overlay/text_renderer.h"
 #include "overlay/torch_particles.h"
+#include "physics/key_state.h"
 #include "physics/physics_world.h"
 #include "physics/player.h"
 #include "shadows/light_pass.h"
@@ -95,33 +95,41 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
 }
 
 void updateFrame(float deltaTime) {
+    updateFrame(deltaTime, GlfwKeyState(scene.window));
+}
+
+void updateFrame(float deltaTime, const KeyState& input) {
+    simulateFrame(deltaTime, input);
+    drawFrame(deltaTime);
+}
+
+void simulateFrame(float deltaTime, const KeyState& input) {
     physicsWorld.stepPhysics(deltaTime);
 
     if (!gameState.escaped) {
-        double cursorX = 0.0;
-        double cursorY = 0.0;
-        glfwGetCursorPos(scene.window, &cursorX, &cursorY);
-        updatePlayer(scene.window, static_cast<std::int32_t>(cursorX),
-                     static_cast<std::int32_t>(cursorY), deltaTime);
+        const glm::ivec2 cursor = input.cursorPosition();
+        updatePlayer(input, cursor.x, cursor.y, deltaTime);
     }
 
     Camera& camera = *player.camera;
     frustum.update(camera);
-    const glm::vec3 cameraPosition = camera.getPosition();
-
-    setFrameUniforms(camera);
     scene.movingPlatforms->animate(deltaTime);
-    drawScenePasses(scene.shaderList, scene.sceneList, scene.keyList, gameState.keyTaken);
 
-    torchSoundEngine.setListenerPosition(cameraPosition, listenerDirection(camera.getView()),
+    torchSoundEngine.setListenerPosition(camera.getPosition(), listenerDirection(camera.getView()),
                                          glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+}
+
+void drawFrame(float deltaTime) {
+    Camera& camera = *player.camera;
+    setFrameUniforms(camera);
+    drawScenePasses(scene.shaderList, scene.sceneList, scene.keyList, gameState.keyTaken);
 
     torchParticles.drawParticles(camera, deltaTime);
 
     HudInput hud;
     hud.width = scene.settings.width;
     hud.height = scene.settings.height;
-    hud.cameraPosition = cameraPosition;
+    hud.cameraPosition = camera.getPosition();
     hud.jumpPower = camera.getJumpPower();
     hud.drawnMeshes = frustum.drawnCount;
     hud.culledMeshes = frustum.culledCount;

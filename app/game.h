@@ -6,8 +6,8 @@
 // Start-up order: physics world, start-up camera, player, frustum, music, the six programs, the
 // shader list, the lights, the level models, the model lists, the torch particles, the text
 // renderer, the HUD projection, the run clock. Frame order: physics step, player update (skipped
-// once escaped), frustum, per-frame uniforms, platform animation, the scene passes
-// (app/frame.h), the sound listener, the torch particles, the text overlay (app/hud.h).
+// once escaped), frustum, platform animation, the sound listener; then the drawing: per-frame
+// uniforms, the scene passes (app/frame.h), the torch particles, the text overlay (app/hud.h).
 #pragma once
 
 #include <memory>
@@ -20,6 +20,7 @@
 #include "scene/model.h"
 
 struct GLFWwindow;
+class KeyState;
 
 // What the game start-up builds for the program entry and releases at shut-down. The scene list
 // holds copies of dungeonMain, dungeonSide and movingPlatforms, the key list one copy of the key;
@@ -47,9 +48,18 @@ const GameScene& gameScene();
 // until shutdownGameCamera has run.
 bool startGame(GLFWwindow* window, const Settings& settings);
 
-// One frame of the game, between polling events and swapping buffers. `deltaTime` is the
-// duration of the previous frame in seconds (0 in the first frame).
+// One frame of the game, between polling events and swapping buffers, with the keys and cursor
+// of the game's window. `deltaTime` is the duration of the previous frame in seconds (0 in the
+// first frame).
 void updateFrame(float deltaTime);
+// The same with the keys and cursor read from `input`: simulateFrame, then drawFrame.
+void updateFrame(float deltaTime, const KeyState& input);
+// The frame's simulation: physics step, player update (skipped once escaped), frustum, platform
+// animation, sound listener at the active camera.
+void simulateFrame(float deltaTime, const KeyState& input);
+// The frame's drawing for the active camera: per-frame uniforms, the scene passes, the torch
+// particles (which also advance by `deltaTime`), the text overlay.
+void drawFrame(float deltaTime);
 
 // Shut-down, called in this order by the skeleton:
 // the scene objects (particles, model lists, models, shader list, HUD program),

@@ -1,16 +1,18 @@
-// One run of the assembled game in this process, from the spawn to the end screen and back: the
-// real start-up over the shipped assets on a real window and context (Mesa under Xvfb), frames at
-// fixed 1/60 s steps through the game's own frame update, and the game's own key callback for E,
-// F2 and F8. What the player sees is read back from the framebuffer.
+// One run of the assembled game in this process, from the spawn up the tower to the key, through
+// the door to the end screen and back: the real start-up over the shipped assets on a real window
+// and context (Mesa under Xvfb), frames at fixed 1/60 s steps through the game's own frame update
+// with scripted keys and cursor (tests/support/climb_route.h), and the game's own key callback
+// for E, F2 and F8. What the player sees is read back from the framebuffer.
 //
-// The route up the tower (platform rides and jumps) is driven by tests/level/climb_test.cpp; this
-// run puts the capsule on the ledges where that route ends (the key ledge, the corridor before
-// the door) and lets it land there, so that everything from taking the key on is the game's own.
+// A frame on the software rasterizer costs a good part of a second, so on the climb only every
+// second of play is drawn; the other frames run the game's simulation alone (physics, player,
+// platforms), which is what every frame does before drawing.
 #include <GL/glew.h>  // before GLFW
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "lighting/frustum.h"
 #include "physics/collision_flags.h"
 #include "physics/player.h"
+#include "support/climb_route.h"
 #include "support/gl_context.h"
 #include "support/in_process_game.h"
 
@@ -37,14 +40,34 @@ protected:
         game = new test::InProcessGame(size);
         gl = &game->gl;
         started = game->started;
+        if (started) route = new test::ClimbRoute(climbFrame, *gameScene().movingPlatforms);
     }
-    static void TearDownTestSuite() { delete game; }
+    static void TearDownTestSuite() {
+        delete route;
+        delete game;
+    }
     void SetUp() override { ASSERT_TRUE(started); }
 
     // One frame as the window's loop runs it (without polling and the buffer swap), at a fixed
-    // step.
+    // step, with the route's keys and cursor.
     static void frame() {
-        test::InProcessGame::frame(gameState.deltaTime);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        updateFrame(gameState.deltaTime, route->keys);
+        advanceClock();
+    }
+
+    // A frame on the climb: drawn once per second of play, otherwise only simulated.
+    static void climbFrame() {
+        if (++climbFrames % 60 == 0) {
+            frame();
+            return;
+        }
+        simulateFrame(gameState.deltaTime, route->keys);
+        advanceClock();
+    }
+
+    static void advanceClock() {
         gameState.deltaTime = step;
         gameState.frameTime = static_cast<float>(glfwGetTime());
     }
@@ -88,17 +111,22 @@ protected:
 
     static test::GlContext* gl;
     static test::InProcessGame* game;
+    static test::ClimbRoute* route;
     static bool started;
+    static int climbFrames;
 };
+test::ClimbRoute* Playthrough::route = nullptr;
+int Playthrough::climbFrames = 0;
 test::InProcessGame* Playthrough::game = nullptr;
 test::GlContext* Playthrough::gl = nullptr;
 bool Playthrough::started = false;
 
-// Catches: a start-up or frame that loses the player (no floor, wrong spawn), E not reaching the
-// game flow or acting on a press, the door opening without the key, the end screen missing or
-// the player still moving behind it, F2 leaving the key taken, the player away from the spawn,
-// the key undrawn or the timer running on from the old run.
-TEST_F(Playthrough, SpawnKeyDoorEndScreenAndRestart) {
+// Catches: a start-up or frame that loses the player (no floor, wrong spawn), a frame update that
+// breaks the climb (input, controller, platforms out of order), E not reaching the game flow or
+// acting on a press, the door opening without the key, the end screen missing or the player still
+// moving behind it, F2 leaving the key taken, the player away from the spawn, the key undrawn or
+// the timer running on from the old run.
+TEST_F(Playthrough, SpawnClimbKeyDoorEndScreenAndRestart) {
     gameState = GameState();
     gameState.frameTime = static_cast<float>(glfwGetTime());
 
@@ -110,24 +138,29 @@ TEST_F(Playthrough, SpawnKeyDoorEndScreenAndRestart) {
     EXPECT_NEAR(centre().y - centreAboveFoot, 0.0, 0.05) << "not on the hall floor";
     EXPECT_FALSE(keyZone.contains(player.camera->getPosition()));
 
-    // The door is locked without the key.
+    // The door is locked without the key (the one teleport of the run), and F2 brings the
+    // player back to the spawn.
     ASSERT_TRUE(standAt(0.0, 42.0, 44.0));
     ASSERT_TRUE(doorZone.contains(player.camera->getPosition()));
     release(GLFW_KEY_E);
     EXPECT_FALSE(gameState.escaped);
+    release(GLFW_KEY_F2);
+    EXPECT_EQ(centre(), player.spawnPosition);
 
-    // The key: a press alone does nothing, the release takes it.
-    ASSERT_TRUE(standAt(16.0, 45.0, -44.0));
-    ASSERT_TRUE(keyZone.contains(player.camera->getPosition()));
+    // Up the tower to the key: a press alone does nothing, the release takes it.
+    ASSERT_TRUE(route->toKeyZone());
     keyCallback(gl->window, GLFW_KEY_E, 0, GLFW_PRESS, 0);
     EXPECT_FALSE(gameState.keyTaken);
     release(GLFW_KEY_E);
     EXPECT_TRUE(gameState.keyTaken);
     frame();
 
+    // Down and across to the heavy door, having ridden every platform on the way.
+    ASSERT_TRUE(route->toDoorZone());
+    EXPECT_EQ(route->ridden(),
+              (std::set<std::string>{"liftHall", "ferryWest", "liftNorth", "ferryGallery"}));
+
     // The door with the key: escaped, and the end screen replaces the HUD.
-    ASSERT_TRUE(standAt(0.0, 42.0, 44.0));
-    ASSERT_TRUE(doorZone.contains(player.camera->getPosition()));
     frame();
     const int titleBefore = titlePixels();
     release(GLFW_KEY_E);

@@ -1,0 +1,248 @@
+// The route through the shipped level, from the hall floor below the spawn up the tower to the key
+// zone and on to the heavy door, played the way a player plays it: held keys and the mouse cursor
+// only, at fixed 1/60 s frames run by the caller, with no teleport. The route waits for each
+// platform at its stop, rides it, and takes the required jumps with a full charge, as a player
+// holding the space bar would. Header only: it needs the game library, which only the whole-game
+// test folders link.
+#pragma once
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/hud.h"
+#include "physics/camera.h"
+#include "physics/collision_flags.h"
+#include "physics/key_state.h"
+#include "physics/player.h"
+#include "scene/dynamic_model.h"
+
+namespace test {
+
+// Keys and cursor held by a script.
+struct ScriptedKeys : KeyState {
+    bool isKeyDown(int key) const override { return down.count(key) != 0; }
+    glm::ivec2 cursorPosition() const override { return cursor; }
+    std::set<int> down;
+    glm::ivec2 cursor{400, 300};
+};
+
+class ClimbRoute {
+public:
+    // `frame` runs one game frame (physics step, player update with `keys`, platform animation,
+    // in the game's order) for the player of the process-wide `player`; `platforms` is the level's
+    // moving platforms model that frame animates.
+    ClimbRoute(std::function<void()> frame, const DynamicModel& platforms)
+        : runFrame(std::move(frame)), platforms(platforms) {}
+
+    // From the spawn: the fall onto the hall floor, then liftHall, the jump onto E2, ferryWest,
+    // the jump onto E4, liftNorth, the jumps onto the gallery and the key ledge, and into the key
+    // zone. Ends standing in the key zone.
+    ::testing::AssertionResult toKeyZone() {
+        return run({
+            {"lands on the hall floor", [&] { return land(240) && footNear(0.0, 0.01); }},
+            // liftHall: wait beside its recess, board at the start of its stop, ride up to E1.
+            {"walks beside the hall lift", [&] { return walkTo(0.0, 1.0); }},
+            {"waits for the hall lift", [&] { return waitForClock(2.0f, 20.0f); }},
+            {"boards the hall lift", [&] { return walkTo(0.0, -2.0); }},
+            {"rides the hall lift up", [&] { return waitForClock(92.0f, 120.0f); }},
+            {"stands on the lift at the top", [&] { return footNear(15.05); }},
+            {"steps onto E1", [&] { return walkTo(-3.0, -9.5) && footNear(15.0); }},
+            // The west wall stops the full charge above E2.
+            {"walks to the jump onto E2", [&] { return walkTo(-4.8, -9.5); }},
+            {"jumps onto E2", [&] { return jump(-1.0, 0.0) && footNear(19.0); }},
+            // ferryWest along the west wall across the chasm to E3.
+            {"walks to the west ferry", [&] { return walkTo(-12.5, -15.3); }},
+            {"waits for the west ferry", [&] { return waitForClock(2.0f, 15.0f); }},
+            {"boards the west ferry", [&] { return walkTo(-12.5, -18.3); }},
+            {"rides the west ferry across", [&] { return waitForClock(92.0f, 112.0f); }},
+            {"steps onto E3", [&] { return walkTo(-12.5, -40.0) && footNear(19.0); }},
+            // The face of E5 stops the full charge above E4.
+            {"walks to the jump onto E4", [&] { return walkTo(-9.3, -41.0); }},
+            {"jumps onto E4", [&] { return jump(1.0, 0.0) && footNear(23.0); }},
+            // liftNorth up to E5.
+            {"walks beside the north lift", [&] { return walkTo(0.0, -44.9); }},
+            {"waits for the north lift", [&] { return waitForClock(2.0f, 30.0f); }},
+            {"boards the north lift", [&] { return walkTo(0.0, -47.9); }},
+            {"rides the north lift up", [&] { return waitForClock(102.0f, 122.0f); }},
+            {"stands on the lift at the top", [&] { return footNear(37.05); }},
+            {"steps onto E5", [&] { return walkTo(5.0, -47.9) && footNear(37.0); }},
+            // East onto the gallery E6, then north onto the key ledge.
+            {"walks to the jump onto the gallery", [&] { return walkTo(8.8, -33.0); }},
+            {"jumps onto the gallery", [&] { return jump(1.0, 0.0) && footNear(42.0); }},
+            {"walks to the jump onto the key ledge", [&] { return walkTo(18.0, -35.8); }},
+            {"jumps onto the key ledge", [&] { return jump(0.0, -1.0) && footNear(45.0); }},
+            {"walks beside the pedestal", [&] { return walkTo(16.0, -44.0); }},
+            {"stands in the key zone",
+             [&] { return keyZone.contains(player.camera->getPosition()); }},
+        });
+    }
+
+    // From the key zone: down onto the gallery, across on ferryGallery to the balcony, through the
+    // upper corridor to the heavy door. Ends standing in the door zone.
+    ::testing::AssertionResult toDoorZone() {
+        return run({
+            {"drops off the key ledge onto the gallery",
+             [&] { return walkTo(22.0, -38.0, true) && footNear(42.0); }},
+            {"walks to the gallery ferry", [&] { return walkTo(20.0, -18.5); }},
+            {"waits for the gallery ferry", [&] { return waitForClock(2.0f, 25.0f); }},
+            {"boards the gallery ferry", [&] { return walkTo(20.0, -15.7); }},
+            {"rides the gallery ferry across", [&] { return waitForClock(92.0f, 112.0f); }},
+            {"steps onto the balcony", [&] { return walkTo(20.0, 2.0) && footNear(42.0); }},
+            {"walks through the upper corridor", [&] { return walkTo(19.0, 40.0); }},
+            {"walks to the heavy door", [&] { return walkTo(0.0, 44.0); }},
+            {"stands in the door zone",
+             [&] { return doorZone.contains(player.camera->getPosition()); }},
+        });
+    }
+
+    // The platforms stood on so far, by node name.
+    const std::set<std::string>& ridden() const { return riddenPlatforms; }
+    int frameCount() const { return frames; }
+    ScriptedKeys keys;
+
+private:
+    struct Step {
+        const char* what;
+        std::function<bool()> done;
+    };
+
+    ::testing::AssertionResult run(const std::vector<Step>& steps) {
+        for (const Step& step : steps) {
+            if (!step.done()) {
+                keys.down.clear();
+                return ::testing::AssertionFailure()
+                       << "the player never " << step.what << " (" << where() << ")";
+            }
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    void frame() {
+        runFrame();
+        ++frames;
+        noteRide();
+    }
+
+    static glm::dvec3 centre() { return player.controller->getPosition(); }
+    static double foot() { return centre().y - 2.55; }  // half height, radius, contact offset
+    static bool standing() {
+        return (player.collisionFlags & ControllerCollisionFlag::eCOLLISION_DOWN) != 0;
+    }
+    static PlayerCamera& camera() { return static_cast<PlayerCamera&>(*player.camera); }
+    float clock() const { return platforms.animationClock; }
+    static bool footNear(double height, double tolerance = 0.1) {
+        return std::abs(foot() - height) < tolerance;
+    }
+
+    std::string where() const {
+        std::ostringstream text;
+        const glm::dvec3 c = centre();
+        text << "frame " << frames << ", centre (" << c.x << ", " << c.y << ", " << c.z
+             << "), platform clock " << clock();
+        return text.str();
+    }
+
+    // Frames with nothing held until the capsule stands on something.
+    bool land(int maxFrames) {
+        keys.down.clear();
+        for (int i = 0; i < maxFrames; ++i) {
+            frame();
+            if (standing()) return true;
+        }
+        return false;
+    }
+
+    // Turns the view towards (dx, dz) by moving the cursor: the player camera turns by
+    // sensitivity radians per pixel; yaw 0 looks along -z, yaw pi/2 along +x.
+    void face(double dx, double dz) {
+        const double wanted = std::atan2(dx, -dz);
+        double turn = wanted - camera().yaw;
+        while (turn > M_PI) turn -= 2 * M_PI;
+        while (turn < -M_PI) turn += 2 * M_PI;
+        keys.cursor.x += static_cast<int>(std::lround(turn / camera().sensitivity));
+    }
+
+    // Walks to (x, z) at walking speed, slowing down near the end; false if it takes too long
+    // or the player falls (unless a drop is meant).
+    bool walkTo(double x, double z, bool dropAllowed = false, double tolerance = 0.12) {
+        const double startFoot = foot();
+        for (int i = 0; i < 1200; ++i) {
+            const glm::dvec3 c = centre();
+            const double dx = x - c.x, dz = z - c.z;
+            const double distance = std::hypot(dx, dz);
+            if (distance < tolerance) {
+                keys.down.clear();
+                frame();
+                return true;
+            }
+            face(dx, dz);
+            keys.down = {GLFW_KEY_W};
+            if (distance < 1.5) keys.down.insert(GLFW_KEY_LEFT_CONTROL);
+            frame();
+            if (!dropAllowed && foot() < startFoot - 1.0 && standing()) {
+                keys.down.clear();
+                return false;
+            }
+        }
+        keys.down.clear();
+        return false;
+    }
+
+    // Stands still until the platform clock enters [from, to].
+    bool waitForClock(float from, float to) {
+        keys.down.clear();
+        for (int i = 0; i < 2 * 17 * 60; ++i) {
+            if (clock() >= from && clock() <= to) return true;
+            frame();
+        }
+        return false;
+    }
+
+    // A full-charge jump towards (dx, dz): hold space until it launches by itself, then wait for
+    // the landing.
+    bool jump(double dx, double dz) {
+        keys.down.clear();
+        face(dx, dz);
+        frame();
+        keys.down = {GLFW_KEY_SPACE};
+        for (int i = 0; i < 60 && !camera().inJump; ++i) frame();
+        keys.down.clear();
+        if (!camera().inJump) return false;
+        for (int i = 0; i < 600; ++i) {
+            frame();
+            if (standing()) {
+                frame();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Standing on a platform whose node lies beneath the capsule: that platform is ridden.
+    void noteRide() {
+        if (!standing()) return;
+        const glm::dvec3 c = centre();
+        for (const auto& [name, node] : platforms.animatedNodes) {
+            if (node->name.empty()) continue;  // collision child nodes
+            const glm::vec3 p(node->modelMatrix[3]);
+            if (std::abs(c.x - p.x) < 2.0 && std::abs(c.z - p.z) < 2.0 &&
+                std::abs(foot() - (p.y + 0.25)) < 0.15) {
+                riddenPlatforms.insert(name);
+            }
+        }
+    }
+
+    std::function<void()> runFrame;
+    const DynamicModel& platforms;
+    int frames = 0;
+    std::set<std::string> riddenPlatforms;
+};
+
+}  // namespace test
