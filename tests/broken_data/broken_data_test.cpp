@@ -5,22 +5,21 @@
 // game goes on to exit 0 on Escape, or, for a program the game cannot do without, the line is
 // printed and the game ends with status 1 at once. Never a signal, a sanitizer report or a hang.
 //
-// Every program file, the settings, scenes, font and start-up sounds are broken in each of the
-// four ways. Where files share one loader path only a representative is broken in all four ways
-// (one level texture of six, dungeonMain for dungeonSide, the steps for the jump and landing
-// sounds, which are broken once each), to keep the matrix near ten minutes; the font's licence
-// text is read by nobody and broken once. A run is one ctest case, so ctest -j spreads them.
+// Every file under assets/ is broken in each of the four ways. A run is one ctest case.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -167,9 +166,10 @@ std::vector<Case> cases() {
          {"shader/shadow_volume.vert", "shader/shadow_volume.geom", "shader/shadow_volume.frag"}) {
         add(name, [](Break how) { return shadowProgramGoesOn(how); });
     }
-    // Scenes: the level, the platforms, the key and the lights each have their own loader path.
-    for (const char* file : {"scenes/dungeon/dungeonMain.fbx", "scenes/dungeon/movingPlatforms.fbx",
-                             "items/key.fbx", "scenes/dungeon/lights.fbx"}) {
+    // Scenes: the level's two halves, the platforms, the key and the lights.
+    for (const char* file :
+         {"scenes/dungeon/dungeonMain.fbx", "scenes/dungeon/dungeonSide.fbx",
+          "scenes/dungeon/movingPlatforms.fbx", "items/key.fbx", "scenes/dungeon/lights.fbx"}) {
         add(file, [file](Break) { return sceneReported(file); });
     }
     // Textures: the models' default texture, the level's textures and the particles' flame.
@@ -182,8 +182,7 @@ std::vector<Case> cases() {
     // Font
     add("fonts/arial.ttf", [](Break how) { return fontReported(how); });
     // Sounds: the music and the torches play at start-up, the steps, the jump and the landing
-    // while walking and jumping (one run takes about 25 s, so only the steps are broken in all
-    // four ways); the door sound only at the escape, which these runs never reach.
+    // while walking and jumping; the door sound only at the escape, which these runs never reach.
     add("audio/Music.mp3", [](Break how) {
         Expectation e = soundReported("audio/Music.mp3", how);
         // The MP3 decoder under libsndfile writes its own complaint about junk to standard error.
@@ -191,18 +190,16 @@ std::vector<Case> cases() {
         return e;
     });
     add("audio/Torch.wav", [](Break how) { return soundReported("audio/Torch.wav", how); });
-    add("audio/Step.wav", [](Break how) { return soundReported("audio/Step.wav", how, true); });
-    all.push_back(
-        {"audio/Jump.wav", Break::missing, soundReported("audio/Jump.wav", Break::missing, true)});
-    all.push_back({"audio/Landing.wav", Break::missing,
-                   soundReported("audio/Landing.wav", Break::missing, true)});
+    for (const char* file : {"audio/Step.wav", "audio/Jump.wav", "audio/Landing.wav"}) {
+        add(file, [file](Break how) { return soundReported(file, how, true); });
+    }
     add("audio/heavyDoor.wav", [](Break how) {
         Expectation e = soundReported("audio/heavyDoor.wav", how);
         e.required.clear();
         return e;
     });
     // Read by nobody: breaking it changes nothing.
-    all.push_back({"fonts/LICENSE-LiberationSans.txt", Break::garbage, unread()});
+    add("fonts/LICENSE-LiberationSans.txt", [](Break) { return unread(); });
     return all;
 }
 
@@ -249,17 +246,27 @@ int countOf(const std::string& text, const std::string& part) {
     return count;
 }
 
-// Drives the running game through xdotool: waits for its window, then for frames (each T press
-// prints one position line from inside the next frame), then presses Escape.
+// The height of the camera in the last position line (T) of the output; NaN before the first.
+double lastHeight(const std::string& output) {
+    const size_t at = output.rfind("vec3(");
+    if (at == std::string::npos) return std::nan("");
+    double x = 0.0, y = 0.0, z = 0.0;
+    if (std::sscanf(output.c_str() + at, "vec3(%lf, %lf, %lf)", &x, &y, &z) != 3) {
+        return std::nan("");
+    }
+    return y;
+}
+
+// Drives the running game through xdotool: waits for its window, then steps through frames (each
+// T press prints one position line from inside the next frame), then presses Escape.
 class Driver {
 public:
     explicit Driver(bool walkAndJump) {
         if (walkAndJump) {
             // Land on the hall floor, walk two frames, charge a jump over two frames, release it
             // and let it land.
-            script = {
-                "", "", "", "keydown w", "", "", "keyup w", "keydown space", "", "", "keyup space",
-                "", "", ""};
+            script = {settle, "keydown w",   "",     "", "keyup w", "keydown space", "",
+                      "",     "keyup space", settle, ""};
         } else {
             script = {""};
         }
@@ -282,31 +289,56 @@ public:
             }
             return false;
         }
+        if (next < script.size() && script[next] == settle && !settled(lastHeight(output))) {
+            pressT(framesSeen);
+            return false;
+        }
         if (next == script.size()) {
             key("Escape");
             return true;
         }
         const std::string& step = script[next++];
-        if (!step.empty()) {
+        heights.clear();
+        if (!step.empty() && step != settle) {
             const size_t space = step.find(' ');
             run("xdotool " + step.substr(0, space) + " --window " + window + " " +
                 step.substr(space + 1) + " 2>/dev/null");
         }
-        key("t");
-        lastPress = std::chrono::steady_clock::now();
-        awaited = framesSeen + 1;
+        pressT(framesSeen);
         return false;
     }
 
 private:
+    // A step of frames until the camera height has moved and then stays the same for two frames:
+    // the fall from the spawn or a jump has landed. Frames take from a tenth of a second to
+    // seconds here, so a fixed number of them may end anywhere in the air. Gives up after 60.
+    static constexpr const char* settle = "settle";
+
+    bool settled(double height) {
+        heights.push_back(height);
+        const size_t n = heights.size();
+        if (n > 60) return true;
+        bool moved = false;
+        for (size_t i = 1; i < n; ++i) moved = moved || heights[i] != heights[0];
+        return moved && n >= 3 && heights[n - 1] == heights[n - 2] &&
+               heights[n - 2] == heights[n - 3];
+    }
+
+    void pressT(int framesSeen) {
+        key("t");
+        lastPress = std::chrono::steady_clock::now();
+        awaited = framesSeen + 1;
+    }
+
     void key(const std::string& name) {
         run("xdotool key --window " + window + " " + name + " 2>/dev/null");
     }
 
-    std::vector<std::string> script;  // one step per frame: an xdotool command or nothing
+    std::vector<std::string> script;  // one step per frame: an xdotool command, nothing or settle
     std::string window;
-    size_t next = 0;  // the script's next step
-    int awaited = 0;  // position lines to wait for before the next step
+    size_t next = 0;              // the script's next step
+    int awaited = 0;              // position lines to wait for before the next step
+    std::vector<double> heights;  // camera heights seen during the current settle step
     std::chrono::steady_clock::time_point lastPress;
 };
 
@@ -376,6 +408,21 @@ TEST_P(BrokenFile, IsReportedAndNeverCrashesOrHangs) {
                 << "unexpected line: " << line;
         }
     }
+}
+
+// Catches a file added under assets/ without its cases, or a case for a file that is gone.
+TEST(BrokenFileMatrix, BreaksEveryFileUnderAssetsInEveryWay) {
+    std::map<std::string, std::set<Break>> breaks;
+    for (const Case& c : cases()) breaks[c.file].insert(c.how);
+    const fs::path assets = fs::path(UMBRA_SOURCE_DIR) / "assets";
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(assets)) {
+        if (entry.is_regular_file()) files.insert(entry.path().lexically_relative(assets).string());
+    }
+    for (const std::string& file : files) {
+        EXPECT_EQ(breaks[file].size(), 4u) << file;
+    }
+    for (const auto& [file, ways] : breaks) EXPECT_EQ(files.count(file), 1u) << file;
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, BrokenFile, ::testing::ValuesIn(cases()),
