@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <regex>
@@ -22,16 +21,6 @@ namespace {
 const char* const missingSettingsLine =
     "ERROR: Failed to load 'assets/settings.ini'. Using default values instead.\n";
 
-std::string run(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-        pclose(pipe);
-    }
-    return output;
-}
-
 // A working directory that holds the game's assets (linked from the repository) except the
 // settings file, so that only the settings are missing however much the game loads.
 void linkAssetsExceptSettings(const test::TempDir& dir) {
@@ -45,8 +34,8 @@ void linkAssetsExceptSettings(const test::TempDir& dir) {
 
 // The game's window, found by its process id and exact title; empty while it has none.
 std::string findWindow(int pid) {
-    const std::string ids = run("xdotool search --all --pid " + std::to_string(pid) +
-                                " --name '^Umbravault$' 2>/dev/null");
+    const std::string ids = test::shell("xdotool search --all --pid " + std::to_string(pid) +
+                                        " --name '^Umbravault$' 2>/dev/null");
     return ids.substr(0, ids.find('\n'));
 }
 
@@ -70,14 +59,14 @@ WindowSession runUntilEscape(const std::string& workingDirectory) {
             if (window.empty()) return false;
             windowSeen = std::chrono::steady_clock::now();
             std::smatch size;
-            const std::string info = run("xdotool getwindowgeometry " + window);
+            const std::string info = test::shell("xdotool getwindowgeometry " + window);
             if (std::regex_search(info, size, std::regex("Geometry: (\\d+x\\d+)")))
                 session.geometry = size[1];
             return false;
         }
         if (std::chrono::steady_clock::now() - *windowSeen < std::chrono::seconds(1)) return false;
         session.stillRunning = true;  // whileRunning is only called while the child runs
-        run("xdotool key --window " + window + " Escape");
+        test::shell("xdotool key --window " + window + " Escape");
         return true;
     };
     session.result = test::runChild({UMBRA_GAME_EXECUTABLE}, options);

@@ -203,6 +203,7 @@ std::vector<Case> cases() {
     return all;
 }
 
+using test::countOf;
 using test::readFile;
 
 void breakFile(const fs::path& path, Break how) {
@@ -226,24 +227,6 @@ void breakFile(const fs::path& path, Break how) {
             return;
         }
     }
-}
-
-std::string run(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-        pclose(pipe);
-    }
-    return output;
-}
-
-int countOf(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
 }
 
 // The height of the camera in the last position line (T) of the output; NaN before the first.
@@ -274,8 +257,9 @@ public:
 
     bool operator()(const std::string& output, int pid) {
         if (window.empty()) {
-            const std::string ids = run("xdotool search --all --pid " + std::to_string(pid) +
-                                        " --name '^Umbravault$' 2>/dev/null");
+            const std::string ids =
+                test::shell("xdotool search --all --pid " + std::to_string(pid) +
+                            " --name '^Umbravault$' 2>/dev/null");
             window = ids.substr(0, ids.find('\n'));
             if (window.empty()) return false;
         }
@@ -301,8 +285,8 @@ public:
         heights.clear();
         if (!step.empty() && step != settle) {
             const size_t space = step.find(' ');
-            run("xdotool " + step.substr(0, space) + " --window " + window + " " +
-                step.substr(space + 1) + " 2>/dev/null");
+            test::shell("xdotool " + step.substr(0, space) + " --window " + window + " " +
+                        step.substr(space + 1) + " 2>/dev/null");
         }
         pressT(framesSeen);
         return false;
@@ -331,7 +315,7 @@ private:
     }
 
     void key(const std::string& name) {
-        run("xdotool key --window " + window + " " + name + " 2>/dev/null");
+        test::shell("xdotool key --window " + window + " " + name + " 2>/dev/null");
     }
 
     std::vector<std::string> script;  // one step per frame: an xdotool command, nothing or settle

@@ -1,23 +1,11 @@
 #include "game_window.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <regex>
 #include <sstream>
 
 namespace gametest {
-
-std::string shell(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
-}
 
 void linkAssets(const test::TempDir& dir, const std::string* settings) {
     namespace fs = std::filesystem;

@@ -18,8 +18,7 @@
 
 namespace gametest {
 
-// Runs a shell command and returns its standard output.
-std::string shell(const std::string& command);
+using test::shell;
 
 // A working directory holding the repository's assets by symbolic link; the settings file is
 // left out when `settings` is given and written with that text instead.

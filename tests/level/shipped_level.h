@@ -43,13 +43,7 @@ inline const std::vector<std::string> failureLines = {"Could not load file",
                                                       "Failed calculation of Sillhouette",
                                                       "buildAdjacency failed"};
 
-inline int countOf(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
+using test::countOf;
 
 // One hidden window for the whole process: creating and ending GLFW for every test can make a
 // later glfwInit fail on the virtual display. Never destroyed; the process end takes it.

@@ -109,12 +109,6 @@ protected:
     std::vector<std::shared_ptr<Shader>> shaders;
 };
 
-inline int countOf(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
+using test::countOf;
 
 }  // namespace scenetest

@@ -30,6 +30,12 @@ ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& o
 // The whole content of a file as bytes; empty when it cannot be read.
 std::string readFile(const std::string& path);
 
+// Runs a command through the shell and returns its standard output.
+std::string shell(const std::string& command);
+
+// How often `part` occurs in `text`, overlapping occurrences included.
+int countOf(const std::string& text, const std::string& part);
+
 // A fresh directory below the system's temporary directory, removed with everything in it when
 // the object goes.
 class TempDir {
