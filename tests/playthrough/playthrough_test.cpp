@@ -51,9 +51,7 @@ protected:
     // One frame as the window's loop runs it (without polling and the buffer swap), at a fixed
     // step, with the route's keys and cursor.
     static void frame() {
-        glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        updateFrame(gameState.deltaTime, route->keys);
+        test::InProcessGame::frame(gameState.deltaTime, route->keys);
         advanceClock();
     }
 

@@ -13,6 +13,7 @@
 #include "app/application.h"
 #include "app/game.h"
 #include "app/settings.h"
+#include "physics/key_state.h"
 #include "support/gl_context.h"
 
 namespace test {
@@ -44,16 +45,28 @@ public:
     InProcessGame(const InProcessGame&) = delete;
     InProcessGame& operator=(const InProcessGame&) = delete;
 
-    // One frame as the window's loop runs it, without polling and the buffer swap.
+    // One frame as the window's loop runs it, without polling and the buffer swap, with the
+    // window's keys and cursor.
     static void frame(float deltaTime) {
-        glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        clearBuffers();
         updateFrame(deltaTime);
+    }
+    // The same with the keys and cursor of `input`.
+    static void frame(float deltaTime, const KeyState& input) {
+        clearBuffers();
+        updateFrame(deltaTime, input);
     }
 
     GlContext gl;
     bool started = false;
     std::string startupOutput;
+
+private:
+    // What the window's loop does before each frame.
+    static void clearBuffers() {
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
 };
 
 }  // namespace test
