@@ -23,31 +23,11 @@
 
 namespace {
 
-constexpr int size = 400;
-
-class GameFrames : public ::testing::Test {
+class GameFrames : public test::InProcessGameSuite {
 protected:
-    static void SetUpTestSuite() {
-        game = new test::InProcessGame(size);
-        gl = &game->gl;
-        started = game->started;
-        startupOutput = game->startupOutput;
-    }
-    static void TearDownTestSuite() { delete game; }
-    void SetUp() override { ASSERT_TRUE(started) << startupOutput; }
-
     // One frame as the window's loop runs it, without the buffer swap.
     static void frame(float deltaTime) { test::InProcessGame::frame(deltaTime); }
-
-    static test::InProcessGame* game;
-    static test::GlContext* gl;
-    static bool started;
-    static std::string startupOutput;
 };
-test::InProcessGame* GameFrames::game = nullptr;
-test::GlContext* GameFrames::gl = nullptr;
-bool GameFrames::started = false;
-std::string GameFrames::startupOutput;
 
 int brightness(const test::Rgba& p) {
     return std::max({p.r, p.g, p.b});
@@ -56,7 +36,7 @@ int brightness(const test::Rgba& p) {
 // Catches: a pass left out or in the wrong order (a black or unlit level), GL errors from the
 // assembled frame, assets failing to load.
 TEST_F(GameFrames, TheSpawnHallIsLitWithoutGlErrors) {
-    std::istringstream lines(startupOutput);
+    std::istringstream lines(game->startupOutput);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
         EXPECT_EQ(line.find("Failed"), std::string::npos) << line;

@@ -16,6 +16,7 @@
 
 #include "framework/dds.h"
 #include "shipped_level.h"
+#include "support/scripted_input.h"
 
 namespace {
 
@@ -164,10 +165,7 @@ TEST_F(ShippedLevel, ZonesAndSpawnHaveFloorsWhereTheGameExpectsThem) {
 }
 
 TEST_F(ShippedLevel, SpawnFallsOntoTheHallFloor) {
-    struct NoKeys : KeyState {
-        bool isKeyDown(int) const override { return false; }
-        glm::ivec2 cursorPosition() const override { return {0, 0}; }
-    } keys;
+    const test::ScriptedKeys keys;  // nothing held
     for (int frame = 0; frame < 120; ++frame) {
         world.stepPhysics(1.0f / 60.0f);
         updatePlayer(keys, 400, 300, 1.0f / 60.0f);

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "physics/player.h"
-#include "scripted_input.h"
+#include "support/scripted_input.h"
 
 namespace {
 

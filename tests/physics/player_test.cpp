@@ -10,7 +10,7 @@
 #include "geometry.h"
 #include "physics/character_controller.h"
 #include "physics/physics_world.h"
-#include "scripted_input.h"
+#include "support/scripted_input.h"
 
 namespace {
 

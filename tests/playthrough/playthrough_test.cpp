@@ -30,23 +30,20 @@
 
 namespace {
 
-constexpr int size = 400;
 constexpr float step = 1.0f / 60.0f;
 constexpr double centreAboveFoot = 2.55;  // capsule half height plus radius plus contact offset
 
-class Playthrough : public ::testing::Test {
+class Playthrough : public test::InProcessGameSuite {
 protected:
     static void SetUpTestSuite() {
-        game = new test::InProcessGame(size);
-        gl = &game->gl;
-        started = game->started;
-        if (started) route = new test::ClimbRoute(climbFrame, *gameScene().movingPlatforms);
+        InProcessGameSuite::SetUpTestSuite();
+        if (game->started) route = new test::ClimbRoute(climbFrame, *gameScene().movingPlatforms);
     }
     static void TearDownTestSuite() {
         delete route;
-        delete game;
+        route = nullptr;
+        InProcessGameSuite::TearDownTestSuite();
     }
-    void SetUp() override { ASSERT_TRUE(started); }
 
     // One frame as the window's loop runs it (without polling and the buffer swap), at a fixed
     // step, with the route's keys and cursor.
@@ -107,17 +104,9 @@ protected:
         return count;
     }
 
-    static test::GlContext* gl;
-    static test::InProcessGame* game;
-    static test::ClimbRoute* route;
-    static bool started;
-    static int climbFrames;
+    static inline test::ClimbRoute* route = nullptr;
+    static inline int climbFrames = 0;
 };
-test::ClimbRoute* Playthrough::route = nullptr;
-int Playthrough::climbFrames = 0;
-test::InProcessGame* Playthrough::game = nullptr;
-test::GlContext* Playthrough::gl = nullptr;
-bool Playthrough::started = false;
 
 // Catches: a start-up or frame that loses the player (no floor, wrong spawn), a frame update that
 // breaks the climb (input, controller, platforms out of order), E not reaching the game flow or

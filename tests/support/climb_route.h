@@ -19,19 +19,11 @@
 #include "app/hud.h"
 #include "physics/camera.h"
 #include "physics/collision_flags.h"
-#include "physics/key_state.h"
 #include "physics/player.h"
 #include "scene/dynamic_model.h"
+#include "support/scripted_input.h"
 
 namespace test {
-
-// Keys and cursor held by a script.
-struct ScriptedKeys : KeyState {
-    bool isKeyDown(int key) const override { return down.count(key) != 0; }
-    glm::ivec2 cursorPosition() const override { return cursor; }
-    std::set<int> down;
-    glm::ivec2 cursor{400, 300};
-};
 
 class ClimbRoute {
 public:
@@ -39,7 +31,9 @@ public:
     // in the game's order) for the player of the process-wide `player`; `platforms` is the level's
     // moving platforms model that frame animates.
     ClimbRoute(std::function<void()> frame, const DynamicModel& platforms)
-        : runFrame(std::move(frame)), platforms(platforms) {}
+        : runFrame(std::move(frame)), platforms(platforms) {
+        keys.cursor = {400, 300};  // mid-window; the first frame only samples it
+    }
 
     // From the spawn: the fall onto the hall floor, then liftHall, the jump onto E2, ferryWest,
     // the jump onto E4, liftNorth, the jumps onto the gallery and the key ledge, and into the key

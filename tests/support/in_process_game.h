@@ -69,4 +69,25 @@ private:
     }
 };
 
+// A test suite that shares one started game on a 400 x 400 window: started before the suite's
+// first test, shut down after its last. A test fails at once when the start-up failed.
+class InProcessGameSuite : public ::testing::Test {
+protected:
+    static constexpr int size = 400;
+
+    static void SetUpTestSuite() {
+        game = new InProcessGame(size);
+        gl = &game->gl;
+    }
+    static void TearDownTestSuite() {
+        delete game;
+        game = nullptr;
+        gl = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(game->started) << game->startupOutput; }
+
+    static inline InProcessGame* game = nullptr;
+    static inline GlContext* gl = nullptr;
+};
+
 }  // namespace test
