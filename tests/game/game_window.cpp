@@ -4,6 +4,7 @@
 #include <memory>
 #include <regex>
 #include <sstream>
+#include <utility>
 
 namespace gametest {
 
@@ -120,6 +121,16 @@ bool Script::operator()(const std::string& output, int pid) {
     }
     while (next < steps.size() && steps[next](output)) ++next;
     return next == steps.size();
+}
+
+test::ChildResult runGame(const test::TempDir& dir, std::vector<std::string> environment,
+                          std::chrono::seconds timeout, Script& script) {
+    test::ChildOptions options;
+    options.workingDirectory = dir.path();
+    options.environment = std::move(environment);
+    options.timeout = timeout;
+    options.whileRunning = std::ref(script);
+    return test::runChild({UMBRA_GAME_EXECUTABLE}, options);
 }
 
 }  // namespace gametest

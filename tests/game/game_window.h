@@ -66,4 +66,9 @@ private:
     size_t next = 0;
 };
 
+// Runs the real executable in `dir` (which holds its assets) with the extra environment entries,
+// `script` driving its window; a run still going after `timeout` is ended and marked timed out.
+test::ChildResult runGame(const test::TempDir& dir, std::vector<std::string> environment,
+                          std::chrono::seconds timeout, Script& script);
+
 }  // namespace gametest

@@ -69,12 +69,9 @@ TEST(RealGame, RunsTenSecondsWithMusicAndEndsOnEscape) {
     script.wait(std::chrono::seconds(2)).mouse(40, 0).wait(std::chrono::seconds(2));
     script.mouse(-25, 15).wait(std::chrono::seconds(3)).mouse(0, -30);
     script.wait(std::chrono::seconds(3)).key("Escape");
-    test::ChildOptions options;
-    options.workingDirectory = dir.path();
-    options.environment = {"ALSOFT_CONF=" + dir.file("alsoft.conf"), "ALSOFT_DRIVERS=wave"};
-    options.timeout = std::chrono::seconds(240);
-    options.whileRunning = std::ref(script);
-    const test::ChildResult result = test::runChild({UMBRA_GAME_EXECUTABLE}, options);
+    const test::ChildResult result =
+        gametest::runGame(dir, {"ALSOFT_CONF=" + dir.file("alsoft.conf"), "ALSOFT_DRIVERS=wave"},
+                          std::chrono::seconds(240), script);
 
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitStatus, 0) << result.output;
@@ -165,12 +162,8 @@ TEST(RealGame, HelpPositionFreeFlightAndEscapeInTheWindow) {
     script.untilPosition([hovering](const std::vector<glm::vec3>&) { return ++*hovering >= 3; });
     script.key("Escape");
 
-    test::ChildOptions options;
-    options.workingDirectory = dir.path();
-    options.environment = {"ALSOFT_DRIVERS=null"};
-    options.timeout = std::chrono::seconds(400);
-    options.whileRunning = std::ref(script);
-    const test::ChildResult result = test::runChild({UMBRA_GAME_EXECUTABLE}, options);
+    const test::ChildResult result =
+        gametest::runGame(dir, {"ALSOFT_DRIVERS=null"}, std::chrono::seconds(400), script);
 
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitStatus, 0) << result.output;
