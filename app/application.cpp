@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/frame_clock.h"
 #include "app/game.h"
 #include "app/game_state.h"
 #include "app/key_commands.h"
@@ -42,9 +43,7 @@ void runFrameLoop(GLFWwindow* window) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glfwPollEvents();
         updateFrame(gameState.deltaTime);
-        const float now = static_cast<float>(glfwGetTime());
-        gameState.deltaTime = now - gameState.frameTime;
-        gameState.frameTime = now;
+        markFrameEnd(gameState);
         glfwSwapBuffers(window);
     }
 }
@@ -109,8 +108,8 @@ int runApplication() {
         return 1;
     }
 
-    gameState.frameTime = static_cast<float>(glfwGetTime());
-    gameState.deltaTime = 0.0f;
+    gameState.frameTime = clockNow();
+    gameState.deltaTime = 0.0;
     runFrameLoop(window);
 
     shutdownGameScene();

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "app/frame.h"
+#include "app/frame_clock.h"
 #include "app/game_state.h"
 #include "app/hud.h"
 #include "lighting/frustum.h"
@@ -88,43 +89,63 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
                                 glm::ortho(0.0f, static_cast<float>(settings.width), 0.0f,
                                            static_cast<float>(settings.height), -1.0f, 1.0f));
 
-    gameState.startTime = static_cast<float>(glfwGetTime());
+    scene.simulation = FixedStep(physicsWorld.stepLength, maxStepsPerFrame);
+    scene.cursorUnread = false;
+    gameState.startTime = clockNow();
     gameState.minutes = 0;
     gameState.seconds = 0;
     return true;
 }
 
-void updateFrame(float deltaTime) {
-    updateFrame(deltaTime, GlfwKeyState(scene.window));
+FixedStep& simulationClock() {
+    return scene.simulation;
 }
 
-void updateFrame(float deltaTime, const KeyState& input) {
-    simulateFrame(deltaTime, input);
-    drawFrame(deltaTime);
+void updateFrame(double frameSeconds) {
+    updateFrame(frameSeconds, GlfwKeyState(scene.window));
 }
 
-void simulateFrame(float deltaTime, const KeyState& input) {
-    physicsWorld.stepPhysics(deltaTime);
+void updateFrame(double frameSeconds, const KeyState& input) {
+    simulateFrame(frameSeconds, input);
+    drawFrame();
+}
 
-    if (!gameState.escaped) {
+void simulateFrame(double frameSeconds, const KeyState& input) {
+    const int steps = scene.simulation.take(frameSeconds);
+    const float step = physicsWorld.stepLength;
+    const bool playing = !gameState.escaped;
+
+    if (playing) {
+        // Behind the end screen nobody read the cursor: a new run looks on from a fresh sample.
+        if (scene.cursorUnread) player.camera->dropCursorSample();
         const glm::ivec2 cursor = input.cursorPosition();
-        updatePlayer(input, cursor.x, cursor.y, deltaTime);
+        turnPlayerView(cursor.x, cursor.y);
     }
+    scene.cursorUnread = !playing;
+
+    for (int i = 0; i < steps; ++i) {
+        physicsWorld.stepPhysics(step);
+        if (playing) stepPlayer(input, step);
+        scene.movingPlatforms->animate(step);
+    }
+    // The turned view shows even in a frame too short for a step.
+    if (playing) placeCameraAtEye();
 
     Camera& camera = *player.camera;
     frustum.update(camera);
-    scene.movingPlatforms->animate(deltaTime);
+    torchParticles.cull();
+    for (int i = 0; i < steps; ++i) torchParticles.update(step, camera.getPosition());
 
     torchSoundEngine.setListenerPosition(camera.getPosition(), listenerDirection(camera.getView()),
                                          glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
 }
 
-void drawFrame(float deltaTime) {
+void drawFrame() {
     Camera& camera = *player.camera;
     setFrameUniforms(camera);
     drawScenePasses(scene.shaderList, scene.sceneList, scene.keyList, gameState.keyTaken);
 
-    torchParticles.drawParticles(camera, deltaTime);
+    torchParticles.drawParticles(camera);
 
     HudInput hud;
     hud.width = scene.settings.width;

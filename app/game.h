@@ -5,14 +5,16 @@
 //
 // Start-up order: physics world, start-up camera, player, frustum, music, the six programs, the
 // shader list, the lights, the level models, the model lists, the torch particles, the text
-// renderer, the HUD projection, the run clock. Frame order: physics step, player update (skipped
-// once escaped), frustum, platform animation, the sound listener; then the drawing: per-frame
-// uniforms, the scene passes (app/frame.h), the torch particles, the text overlay (app/hud.h).
+// renderer, the HUD projection, the run clock. Frame order: mouse look; the fixed steps (physics
+// step, player step, platform animation); frustum, the flames' steps, the sound listener; then
+// the drawing: per-frame uniforms, the scene passes (app/frame.h), the torch particles, the text
+// overlay (app/hud.h).
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "app/fixed_step.h"
 #include "app/settings.h"
 #include "framework/shader.h"
 #include "physics/camera.h"
@@ -37,6 +39,8 @@ struct GameScene {
     std::unique_ptr<DynamicModel> movingPlatforms;
     std::vector<Model> sceneList;
     std::vector<Model> keyList;
+    FixedStep simulation{1.0 / 60.0, 60};
+    bool cursorUnread = false;  // the cursor went unread (end screen) since the last mouse look
 };
 
 // The running game's objects, for reading (tests, tools); empty before startGame.
@@ -49,17 +53,26 @@ const GameScene& gameScene();
 bool startGame(GLFWwindow* window, const Settings& settings);
 
 // One frame of the game, between polling events and swapping buffers, with the keys and cursor
-// of the game's window. `deltaTime` is the duration of the previous frame in seconds (0 in the
-// first frame).
-void updateFrame(float deltaTime);
+// of the game's window. `frameSeconds` is the measured duration of the previous frame (0 in the
+// first frame); it feeds the fixed-step simulation.
+void updateFrame(double frameSeconds);
 // The same with the keys and cursor read from `input`: simulateFrame, then drawFrame.
-void updateFrame(float deltaTime, const KeyState& input);
-// The frame's simulation: physics step, player update (skipped once escaped), frustum, platform
-// animation, sound listener at the active camera.
-void simulateFrame(float deltaTime, const KeyState& input);
-// The frame's drawing for the active camera: per-frame uniforms, the scene passes, the torch
-// particles (which also advance by `deltaTime`), the text overlay.
-void drawFrame(float deltaTime);
+void updateFrame(double frameSeconds, const KeyState& input);
+// The frame's simulation. Once a frame: mouse look with the whole cursor movement (not once
+// escaped). Then as many fixed steps of `stepLength` as the frame's time holds (at most
+// `maxStepsPerFrame`): physics step, player step (held keys; skipped once escaped), platform
+// animation. Then once a frame: the camera at the eye, the frustum, the flames' frustum test
+// and their steps, the sound listener at the active camera.
+void simulateFrame(double frameSeconds, const KeyState& input);
+// The frame's drawing for the active camera, from the latest state: per-frame uniforms, the
+// scene passes, the torch particles, the text overlay.
+void drawFrame();
+
+// The simulation's fixed step (the physics world's step, 1/60 s) and the cap of steps in one
+// frame: at most one second of game time per frame, so a stalled frame slows the game down.
+inline constexpr int maxStepsPerFrame = 60;
+// The fixed-step clock of the running game (its accumulator), for tests.
+FixedStep& simulationClock();
 
 // Shut-down, called in this order by the skeleton:
 // the scene objects (particles, model lists, models, shader list, HUD program),

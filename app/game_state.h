@@ -1,5 +1,5 @@
 // The game's progress flags, display switches and clocks: one process-wide record. The window and
-// frame loop (app/application.cpp) writes the frame clock; the game flow and keyboard commands
+// frame loop (app/application.cpp) writes the frame clock (app/frame_clock.h); the game flow and keyboard commands
 // change the rest.
 #pragma once
 
@@ -13,9 +13,9 @@ struct GameState {
     bool showCullingInfo = false;  // F7 key
     bool faceCulling = true;       // F key
     bool wireframe = false;        // Q key
-    float startTime = 0.0f;        // GLFW clock at the start of the run, in seconds
-    float frameTime = 0.0f;        // GLFW clock at the end of the last frame, in seconds
-    float deltaTime = 0.0f;        // duration of the previous frame; 0 in the first frame
+    double startTime = 0.0;        // frame clock at the start of the run, in seconds
+    double frameTime = 0.0;        // frame clock at the end of the last frame, in seconds
+    double deltaTime = 0.0;        // duration of the previous frame; 0 in the first frame
     std::int32_t minutes = 0;      // run time shown by the timer
     std::int32_t seconds = 0;
 };

@@ -113,18 +113,9 @@ void ParticleEmitter::spawn(float dt) {
     }
 }
 
-void ParticleEmitter::updateAndDraw(float dt, const glm::vec3& cameraPosition,
-                                    const glm::mat4& view, const glm::mat4& viewProjection) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glBindVertexArray(vertexArray);
-
-    const std::uint32_t simulated =
-        std::min(capacity, simulatedSlots(glm::length(position - cameraPosition)));
-
+void ParticleEmitter::update(float dt, const glm::vec3& cameraPosition) {
+    simulated = std::min(capacity, simulatedSlots(glm::length(position - cameraPosition)));
     spawn(dt);
-
-    GLsizei count = 0;
     for (std::uint32_t i = 0; i < simulated; ++i) {
         Particle& p = particles[i];
         if (p.life <= 0.0f) continue;
@@ -135,18 +126,30 @@ void ParticleEmitter::updateAndDraw(float dt, const glm::vec3& cameraPosition,
             p.colour.a -= 350.5f * dt;
             p.colour.r += 60.0f * dt;
             p.cameraDistance = glm::length(p.position - cameraPosition);
-            scratchCentres[count] = glm::vec4(p.position, p.size);
-            for (int c = 0; c < 4; ++c) {
-                scratchColours[count][c] = static_cast<GLubyte>(static_cast<int>(p.colour[c]));
-            }
         } else {
-            // Still counted: its instance shows whatever the scratch slot held before.
             p.cameraDistance = -1.0f;
+        }
+    }
+}
+
+void ParticleEmitter::draw(const glm::mat4& view, const glm::mat4& viewProjection) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glBindVertexArray(vertexArray);
+
+    // The live particles of the simulated slots, in the order the last draw sorted them.
+    GLsizei count = 0;
+    for (std::uint32_t i = 0; i < simulated; ++i) {
+        const Particle& p = particles[i];
+        if (p.life <= 0.0f) continue;
+        scratchCentres[count] = glm::vec4(p.position, p.size);
+        for (int c = 0; c < 4; ++c) {
+            scratchColours[count][c] = static_cast<GLubyte>(static_cast<int>(p.colour[c]));
         }
         ++count;
     }
 
-    // Farthest first, so the next frame draws back to front; free slots sink to the end.
+    // Farthest first, so the next draw goes back to front; free slots sink to the end.
     std::sort(
         particles.begin(), particles.begin() + capacity,
         [](const Particle& a, const Particle& b) { return a.cameraDistance > b.cameraDistance; });
@@ -191,4 +194,10 @@ void ParticleEmitter::updateAndDraw(float dt, const glm::vec3& cameraPosition,
     glDisableVertexAttribArray(2);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
+}
+
+void ParticleEmitter::updateAndDraw(float dt, const glm::vec3& cameraPosition,
+                                    const glm::mat4& view, const glm::mat4& viewProjection) {
+    update(dt, cameraPosition);
+    draw(view, viewProjection);
 }

@@ -2,12 +2,12 @@
 // rise, redden and fade, drawn as camera-facing textured quads in one instanced draw with additive
 // blending.
 //
-// Each frame the live particles of the simulated slots are aged and moved on the processor, their
-// centres and colours are packed into scratch arrays (shared by all emitters) and streamed to the
-// GPU by orphaning the buffer and refilling it. The number of simulated slots falls with the
-// emitter's distance from the camera (all 1500 at the camera, 72 at distance 100): far torches cost
-// little. After each update the whole pool is sorted farthest first, which sets the order of the
-// next frame's instances.
+// The simulation runs in fixed steps (`update`): spawn, then age and move the particles of the
+// simulated slots, whose number falls with the emitter's distance from the camera (all 1500 at
+// the camera, 72 at distance 100), so far torches cost little. Drawing (`draw`) packs the live
+// particles of those slots into scratch arrays shared by all emitters, streams them to the GPU by
+// orphaning the buffer and refilling it, and sorts the whole pool farthest first, which sets the
+// order of the next draw's instances.
 #pragma once
 
 #include <GL/glew.h>
@@ -47,10 +47,15 @@ public:
     // Starts min(24, 1500 × dt) particles in free slots (slot 0 is overwritten when none is free).
     void spawn(float dt);
 
-    // One frame: spawns, ages and moves the particles of the simulated slots and draws them.
+    // One simulation step `dt` long for a camera at `cameraPosition`: spawns, then ages and moves
+    // the particles of the simulated slots; a particle whose life ends here is freed.
+    void update(float dt, const glm::vec3& cameraPosition);
+    // Draws the live particles of the slots the last update simulated, then sorts the pool.
     // Enables the depth test with GL_LESS, makes the particle program current, binds the flame on
     // unit 50 (left active) and leaves the vertex array and texture bound, blending disabled with
     // the function (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA).
+    void draw(const glm::mat4& view, const glm::mat4& viewProjection);
+    // update, then draw.
     void updateAndDraw(float dt, const glm::vec3& cameraPosition, const glm::mat4& view,
                        const glm::mat4& viewProjection);
 
@@ -59,6 +64,7 @@ public:
 
     glm::vec3 position{0.0f};
     std::uint32_t capacity = maxParticles;
+    std::uint32_t simulated = 0;  // slots the last update aged and the next draw draws
     std::shared_ptr<Shader> shader;  // the particle program
     std::array<Particle, maxParticles> particles{};
     std::int32_t lastUsed = 0;  // slot of the last successful free-slot search

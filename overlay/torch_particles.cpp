@@ -32,13 +32,22 @@ TorchParticles::TorchParticles(std::shared_ptr<Shader> shader,
     }
 }
 
-void TorchParticles::drawParticles(const Camera& camera, float deltaTime) {
+void TorchParticles::cull() {
+    for (EmitterEntry& entry : emitters) {
+        entry.visible = frustum.isSphereVisible(entry.centre, entry.radius);
+    }
+}
+
+void TorchParticles::update(float dt, const glm::vec3& cameraPosition) {
+    for (EmitterEntry& entry : emitters) {
+        if (entry.visible) entry.emitter->update(dt, cameraPosition);
+    }
+}
+
+void TorchParticles::drawParticles(const Camera& camera) {
     const glm::mat4 viewProjection = camera.getViewProjection();
     const glm::mat4 view = camera.getView();
-    const glm::vec3 cameraPosition = camera.getPosition();
     for (EmitterEntry& entry : emitters) {
-        if (frustum.isSphereVisible(entry.centre, entry.radius)) {
-            entry.emitter->updateAndDraw(deltaTime, cameraPosition, view, viewProjection);
-        }
+        if (entry.visible) entry.emitter->draw(view, viewProjection);
     }
 }

@@ -1,7 +1,8 @@
 // The torches: every point light of the level (shadow lights, then glow lights) gets a flame of
 // particles and a looping positional crackle on the torch sound engine. Each frame the emitters
-// are tested against the process-wide view frustum; only the visible ones are simulated and
-// drawn, so a torch out of view freezes and carries on where it stopped when it comes back.
+// are tested once against the process-wide view frustum; only the visible ones are simulated (in
+// the frame's fixed steps) and drawn, so a torch out of view freezes and carries on where it
+// stopped when it comes back.
 #pragma once
 
 #include <glm/vec3.hpp>
@@ -19,6 +20,7 @@ struct EmitterEntry {
     glm::vec3 centre{0.0f};  // the emitter's position
     float radius = 3.0f;     // of the sphere tested against the frustum
     std::unique_ptr<ParticleEmitter> emitter;
+    bool visible = false;  // passed this frame's frustum test
 };
 
 class TorchParticles {
@@ -36,10 +38,15 @@ public:
                    const std::vector<PointLight>& shadowLights,
                    const std::vector<PointLight>& glowLights, const Frustum& frustum);
 
-    // Once per frame: each emitter whose sphere the process-wide frustum passes (every test
-    // counted there) is updated and drawn for the camera. State left as ParticleEmitter's
-    // updateAndDraw leaves it, or untouched when nothing was visible.
-    void drawParticles(const Camera& camera, float deltaTime);
+    // Once a frame, after the frustum update: tests each emitter's sphere against the
+    // process-wide frustum (every test counted there).
+    void cull();
+    // One simulation step of the emitters that passed this frame's test, for a camera at
+    // `cameraPosition`.
+    void update(float dt, const glm::vec3& cameraPosition);
+    // Draws the emitters that passed this frame's test for the camera. State left as
+    // ParticleEmitter's draw leaves it, or untouched when nothing was visible.
+    void drawParticles(const Camera& camera);
 
     std::shared_ptr<Shader> shader;              // the particle program
     std::vector<EmitterEntry> emitters;          // in creation order

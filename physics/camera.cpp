@@ -44,6 +44,7 @@ void Camera::turn(std::int32_t cursorX, std::int32_t cursorY) {
     pitch += static_cast<float>(cursorY - lastCursorY) * sensitivity;
     lastCursorX = cursorX;
     lastCursorY = cursorY;
+    hasCursorSample = true;
     pitch = std::clamp(pitch, -pitchLimit, pitchLimit);
 }
 
@@ -63,6 +64,7 @@ FreeRoamCamera::FreeRoamCamera(const Camera& other) {
     yaw = other.yaw;
     lastCursorX = other.lastCursorX;
     lastCursorY = other.lastCursorY;
+    hasCursorSample = other.hasCursorSample;
 }
 
 glm::vec3 FreeRoamCamera::computeMovement(const KeyState& keys, ControllerCollisionFlags,
@@ -88,6 +90,10 @@ glm::vec3 FreeRoamCamera::computeMovement(const KeyState& keys, ControllerCollis
 }
 
 void FreeRoamCamera::processMouse(std::int32_t cursorX, std::int32_t cursorY, float) {
+    if (!hasCursorSample) {
+        lastCursorX = cursorX;
+        lastCursorY = cursorY;
+    }
     turn(cursorX, cursorY);
 }
 
@@ -125,10 +131,11 @@ PlayerCamera::PlayerCamera(const Camera& other) {
     yaw = other.yaw;
     lastCursorX = other.lastCursorX;
     lastCursorY = other.lastCursorY;
+    hasCursorSample = other.hasCursorSample;
 }
 
 void PlayerCamera::processMouse(std::int32_t cursorX, std::int32_t cursorY, float) {
-    if (lastCursorX == 0 || lastCursorY == 0) {
+    if (!hasCursorSample || lastCursorX == 0 || lastCursorY == 0) {
         lastCursorX = cursorX;
         lastCursorY = cursorY;
     }

@@ -33,12 +33,17 @@ public:
     virtual glm::vec3 toWorldDirection(float x, float y, float z) const = 0;
     // Places the eye and rebuilds the view.
     virtual void setPosition(float x, float y, float z) = 0;
+    // Forgets the previous cursor sample (the cursor moved while nothing read it).
+    void dropCursorSample() { hasCursorSample = false; }
 
     glm::mat4 view{1.0f};        // world to camera
     glm::mat4 projection{1.0f};  // perspective, clip depth -1 … 1
     glm::vec3 position{0.0f};    // eye position in the world
     std::int32_t lastCursorX = 0;
     std::int32_t lastCursorY = 0;
+    // False until the first cursor sample is recorded, and again after `dropCursorSample`: the
+    // next sample then only records the cursor, so the view does not jump.
+    bool hasCursorSample = false;
     float yaw = 0.0f;    // about the world y axis
     float pitch = 0.0f;  // about the camera's x axis, within -1.57 … 1.57
     float fov = 0.0f;    // vertical field of view
@@ -61,7 +66,8 @@ glm::mat4 cameraProjection(float fov, float aspect, float nearPlane, float farPl
 
 class FreeRoamCamera : public Camera {
 public:
-    // Takes lens, position, yaw, pitch and the previous cursor sample from `other`.
+    // Takes lens, position, yaw, pitch and the previous cursor sample from `other`; when `other`
+    // has none, the first sample only records the cursor.
     explicit FreeRoamCamera(const Camera& other);
 
     glm::vec3 getPosition() const override { return position; }
@@ -96,8 +102,8 @@ public:
     // Walking, charging and releasing a jump, and the player's own fall (player.cpp).
     glm::vec3 computeMovement(const KeyState& keys, ControllerCollisionFlags flags,
                               float deltaTime) override;
-    // Mouse look; a stored previous sample of 0 on either axis means there is none yet, so the
-    // first sample only records the cursor.
+    // Mouse look; a stored previous sample of 0 on either axis means there is none yet (as does
+    // a dropped sample), so the first sample only records the cursor.
     void processMouse(std::int32_t cursorX, std::int32_t cursorY, float deltaTime) override;
     glm::vec3 toWorldDirection(float x, float y, float z) const override;
     // While a jump charges, the eye sinks by the charge gained (the crouch).

@@ -69,17 +69,32 @@ bool createPlayer(PhysicsWorld& world, PlayerCamera& startupCamera) {
     return player.controller != nullptr;
 }
 
+void turnPlayerView(std::int32_t cursorX, std::int32_t cursorY) {
+    if (player.camera == nullptr) return;
+    // The cameras turn by whole cursor samples; the time argument is not used.
+    player.camera->processMouse(cursorX, cursorY, 0.0f);
+}
+
+void stepPlayer(const KeyState& keys, float deltaTime) {
+    if (player.camera == nullptr || player.controller == nullptr) return;
+    const glm::vec3 movement = player.camera->computeMovement(keys, player.collisionFlags, deltaTime);
+    player.collisionFlags = player.controller->move(
+        movement * player.moveSpeed, minimumMoveDistance, deltaTime, player.obstacleContext);
+    placeCameraAtEye();
+}
+
+void placeCameraAtEye() {
+    if (player.camera == nullptr || player.controller == nullptr) return;
+    const glm::dvec3 eye = player.controller->getPosition() + player.eyeOffset;
+    player.camera->setPosition(static_cast<float>(eye.x), static_cast<float>(eye.y),
+                               static_cast<float>(eye.z));
+}
+
 void updatePlayer(const KeyState& keys, std::int32_t cursorX, std::int32_t cursorY,
                   float deltaTime) {
     if (player.camera == nullptr || player.controller == nullptr) return;
-    Camera& camera = *player.camera;
-    camera.processMouse(cursorX, cursorY, deltaTime);
-    const glm::vec3 movement = camera.computeMovement(keys, player.collisionFlags, deltaTime);
-    player.collisionFlags = player.controller->move(
-        movement * player.moveSpeed, minimumMoveDistance, deltaTime, player.obstacleContext);
-    const glm::dvec3 eye = player.controller->getPosition() + player.eyeOffset;
-    camera.setPosition(static_cast<float>(eye.x), static_cast<float>(eye.y),
-                       static_cast<float>(eye.z));
+    turnPlayerView(cursorX, cursorY);
+    stepPlayer(keys, deltaTime);
 }
 
 void updatePlayer(GLFWwindow* window, std::int32_t cursorX, std::int32_t cursorY, float deltaTime) {

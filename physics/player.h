@@ -50,9 +50,17 @@ extern Player player;
 // initialised (no controller is made then).
 bool createPlayer(PhysicsWorld& world, PlayerCamera& startupCamera);
 
-// One frame of the player: mouse look, the movement of the active camera, the controller move
-// with the obstacles, the camera at the eye. Cursor in whole window pixels; `deltaTime` is the
-// previous frame's duration.
+// The player's update comes in three pieces, so that the frame update can turn the view once a
+// frame and move the capsule in fixed simulation steps:
+// mouse look of the active camera from the cursor (whole window pixels), once a frame;
+void turnPlayerView(std::int32_t cursorX, std::int32_t cursorY);
+// one simulation step `deltaTime` long: the movement of the active camera from the held keys, the
+// controller move with the obstacles, the camera at the eye;
+void stepPlayer(const KeyState& keys, float deltaTime);
+// the active camera at the capsule's eye, its view rebuilt with the latest yaw and pitch.
+void placeCameraAtEye();
+
+// One frame of the player as one piece: turnPlayerView, then stepPlayer.
 void updatePlayer(const KeyState& keys, std::int32_t cursorX, std::int32_t cursorY,
                   float deltaTime);
 // The same for the game's window.

@@ -119,6 +119,14 @@ protected:
         return primitives / 2;
     }
 
+    // The flames' share of one game frame with one simulation step `dt` long: the frustum test,
+    // the step, the drawing.
+    static void torchFrame(TorchParticles& torches, const Camera& camera, float dt) {
+        torches.cull();
+        torches.update(dt, camera.getPosition());
+        torches.drawParticles(camera);
+    }
+
     // A camera at `position` looking along -z with a 60° view.
     static PlayerCamera cameraAt(const glm::vec3& position) {
         return PlayerCamera(0.1f, 100.0f, position, 1.0471976f, 1.0f, 0.001f);
@@ -239,12 +247,27 @@ TEST_F(TorchParticlesTest, ZeroTimeStepDrawsTheFlameWithoutChangingIt) {
     EXPECT_EQ(liveState(*emitter), before);
 }
 
-TEST_F(TorchParticlesTest, ParticleEndingThisUpdateIsStillCountedThenFreed) {
+// Catches a draw that ages, moves or spawns: a frame too short for a simulation step draws the
+// flame of the last step unchanged.
+TEST_F(TorchParticlesTest, DrawingWithoutAStepDrawsTheSameFlameAgain) {
+    const auto emitter = makeEmitter(glm::vec3(0.0f));
+    const PlayerCamera camera = cameraAt(glm::vec3(0.0f, 0.0f, 2.0f));
+    EXPECT_EQ(updateAndDraw(*emitter, 1.0f / 60.0f, camera), 48u);
+    const auto before = liveState(*emitter);
+    const GLuint drawn = instancesDrawn([&] {
+        emitter->draw(camera.getView(), camera.getViewProjection());
+    });
+    EXPECT_EQ(drawn, 48u);
+    EXPECT_EQ(liveState(*emitter), before);
+}
+
+TEST_F(TorchParticlesTest, ParticleEndingThisUpdateIsFreedAndNotDrawn) {
     const auto emitter = makeEmitter(glm::vec3(0.0f));
     for (int i = 0; i < 24; ++i) emitter->particles[i].life = 0.005f;
     const PlayerCamera camera = cameraAt(glm::vec3(0.0f, 0.0f, 2.0f));
-    // 15 new particles join the 24 that end now; all 39 are instances of this draw.
-    EXPECT_EQ(updateAndDraw(*emitter, 0.01f, camera), 39u);
+    // 15 new particles join the 24 that end now; only the 15 live ones are instances of this
+    // draw (an ended particle has no data of this step to show).
+    EXPECT_EQ(updateAndDraw(*emitter, 0.01f, camera), 15u);
     EXPECT_EQ(liveCount(*emitter), 15);
     // Sorted farthest first: the 15 live ones lead, every ended or free slot follows at -1.
     for (int i = 0; i < 1500; ++i) {
@@ -272,7 +295,7 @@ TEST_F(TorchParticlesTest, EmittersOutsideTheViewAreNeitherAgedNorDrawn) {
 
     for (int frame = 0; frame < 3; ++frame) {
         frustum.update(camera);
-        EXPECT_EQ(instancesDrawn([&] { torches.drawParticles(camera, 1.0f / 60.0f); }),
+        EXPECT_EQ(instancesDrawn([&] { torchFrame(torches, camera, 1.0f / 60.0f); }),
                   24u * (frame + 2))
             << "only the torch ahead draws, 24 more particles each frame";
         EXPECT_EQ(frustum.drawnCount, 1);
@@ -284,7 +307,7 @@ TEST_F(TorchParticlesTest, EmittersOutsideTheViewAreNeitherAgedNorDrawn) {
     // Culling off (F8): the frozen flame carries on from where it stopped.
     frustum.enabled = false;
     frustum.update(camera);
-    EXPECT_EQ(instancesDrawn([&] { torches.drawParticles(camera, 1.0f / 60.0f); }), 120u + 48u);
+    EXPECT_EQ(instancesDrawn([&] { torchFrame(torches, camera, 1.0f / 60.0f); }), 120u + 48u);
     EXPECT_EQ(frustum.drawnCount, 2);
     EXPECT_EQ(liveCount(behind), 48);
     frustum = Frustum();
@@ -317,7 +340,7 @@ TEST_F(TorchParticlesTest, EveryTorchPlaysItsCrackleWithMinimumDistanceTwo) {
     const PlayerCamera camera = cameraAt(glm::vec3(0.0f));
     frustum = Frustum(camera);
     frustum.update(camera);
-    EXPECT_EQ(instancesDrawn([&] { none.drawParticles(camera, 0.1f); }), 0u);
+    EXPECT_EQ(instancesDrawn([&] { torchFrame(none, camera, 0.1f); }), 0u);
     EXPECT_EQ(frustum.drawnCount + frustum.culledCount, 0);
     frustum = Frustum();
 }
@@ -348,7 +371,7 @@ TEST_F(TorchParticlesTest, TorchesWithoutTheirSoundFileBurnSilently) {
     const PlayerCamera camera = cameraAt(glm::vec3(0.0f, 0.0f, 20.0f));
     frustum = Frustum(camera);
     frustum.update(camera);
-    EXPECT_EQ(instancesDrawn([&] { torches.drawParticles(camera, 0.0f); }), 3u * 24u);
+    EXPECT_EQ(instancesDrawn([&] { torchFrame(torches, camera, 0.0f); }), 3u * 24u);
     frustum = Frustum();
     EXPECT_TRUE(gl.debugMessages.empty());
 }
@@ -362,7 +385,7 @@ TEST_F(TorchParticlesTest, RenderedFrameShowsTheFlameRisingAboveTheTorch) {
     for (int frame = 0; frame < 30; ++frame) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         frustum.update(camera);
-        torches.drawParticles(camera, 1.0f / 60.0f);
+        torchFrame(torches, camera, 1.0f / 60.0f);
     }
     const auto pixels = gl.readPixels();
     const float pixelsPerUnit = 64.0f / std::tan(0.5235988f) / 3.0f;

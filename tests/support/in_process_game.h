@@ -47,12 +47,12 @@ public:
 
     // One frame as the window's loop runs it, without polling and the buffer swap, with the
     // window's keys and cursor.
-    static void frame(float deltaTime) {
+    static void frame(double deltaTime) {
         clearBuffers();
         updateFrame(deltaTime);
     }
     // The same with the keys and cursor of `input`.
-    static void frame(float deltaTime, const KeyState& input) {
+    static void frame(double deltaTime, const KeyState& input) {
         clearBuffers();
         updateFrame(deltaTime, input);
     }

@@ -1,0 +1,23 @@
+#include "app/frame_clock.h"
+
+#include <GLFW/glfw3.h>
+
+namespace {
+
+ClockSource clockSource = nullptr;
+
+}  // namespace
+
+void setClockSource(ClockSource source) {
+    clockSource = source;
+}
+
+double clockNow() {
+    return clockSource != nullptr ? clockSource() : glfwGetTime();
+}
+
+void markFrameEnd(GameState& state) {
+    const double now = clockNow();
+    state.deltaTime = now - state.frameTime;
+    state.frameTime = now;
+}

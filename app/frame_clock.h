@@ -1,0 +1,18 @@
+// The wall clock of the frame loop, in double-precision seconds: GLFW's clock in the game, a
+// clock of the test's own through the seam. Seconds since start-up in a float would quantise
+// frame times to 3.9 ms after about nine hours; a double keeps microseconds for years.
+#pragma once
+
+#include "app/game_state.h"
+
+// A function that reads a clock in seconds.
+using ClockSource = double (*)();
+
+// Replaces the clock the frame loop reads; nullptr restores GLFW's clock.
+void setClockSource(ClockSource source);
+// The present reading of the frame loop's clock.
+double clockNow();
+
+// Ends a frame at the clock's present reading: its length since the previous end goes into
+// `deltaTime`, the reading into `frameTime`.
+void markFrameEnd(GameState& state);
