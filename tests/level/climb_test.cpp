@@ -5,7 +5,7 @@
 // update, platform animation; E is the game's own interaction.
 #include <gtest/gtest.h>
 
-#include <set>
+#include <vector>
 #include <string>
 
 #include "app/game_state.h"
@@ -19,16 +19,17 @@ constexpr float dt = 1.0f / 60.0f;
 
 class Climb : public leveltest::ShippedLevel {
 protected:
-    void frame() {
+    double frame() {
         world.stepPhysics(dt);
         const glm::ivec2 cursor = route->keys.cursorPosition();
         updatePlayer(route->keys, cursor.x, cursor.y, dt);
         platforms->animate(dt);
+        return dt;
     }
 
     void SetUp() override {
         ShippedLevel::SetUp();
-        route = std::make_unique<test::ClimbRoute>([this] { frame(); }, *platforms);
+        route = std::make_unique<test::ClimbRoute>([this] { return frame(); }, *platforms);
     }
 
     std::unique_ptr<test::ClimbRoute> route;
@@ -45,7 +46,7 @@ TEST_F(Climb, FromTheSpawnTakesTheKeyAndEscapesThroughTheDoor) {
     EXPECT_TRUE(gameState.escaped);
 
     EXPECT_EQ(route->ridden(),
-              (std::set<std::string>{"liftHall", "ferryWest", "liftNorth", "ferryGallery"}));
+              (std::vector<std::string>{"liftHall", "ferryWest", "liftNorth", "ferryGallery"}));
 }
 
 }  // namespace

@@ -1,92 +1,149 @@
-// One run of the assembled game in this process, from the spawn up the tower to the key, through
-// the door to the end screen and back: the real start-up over the shipped assets on a real window
-// and context (Mesa under Xvfb), frames at fixed 1/60 s steps through the game's own frame update
-// with scripted keys and cursor (tests/support/climb_route.h), and the game's own key callback
-// for E, F2 and F8. What the player sees is read back from the framebuffer.
+// Whole runs of the assembled game in this process, from the spawn up the tower to the key,
+// through the door to the end screen and back: the real start-up over the shipped assets on a
+// real window and context (Mesa under Xvfb), frames through the game's own frame update with
+// scripted keys and cursor (tests/support/climb_route.h), and the game's own key callback for E,
+// F2 and F8. What the player sees is read back from the framebuffer.
 //
-// A frame on the software rasterizer costs a good part of a second, so on the climb only every
-// second of play is drawn; the other frames run the game's simulation alone (physics, player,
-// platforms), which is what every frame does before drawing.
+// The same run is played at frame intervals from 1/4 s to 1/144 s and with uneven frames: the
+// fixed-step simulation makes it the same game at every rate. A frame on the software rasterizer
+// costs a good part of a second, so on the climb only a frame every few seconds of play is
+// drawn; the other frames run the game's simulation alone (mouse look, physics, player,
+// platforms, flames), which is what every frame does before drawing.
 #include <GL/glew.h>  // before GLFW
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <set>
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/application.h"
+#include "app/frame_clock.h"
 #include "app/game.h"
 #include "app/game_state.h"
 #include "app/hud.h"
 #include "app/key_commands.h"
 #include "lighting/frustum.h"
 #include "physics/collision_flags.h"
+#include "physics/physics_world.h"
 #include "physics/player.h"
 #include "support/climb_route.h"
-#include "support/gl_context.h"
 #include "support/in_process_game.h"
 
 namespace {
 
-constexpr float step = 1.0f / 60.0f;
 constexpr double centreAboveFoot = 2.55;  // capsule half height plus radius plus contact offset
+constexpr double stepLength = 1.0 / 60.0;
+
+// The frame lengths of one row: a fixed interval, or a repeating pattern.
+struct Rate {
+    const char* name;
+    std::vector<double> pattern;
+};
+
+const std::vector<Rate> rates = {
+    {"4 fps", {1.0 / 4}},   {"8 fps", {1.0 / 8}},     {"15 fps", {1.0 / 15}},
+    {"30 fps", {1.0 / 30}}, {"60 fps", {1.0 / 60}},   {"144 fps", {1.0 / 144}},
+    {"uneven", {1.0 / 100, 1.0 / 7}},
+};
+
+// Frame lengths in the rate's pattern, one after another.
+class FrameLengths {
+public:
+    explicit FrameLengths(const Rate& rate) : pattern(rate.pattern) {}
+    double next() { return pattern[index++ % pattern.size()]; }
+
+private:
+    std::vector<double> pattern;
+    size_t index = 0;
+};
+
+// Keys held by the script, which also notes the capsule's height each time a simulation step
+// reads them: the player step reads the keys before it moves, so the heights of every step are
+// seen, not only those at the ends of frames.
+class SamplingKeys : public test::ScriptedKeys {
+public:
+    bool isKeyDown(int key) const override {
+        if (player.controller != nullptr) {
+            highest = std::max(highest, player.controller->getPosition().y);
+        }
+        return ScriptedKeys::isKeyDown(key);
+    }
+    mutable double highest = -1e9;
+};
 
 class Playthrough : public test::InProcessGameSuite {
 protected:
-    static void SetUpTestSuite() {
-        InProcessGameSuite::SetUpTestSuite();
-        if (game->started) route = new test::ClimbRoute(climbFrame, *gameScene().movingPlatforms);
-    }
-    static void TearDownTestSuite() {
-        delete route;
-        route = nullptr;
-        InProcessGameSuite::TearDownTestSuite();
-    }
-
-    // One frame as the window's loop runs it (without polling and the buffer swap), at a fixed
-    // step, with the route's keys and cursor.
-    static void frame() {
-        test::InProcessGame::frame(gameState.deltaTime, route->keys);
-        advanceClock();
-    }
-
-    // A frame on the climb: drawn once per second of play, otherwise only simulated.
-    static void climbFrame() {
-        if (++climbFrames % 60 == 0) {
-            frame();
-            return;
-        }
-        simulateFrame(gameState.deltaTime, route->keys);
-        advanceClock();
-    }
-
-    static void advanceClock() {
-        gameState.deltaTime = step;
-        gameState.frameTime = static_cast<float>(glfwGetTime());
+    // Back to the start of a run at rest: the capsule at the spawn, nothing held, the jump at
+    // rest, the platforms and the simulation clock at zero.
+    static void freshRun() {
+        gameState = GameState();
+        gameState.frameTime = clockNow();
+        simulationClock().accumulator = 0.0;
+        player.controller->setPosition(player.spawnPosition);
+        player.collisionFlags = 0;
+        auto& camera = static_cast<PlayerCamera&>(*player.camera);
+        camera.verticalSpeed = -1.0f;
+        camera.jumpPower = PlayerCamera::restingJumpPower;
+        camera.jumpForward = PlayerCamera::restingJumpForward;
+        camera.inJump = camera.chargingJump = false;
+        DynamicModel& platforms = *gameScene().movingPlatforms;
+        platforms.animationClock = 0.0f;
+        platforms.animate(0.0f);
     }
 
     static void release(int key) { keyCallback(gl->window, key, 0, GLFW_RELEASE, 0); }
-
     static bool standing() {
         return (player.collisionFlags & ControllerCollisionFlag::eCOLLISION_DOWN) != 0;
     }
     static glm::dvec3 centre() { return player.controller->getPosition(); }
+};
 
-    // Frames until the capsule stands on something; false if it never does.
-    static bool land(int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            frame();
+// One whole run at one rate.
+class PlaythroughAtRate : public Playthrough, public ::testing::WithParamInterface<Rate> {
+protected:
+    void SetUp() override {
+        Playthrough::SetUp();
+        lengths = std::make_unique<FrameLengths>(GetParam());
+        route = std::make_unique<test::ClimbRoute>([this] { return climbFrame(); },
+                                                   *gameScene().movingPlatforms);
+    }
+
+    // One frame as the window's loop runs it (without polling and the buffer swap), with the
+    // route's keys and cursor; returns its length.
+    double frame() {
+        const double length = lengths->next();
+        test::InProcessGame::frame(length, route->keys);
+        markFrameEnd(gameState);
+        return length;
+    }
+
+    // A frame on the climb: drawn once every few seconds of play, otherwise only simulated.
+    double climbFrame() {
+        if (route->seconds() < nextDraw) {
+            const double length = lengths->next();
+            simulateFrame(length, route->keys);
+            markFrameEnd(gameState);
+            return length;
+        }
+        nextDraw += drawEvery;
+        return frame();
+    }
+
+    // Frames until the capsule stands on something, for at most `seconds` of play.
+    bool land(double seconds = 1.0) {
+        for (double t = 0.0; t < seconds;) {
+            t += frame();
             if (standing()) return true;
         }
         return false;
     }
 
     // Puts the capsule just above a floor at height `foot` and lets it land there.
-    static bool standAt(double x, double foot, double z) {
+    bool standAt(double x, double foot, double z) {
         player.controller->setPosition(glm::dvec3(x, foot + centreAboveFoot + 0.05, z));
-        return land(60) && std::abs(centre().y - centreAboveFoot - foot) < 0.1;
+        return land() && std::abs(centre().y - centreAboveFoot - foot) < 0.1;
     }
 
     // Pixels of the end screen's title colour (0.9, 0.9, 0.3) in the band where its baseline
@@ -104,22 +161,22 @@ protected:
         return count;
     }
 
-    static inline test::ClimbRoute* route = nullptr;
-    static inline int climbFrames = 0;
+    static constexpr double drawEvery = 4.0;  // seconds of play between drawn climb frames
+    std::unique_ptr<FrameLengths> lengths;
+    std::unique_ptr<test::ClimbRoute> route;
+    double nextDraw = 0.0;
 };
 
 // Catches: a start-up or frame that loses the player (no floor, wrong spawn), a frame update that
-// breaks the climb (input, controller, platforms out of order), E not reaching the game flow or
-// acting on a press, the door opening without the key, the end screen missing or the player still
-// moving behind it, F2 leaving the key taken, the player away from the spawn, the key undrawn or
-// the timer running on from the old run.
-TEST_F(Playthrough, SpawnClimbKeyDoorEndScreenAndRestart) {
-    gameState = GameState();
-    gameState.frameTime = static_cast<float>(glfwGetTime());
+// breaks the climb at some frame rate (input, controller, platforms out of step), E not reaching
+// the game flow or acting on a press, the door opening without the key, the end screen missing or
+// the player still moving behind it, F2 leaving the key taken, the player away from the spawn,
+// the key undrawn or the timer running on from the old run.
+TEST_P(PlaythroughAtRate, SpawnClimbKeyDoorEndScreenAndRestart) {
+    freshRun();
 
     // Spawn: the capsule falls onto the hall floor below the start position.
-    frame();  // the first frame: deltaTime 0, the cursor only sampled
-    ASSERT_TRUE(land(240)) << "never landed after the spawn";
+    ASSERT_TRUE(land(4.0)) << "never landed after the spawn";
     EXPECT_NEAR(centre().x, player.spawnPosition.x, 1e-3);
     EXPECT_NEAR(centre().z, player.spawnPosition.z, 1e-3);
     EXPECT_NEAR(centre().y - centreAboveFoot, 0.0, 0.05) << "not on the hall floor";
@@ -142,18 +199,17 @@ TEST_F(Playthrough, SpawnClimbKeyDoorEndScreenAndRestart) {
     EXPECT_TRUE(gameState.keyTaken);
     frame();
 
-    // Down and across to the heavy door, having ridden every platform on the way.
+    // Down and across to the heavy door, having ridden every platform on the way, in order.
     ASSERT_TRUE(route->toDoorZone());
     EXPECT_EQ(route->ridden(),
-              (std::set<std::string>{"liftHall", "ferryWest", "liftNorth", "ferryGallery"}));
+              (std::vector<std::string>{"liftHall", "ferryWest", "liftNorth", "ferryGallery"}));
 
     // The door with the key: escaped, and the end screen replaces the HUD.
     frame();
     const int titleBefore = titlePixels();
     release(GLFW_KEY_E);
     ASSERT_TRUE(gameState.escaped);
-    release(
-        GLFW_KEY_F8);  // frustum culling off: the drawn-mesh count no longer depends on the view
+    release(GLFW_KEY_F8);  // culling off: the drawn-mesh count no longer depends on the view
     frame();
     const int titleAfter = titlePixels();
     EXPECT_GT(titleAfter, titleBefore + 40) << "no YOU ESCAPED on the end screen";
@@ -161,24 +217,23 @@ TEST_F(Playthrough, SpawnClimbKeyDoorEndScreenAndRestart) {
 
     // Behind the end screen the player stays put and E does nothing.
     const glm::vec3 cameraAtDoor = player.camera->getPosition();
-    for (int i = 0; i < 5; ++i) frame();
+    for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(player.camera->getPosition(), cameraAtDoor);
     release(GLFW_KEY_E);
     EXPECT_TRUE(gameState.escaped);
     EXPECT_TRUE(gameState.keyTaken);
 
-    // F2: a new run from the spawn with the key in its place.
+    // F2: a new run from the spawn with the key in its place. The frame after it is too short
+    // for a simulation step, so the camera shows the spawn's eye exactly.
     release(GLFW_KEY_F2);
     EXPECT_FALSE(gameState.escaped);
     EXPECT_FALSE(gameState.keyTaken);
     EXPECT_EQ(centre(), player.spawnPosition);
-    frame();
-    // The camera at the spawn's eye, the capsule a frame's fall (at most 0.25) below it.
+    test::InProcessGame::frame(0.0, route->keys);
+    markFrameEnd(gameState);
     const glm::dvec3 eye = glm::dvec3(player.camera->getPosition());
     const glm::dvec3 spawnEye = player.spawnPosition + player.eyeOffset;
-    EXPECT_NEAR(eye.x, spawnEye.x, 1e-3);
-    EXPECT_NEAR(eye.z, spawnEye.z, 1e-3);
-    EXPECT_NEAR(eye.y, spawnEye.y - 0.125, 0.125);
+    EXPECT_NEAR(glm::distance(eye, spawnEye), 0.0, 1e-3);
     EXPECT_EQ(gameState.minutes, 0);
     EXPECT_EQ(gameState.seconds, 0);
     EXPECT_LT(titlePixels(), titleBefore + 10) << "the end screen is still shown";
@@ -190,5 +245,12 @@ TEST_F(Playthrough, SpawnClimbKeyDoorEndScreenAndRestart) {
 
     release(GLFW_KEY_F8);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rates, PlaythroughAtRate, ::testing::ValuesIn(rates),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 }  // namespace

@@ -1,17 +1,19 @@
 // The route through the shipped level, from the hall floor below the spawn up the tower to the key
 // zone and on to the heavy door, played the way a player plays it: held keys and the mouse cursor
-// only, at fixed 1/60 s frames run by the caller, with no teleport. The route waits for each
+// only, in frames run by the caller (of any length), with no teleport. The route waits for each
 // platform at its stop, rides it, and takes the required jumps with a full charge, as a player
-// holding the space bar would. Header only: it needs the game library, which only the whole-game
+// holding the space bar would. Its patience is measured in seconds of play, and the closer it has
+// to stop at a spot, the slower it walks there: a player at a low frame rate can only stop where a
+// frame's walk ends. Header only: it needs the game library, which only the whole-game
 // test folders link.
 #pragma once
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,10 +29,10 @@ namespace test {
 
 class ClimbRoute {
 public:
-    // `frame` runs one game frame (physics step, player update with `keys`, platform animation,
-    // in the game's order) for the player of the process-wide `player`; `platforms` is the level's
-    // moving platforms model that frame animates.
-    ClimbRoute(std::function<void()> frame, const DynamicModel& platforms)
+    // `frame` runs one game frame (physics steps, player update with `keys`, platform animation,
+    // in the game's order) for the player of the process-wide `player` and returns its length in
+    // seconds; `platforms` is the level's moving platforms model that frame animates.
+    ClimbRoute(std::function<double()> frame, const DynamicModel& platforms)
         : runFrame(std::move(frame)), platforms(platforms) {
         keys.cursor = {400, 300};  // mid-window; the first frame only samples it
     }
@@ -40,11 +42,11 @@ public:
     // zone. Ends standing in the key zone.
     ::testing::AssertionResult toKeyZone() {
         return run({
-            {"lands on the hall floor", [&] { return land(240) && footNear(0.0, 0.01); }},
+            {"lands on the hall floor", [&] { return land(4.0) && footNear(0.0, 0.01); }},
             // liftHall: wait beside its recess, board at the start of its stop, ride up to E1.
             {"walks beside the hall lift", [&] { return walkTo(0.0, 1.0); }},
             {"waits for the hall lift", [&] { return waitForClock(2.0f, 20.0f); }},
-            {"boards the hall lift", [&] { return walkTo(0.0, -2.0); }},
+            {"boards the hall lift", [&] { return walkTo(0.0, -2.0, false, 1.5); }},
             {"rides the hall lift up", [&] { return waitForClock(92.0f, 120.0f); }},
             {"stands on the lift at the top", [&] { return footNear(15.05); }},
             {"steps onto E1", [&] { return walkTo(-3.0, -9.5) && footNear(15.0); }},
@@ -54,7 +56,7 @@ public:
             // ferryWest along the west wall across the chasm to E3.
             {"walks to the west ferry", [&] { return walkTo(-12.5, -15.3); }},
             {"waits for the west ferry", [&] { return waitForClock(2.0f, 15.0f); }},
-            {"boards the west ferry", [&] { return walkTo(-12.5, -18.3); }},
+            {"boards the west ferry", [&] { return walkTo(-12.5, -18.3, false, 1.5); }},
             {"rides the west ferry across", [&] { return waitForClock(92.0f, 112.0f); }},
             {"steps onto E3", [&] { return walkTo(-12.5, -40.0) && footNear(19.0); }},
             // The face of E5 stops the full charge above E4.
@@ -63,7 +65,7 @@ public:
             // liftNorth up to E5.
             {"walks beside the north lift", [&] { return walkTo(0.0, -44.9); }},
             {"waits for the north lift", [&] { return waitForClock(2.0f, 30.0f); }},
-            {"boards the north lift", [&] { return walkTo(0.0, -47.9); }},
+            {"boards the north lift", [&] { return walkTo(0.0, -47.9, false, 1.5); }},
             {"rides the north lift up", [&] { return waitForClock(102.0f, 122.0f); }},
             {"stands on the lift at the top", [&] { return footNear(37.05); }},
             {"steps onto E5", [&] { return walkTo(5.0, -47.9) && footNear(37.0); }},
@@ -86,7 +88,7 @@ public:
              [&] { return walkTo(22.0, -38.0, true) && footNear(42.0); }},
             {"walks to the gallery ferry", [&] { return walkTo(20.0, -18.5); }},
             {"waits for the gallery ferry", [&] { return waitForClock(2.0f, 25.0f); }},
-            {"boards the gallery ferry", [&] { return walkTo(20.0, -15.7); }},
+            {"boards the gallery ferry", [&] { return walkTo(20.0, -15.7, false, 1.5); }},
             {"rides the gallery ferry across", [&] { return waitForClock(92.0f, 112.0f); }},
             {"steps onto the balcony", [&] { return walkTo(20.0, 2.0) && footNear(42.0); }},
             {"walks through the upper corridor", [&] { return walkTo(19.0, 40.0); }},
@@ -96,9 +98,10 @@ public:
         });
     }
 
-    // The platforms stood on so far, by node name.
-    const std::set<std::string>& ridden() const { return riddenPlatforms; }
+    // The platforms stood on so far, by node name, in the order first stood on.
+    const std::vector<std::string>& ridden() const { return riddenPlatforms; }
     int frameCount() const { return frames; }
+    double seconds() const { return elapsed; }
     ScriptedKeys keys;
 
 private:
@@ -119,9 +122,23 @@ private:
     }
 
     void frame() {
-        runFrame();
+        const double length = runFrame();
+        longestFrame = std::max(longestFrame, length);
+        elapsed += length;
         ++frames;
+
         noteRide();
+    }
+
+    // Runs frames while `more` holds, for at most `seconds` of play; false when time ran out.
+    template <class More>
+    bool within(double seconds, More&& more) {
+        const double end = elapsed + seconds;
+        while (elapsed < end) {
+            if (!more()) return true;
+            frame();
+        }
+        return !more();
     }
 
     static glm::dvec3 centre() { return player.controller->getPosition(); }
@@ -139,18 +156,16 @@ private:
         std::ostringstream text;
         const glm::dvec3 c = centre();
         text << "frame " << frames << ", centre (" << c.x << ", " << c.y << ", " << c.z
-             << "), platform clock " << clock();
+             << "), platform clock " << clock() << ", " << elapsed << " s of play";
         return text.str();
     }
 
-    // Frames with nothing held until the capsule stands on something.
-    bool land(int maxFrames) {
+    // Frames with nothing held until the capsule stands on something; the first step's time
+    // passes first, since a frame shorter than a step moves nothing.
+    bool land(double seconds) {
         keys.down.clear();
-        for (int i = 0; i < maxFrames; ++i) {
-            frame();
-            if (standing()) return true;
-        }
-        return false;
+        const double start = elapsed;
+        return within(seconds, [&] { return elapsed - start < stepLength || !standing(); });
     }
 
     // Turns the view towards (dx, dz) by moving the cursor: the player camera turns by
@@ -163,40 +178,45 @@ private:
         keys.cursor.x += static_cast<int>(std::lround(turn / camera().sensitivity));
     }
 
-    // Walks to (x, z) at walking speed, slowing down near the end; false if it takes too long
-    // or the player falls (unless a drop is meant).
-    bool walkTo(double x, double z, bool dropAllowed = false, double tolerance = 0.12) {
+    // Walks to (x, z) at walking speed, creeping for the last stretch; false if it takes too long
+    // or the player falls (unless a drop is meant). A frame's walk is as long as the frame, so at
+    // a low frame rate the walk creeps as soon as a full-speed frame could pass the spot by more
+    // than `overrun`, and stops within one frame's creep before it: a spot at a ledge's edge is
+    // never overrun. Boarding a platform needs full speed over its lip and may overrun its middle.
+    bool walkTo(double x, double z, bool dropAllowed = false, double overrun = 0.0) {
         const double startFoot = foot();
-        for (int i = 0; i < 1200; ++i) {
+        bool fell = false;
+        bool arrived = false;
+        within(20.0, [&] {
             const glm::dvec3 c = centre();
             const double dx = x - c.x, dz = z - c.z;
             const double distance = std::hypot(dx, dz);
-            if (distance < tolerance) {
-                keys.down.clear();
-                frame();
-                return true;
+            if (!dropAllowed && foot() < startFoot - 1.0 && standing()) {
+                fell = true;
+                return false;
+            }
+            if (distance < std::max(0.12, creepSpeed * longestFrame)) {
+                arrived = true;
+                return false;
             }
             face(dx, dz);
             keys.down = {GLFW_KEY_W};
-            if (distance < 1.5) keys.down.insert(GLFW_KEY_LEFT_CONTROL);
-            frame();
-            if (!dropAllowed && foot() < startFoot - 1.0 && standing()) {
-                keys.down.clear();
-                return false;
+            // Full speed until close: creeping does not carry the capsule over a platform's lip.
+            if (distance < std::max(1.5, walkSpeed * longestFrame - overrun)) {
+                keys.down.insert(GLFW_KEY_LEFT_CONTROL);
             }
-        }
+            return true;
+        });
         keys.down.clear();
-        return false;
+        if (!arrived || fell) return false;
+        frame();
+        return true;
     }
 
     // Stands still until the platform clock enters [from, to].
     bool waitForClock(float from, float to) {
         keys.down.clear();
-        for (int i = 0; i < 2 * 17 * 60; ++i) {
-            if (clock() >= from && clock() <= to) return true;
-            frame();
-        }
-        return false;
+        return within(34.0, [&] { return clock() < from || clock() > to; });
     }
 
     // A full-charge jump towards (dx, dz): hold space until it launches by itself, then wait for
@@ -206,17 +226,12 @@ private:
         face(dx, dz);
         frame();
         keys.down = {GLFW_KEY_SPACE};
-        for (int i = 0; i < 60 && !camera().inJump; ++i) frame();
+        within(1.0, [&] { return !camera().inJump; });
         keys.down.clear();
         if (!camera().inJump) return false;
-        for (int i = 0; i < 600; ++i) {
-            frame();
-            if (standing()) {
-                frame();
-                return true;
-            }
-        }
-        return false;
+        if (!within(10.0, [&] { return !standing(); })) return false;
+        frame();
+        return true;
     }
 
     // Standing on a platform whose node lies beneath the capsule: that platform is ridden.
@@ -228,15 +243,26 @@ private:
             const glm::vec3 p(node->modelMatrix[3]);
             if (std::abs(c.x - p.x) < 2.0 && std::abs(c.z - p.z) < 2.0 &&
                 std::abs(foot() - (p.y + 0.25)) < 0.15) {
-                riddenPlatforms.insert(name);
+                if (std::find(riddenPlatforms.begin(), riddenPlatforms.end(), name) ==
+                    riddenPlatforms.end()) {
+                    riddenPlatforms.push_back(name);
+                }
             }
         }
     }
 
-    std::function<void()> runFrame;
+    // The player's speeds on the ground in units per second, walking and creeping (Control), and
+    // the simulation step.
+    static constexpr double walkSpeed = 14.0;
+    static constexpr double creepSpeed = 14.0 * 0.2;
+    static constexpr double stepLength = 1.0 / 60.0;
+
+    std::function<double()> runFrame;
     const DynamicModel& platforms;
     int frames = 0;
-    std::set<std::string> riddenPlatforms;
+    double elapsed = 0.0;    // seconds of play so far
+    double longestFrame = 0.0;  // the longest frame so far
+    std::vector<std::string> riddenPlatforms;
 };
 
 }  // namespace test
