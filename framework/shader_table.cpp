@@ -36,30 +36,43 @@ struct EncodedEntry {
     const char* fragment;
 };
 
+// The two vertex stages the programs share: most pass the world position, normal and texture
+// coordinate on; the Gouraud ones light per vertex.
+const char* const meshVertex =
+    "I3ZlcnNpb24gMzMwIGNvcmUKbGF5b3V0KGxvY2F0aW9uID0gMCkgaW4gdmVjMyBwb3NpdGlvbjsKbGF5b3V0KGxv"
+    "Y2F0aW9uID0gMSkgaW4gdmVjMyBub3JtYWw7CmxheW91dChsb2NhdGlvbiA9IDIpIGluIHZlYzIgdXY7CnVuaWZv"
+    "cm0gbWF0NCBtb2RlbE1hdHJpeDsKdW5pZm9ybSBtYXQ0IHZpZXdQcm9qTWF0cml4OwpvdXQgdmVjMyB3b3JsZFBv"
+    "c2l0aW9uOwpvdXQgdmVjMyB3b3JsZE5vcm1hbDsKb3V0IHZlYzIgdGV4Q29vcmQ7CnZvaWQgbWFpbigpIHsKCXZl"
+    "YzQgd29ybGQgPSBtb2RlbE1hdHJpeCAqIHZlYzQocG9zaXRpb24sIDEuMCk7Cgl3b3JsZFBvc2l0aW9uID0gd29y"
+    "bGQueHl6OwoJd29ybGROb3JtYWwgPSBtYXQzKHRyYW5zcG9zZShpbnZlcnNlKG1vZGVsTWF0cml4KSkpICogbm9y"
+    "bWFsOwoJdGV4Q29vcmQgPSB1djsKCWdsX1Bvc2l0aW9uID0gdmlld1Byb2pNYXRyaXggKiB3b3JsZDsKfQo=";
+const char* const gouraudVertex =
+    "I3ZlcnNpb24gMzMwIGNvcmUKbGF5b3V0KGxvY2F0aW9uID0gMCkgaW4gdmVjMyBwb3NpdGlvbjsKbGF5b3V0KGxv"
+    "Y2F0aW9uID0gMSkgaW4gdmVjMyBub3JtYWw7CnVuaWZvcm0gbWF0NCBtb2RlbE1hdHJpeDsKdW5pZm9ybSBtYXQ0"
+    "IHZpZXdQcm9qTWF0cml4Owp1bmlmb3JtIHZlYzMgY2FtZXJhX3dvcmxkOwp1bmlmb3JtIHZlYzMgbGlnaHRQb3Np"
+    "dGlvbiA9IHZlYzMoMC4wLCAxMC4wLCAwLjApOwp1bmlmb3JtIHZlYzMgbGlnaHRDb2xvciA9IHZlYzMoMS4wKTsK"
+    "dW5pZm9ybSB2ZWMzIG1hdGVyaWFsQ29lZmZpY2llbnRzID0gdmVjMygwLjEsIDAuNywgMC4yKTsKdW5pZm9ybSBm"
+    "bG9hdCBzcGVjdWxhckFscGhhID0gMTYuMDsKdW5pZm9ybSB2ZWMzIGJhc2VDb2xvciA9IHZlYzMoMS4wKTsKb3V0"
+    "IHZlYzMgc2hhZGU7CnZvaWQgbWFpbigpIHsKCXZlYzQgd29ybGQgPSBtb2RlbE1hdHJpeCAqIHZlYzQocG9zaXRp"
+    "b24sIDEuMCk7Cgl2ZWMzIG4gPSBub3JtYWxpemUobWF0Myh0cmFuc3Bvc2UoaW52ZXJzZShtb2RlbE1hdHJpeCkp"
+    "KSAqIG5vcm1hbCk7Cgl2ZWMzIGwgPSBub3JtYWxpemUobGlnaHRQb3NpdGlvbiAtIHdvcmxkLnh5eik7Cgl2ZWMz"
+    "IHYgPSBub3JtYWxpemUoY2FtZXJhX3dvcmxkIC0gd29ybGQueHl6KTsKCWZsb2F0IGRpZmZ1c2UgPSBtYXgoZG90"
+    "KG4sIGwpLCAwLjApOwoJZmxvYXQgc3BlY3VsYXIgPSBwb3cobWF4KGRvdChyZWZsZWN0KC1sLCBuKSwgdiksIDAu"
+    "MCksIHNwZWN1bGFyQWxwaGEpOwoJc2hhZGUgPSBiYXNlQ29sb3IgKiAobWF0ZXJpYWxDb2VmZmljaWVudHMueCAr"
+    "IG1hdGVyaWFsQ29lZmZpY2llbnRzLnkgKiBkaWZmdXNlKSAqIGxpZ2h0Q29sb3IKCQkrIG1hdGVyaWFsQ29lZmZp"
+    "Y2llbnRzLnogKiBzcGVjdWxhciAqIGxpZ2h0Q29sb3I7CglnbF9Qb3NpdGlvbiA9IHZpZXdQcm9qTWF0cml4ICog"
+    "d29ybGQ7Cn0K";
+
 // GLSL 3.30 core programs over the mesh layout (position 0, normal 1, texture coordinate 2).
 const EncodedEntry encodedTable[] = {
-    {"color",
-     "I3ZlcnNpb24gMzMwIGNvcmUKbGF5b3V0KGxvY2F0aW9uID0gMCkgaW4gdmVjMyBwb3NpdGlvbjsKbGF5b3V0KGxv"
-     "Y2F0aW9uID0gMSkgaW4gdmVjMyBub3JtYWw7CmxheW91dChsb2NhdGlvbiA9IDIpIGluIHZlYzIgdXY7CnVuaWZv"
-     "cm0gbWF0NCBtb2RlbE1hdHJpeDsKdW5pZm9ybSBtYXQ0IHZpZXdQcm9qTWF0cml4OwpvdXQgdmVjMyB3b3JsZFBv"
-     "c2l0aW9uOwpvdXQgdmVjMyB3b3JsZE5vcm1hbDsKb3V0IHZlYzIgdGV4Q29vcmQ7CnZvaWQgbWFpbigpIHsKCXZl"
-     "YzQgd29ybGQgPSBtb2RlbE1hdHJpeCAqIHZlYzQocG9zaXRpb24sIDEuMCk7Cgl3b3JsZFBvc2l0aW9uID0gd29y"
-     "bGQueHl6OwoJd29ybGROb3JtYWwgPSBtYXQzKHRyYW5zcG9zZShpbnZlcnNlKG1vZGVsTWF0cml4KSkpICogbm9y"
-     "bWFsOwoJdGV4Q29vcmQgPSB1djsKCWdsX1Bvc2l0aW9uID0gdmlld1Byb2pNYXRyaXggKiB3b3JsZDsKfQo=",
+    {"color", meshVertex,
      "I3ZlcnNpb24gMzMwIGNvcmUKaW4gdmVjMyB3b3JsZFBvc2l0aW9uOwppbiB2ZWMzIHdvcmxkTm9ybWFsOwppbiB2"
      "ZWMyIHRleENvb3JkOwp1bmlmb3JtIHZlYzMgY2FtZXJhX3dvcmxkOwp1bmlmb3JtIHZlYzMgbGlnaHRQb3NpdGlv"
      "biA9IHZlYzMoMC4wLCAxMC4wLCAwLjApOwp1bmlmb3JtIHZlYzMgbGlnaHRDb2xvciA9IHZlYzMoMS4wKTsKdW5p"
      "Zm9ybSB2ZWMzIG1hdGVyaWFsQ29lZmZpY2llbnRzID0gdmVjMygwLjEsIDAuNywgMC4yKTsKdW5pZm9ybSBmbG9h"
      "dCBzcGVjdWxhckFscGhhID0gMTYuMDsKb3V0IHZlYzQgY29sb3I7CnVuaWZvcm0gdmVjMyBiYXNlQ29sb3IgPSB2"
      "ZWMzKDEuMCk7CnZvaWQgbWFpbigpIHsKCWNvbG9yID0gdmVjNChiYXNlQ29sb3IsIDEuMCk7Cn0K"},
-    {"cookTorrance",
-     "I3ZlcnNpb24gMzMwIGNvcmUKbGF5b3V0KGxvY2F0aW9uID0gMCkgaW4gdmVjMyBwb3NpdGlvbjsKbGF5b3V0KGxv"
-     "Y2F0aW9uID0gMSkgaW4gdmVjMyBub3JtYWw7CmxheW91dChsb2NhdGlvbiA9IDIpIGluIHZlYzIgdXY7CnVuaWZv"
-     "cm0gbWF0NCBtb2RlbE1hdHJpeDsKdW5pZm9ybSBtYXQ0IHZpZXdQcm9qTWF0cml4OwpvdXQgdmVjMyB3b3JsZFBv"
-     "c2l0aW9uOwpvdXQgdmVjMyB3b3JsZE5vcm1hbDsKb3V0IHZlYzIgdGV4Q29vcmQ7CnZvaWQgbWFpbigpIHsKCXZl"
-     "YzQgd29ybGQgPSBtb2RlbE1hdHJpeCAqIHZlYzQocG9zaXRpb24sIDEuMCk7Cgl3b3JsZFBvc2l0aW9uID0gd29y"
-     "bGQueHl6OwoJd29ybGROb3JtYWwgPSBtYXQzKHRyYW5zcG9zZShpbnZlcnNlKG1vZGVsTWF0cml4KSkpICogbm9y"
-     "bWFsOwoJdGV4Q29vcmQgPSB1djsKCWdsX1Bvc2l0aW9uID0gdmlld1Byb2pNYXRyaXggKiB3b3JsZDsKfQo=",
+    {"cookTorrance", meshVertex,
      "I3ZlcnNpb24gMzMwIGNvcmUKaW4gdmVjMyB3b3JsZFBvc2l0aW9uOwppbiB2ZWMzIHdvcmxkTm9ybWFsOwppbiB2"
      "ZWMyIHRleENvb3JkOwp1bmlmb3JtIHZlYzMgY2FtZXJhX3dvcmxkOwp1bmlmb3JtIHZlYzMgbGlnaHRQb3NpdGlv"
      "biA9IHZlYzMoMC4wLCAxMC4wLCAwLjApOwp1bmlmb3JtIHZlYzMgbGlnaHRDb2xvciA9IHZlYzMoMS4wKTsKdW5p"
@@ -81,14 +94,7 @@ const EncodedEntry encodedTable[] = {
      "KiAobWF0ZXJpYWxDb2VmZmljaWVudHMueCArIG1hdGVyaWFsQ29lZmZpY2llbnRzLnkgKiBkaWZmdXNlKQoJCSsg"
      "bWF0ZXJpYWxDb2VmZmljaWVudHMueiAqIGNvb2tUb3JyYW5jZSAqIGRpZmZ1c2U7Cgljb2xvciA9IHZlYzQobGl0"
      "ICogbGlnaHRDb2xvciwgMS4wKTsKfQo="},
-    {"environmentMap",
-     "I3ZlcnNpb24gMzMwIGNvcmUKbGF5b3V0KGxvY2F0aW9uID0gMCkgaW4gdmVjMyBwb3NpdGlvbjsKbGF5b3V0KGxv"
-     "Y2F0aW9uID0gMSkgaW4gdmVjMyBub3JtYWw7CmxheW91dChsb2NhdGlvbiA9IDIpIGluIHZlYzIgdXY7CnVuaWZv"
-     "cm0gbWF0NCBtb2RlbE1hdHJpeDsKdW5pZm9ybSBtYXQ0IHZpZXdQcm9qTWF0cml4OwpvdXQgdmVjMyB3b3JsZFBv"
-     "c2l0aW9uOwpvdXQgdmVjMyB3b3JsZE5vcm1hbDsKb3V0IHZlYzIgdGV4Q29vcmQ7CnZvaWQgbWFpbigpIHsKCXZl"
-     "YzQgd29ybGQgPSBtb2RlbE1hdHJpeCAqIHZlYzQocG9zaXRpb24sIDEuMCk7Cgl3b3JsZFBvc2l0aW9uID0gd29y"
-     "bGQueHl6OwoJd29ybGROb3JtYWwgPSBtYXQzKHRyYW5zcG9zZShpbnZlcnNlKG1vZGVsTWF0cml4KSkpICogbm9y"
-     "bWFsOwoJdGV4Q29vcmQgPSB1djsKCWdsX1Bvc2l0aW9uID0gdmlld1Byb2pNYXRyaXggKiB3b3JsZDsKfQo=",
+    {"environmentMap", meshVertex,
      "I3ZlcnNpb24gMzMwIGNvcmUKaW4gdmVjMyB3b3JsZFBvc2l0aW9uOwppbiB2ZWMzIHdvcmxkTm9ybWFsOwppbiB2"
      "ZWMyIHRleENvb3JkOwp1bmlmb3JtIHZlYzMgY2FtZXJhX3dvcmxkOwp1bmlmb3JtIHZlYzMgbGlnaHRQb3NpdGlv"
      "biA9IHZlYzMoMC4wLCAxMC4wLCAwLjApOwp1bmlmb3JtIHZlYzMgbGlnaHRDb2xvciA9IHZlYzMoMS4wKTsKdW5p"
@@ -97,51 +103,14 @@ const EncodedEntry encodedTable[] = {
      "bm1lbnQ7CnZvaWQgbWFpbigpIHsKCXZlYzMgbiA9IG5vcm1hbGl6ZSh3b3JsZE5vcm1hbCk7Cgl2ZWMzIHYgPSBu"
      "b3JtYWxpemUod29ybGRQb3NpdGlvbiAtIGNhbWVyYV93b3JsZCk7Cgljb2xvciA9IHZlYzQodGV4dHVyZShlbnZp"
      "cm9ubWVudCwgcmVmbGVjdCh2LCBuKSkucmdiLCAxLjApOwp9Cg=="},
-    {"phongGouraud",
-     "I3ZlcnNpb24gMzMwIGNvcmUKbGF5b3V0KGxvY2F0aW9uID0gMCkgaW4gdmVjMyBwb3NpdGlvbjsKbGF5b3V0KGxv"
-     "Y2F0aW9uID0gMSkgaW4gdmVjMyBub3JtYWw7CnVuaWZvcm0gbWF0NCBtb2RlbE1hdHJpeDsKdW5pZm9ybSBtYXQ0"
-     "IHZpZXdQcm9qTWF0cml4Owp1bmlmb3JtIHZlYzMgY2FtZXJhX3dvcmxkOwp1bmlmb3JtIHZlYzMgbGlnaHRQb3Np"
-     "dGlvbiA9IHZlYzMoMC4wLCAxMC4wLCAwLjApOwp1bmlmb3JtIHZlYzMgbGlnaHRDb2xvciA9IHZlYzMoMS4wKTsK"
-     "dW5pZm9ybSB2ZWMzIG1hdGVyaWFsQ29lZmZpY2llbnRzID0gdmVjMygwLjEsIDAuNywgMC4yKTsKdW5pZm9ybSBm"
-     "bG9hdCBzcGVjdWxhckFscGhhID0gMTYuMDsKdW5pZm9ybSB2ZWMzIGJhc2VDb2xvciA9IHZlYzMoMS4wKTsKb3V0"
-     "IHZlYzMgc2hhZGU7CnZvaWQgbWFpbigpIHsKCXZlYzQgd29ybGQgPSBtb2RlbE1hdHJpeCAqIHZlYzQocG9zaXRp"
-     "b24sIDEuMCk7Cgl2ZWMzIG4gPSBub3JtYWxpemUobWF0Myh0cmFuc3Bvc2UoaW52ZXJzZShtb2RlbE1hdHJpeCkp"
-     "KSAqIG5vcm1hbCk7Cgl2ZWMzIGwgPSBub3JtYWxpemUobGlnaHRQb3NpdGlvbiAtIHdvcmxkLnh5eik7Cgl2ZWMz"
-     "IHYgPSBub3JtYWxpemUoY2FtZXJhX3dvcmxkIC0gd29ybGQueHl6KTsKCWZsb2F0IGRpZmZ1c2UgPSBtYXgoZG90"
-     "KG4sIGwpLCAwLjApOwoJZmxvYXQgc3BlY3VsYXIgPSBwb3cobWF4KGRvdChyZWZsZWN0KC1sLCBuKSwgdiksIDAu"
-     "MCksIHNwZWN1bGFyQWxwaGEpOwoJc2hhZGUgPSBiYXNlQ29sb3IgKiAobWF0ZXJpYWxDb2VmZmljaWVudHMueCAr"
-     "IG1hdGVyaWFsQ29lZmZpY2llbnRzLnkgKiBkaWZmdXNlKSAqIGxpZ2h0Q29sb3IKCQkrIG1hdGVyaWFsQ29lZmZp"
-     "Y2llbnRzLnogKiBzcGVjdWxhciAqIGxpZ2h0Q29sb3I7CglnbF9Qb3NpdGlvbiA9IHZpZXdQcm9qTWF0cml4ICog"
-     "d29ybGQ7Cn0K",
+    {"phongGouraud", gouraudVertex,
      "I3ZlcnNpb24gMzMwIGNvcmUKaW4gdmVjMyBzaGFkZTsKb3V0IHZlYzQgY29sb3I7CnZvaWQgbWFpbigpIHsKCWNv"
      "bG9yID0gdmVjNChzaGFkZSwgMS4wKTsKfQo="},
-    {"phongGouraudBonus",
-     "I3ZlcnNpb24gMzMwIGNvcmUKbGF5b3V0KGxvY2F0aW9uID0gMCkgaW4gdmVjMyBwb3NpdGlvbjsKbGF5b3V0KGxv"
-     "Y2F0aW9uID0gMSkgaW4gdmVjMyBub3JtYWw7CnVuaWZvcm0gbWF0NCBtb2RlbE1hdHJpeDsKdW5pZm9ybSBtYXQ0"
-     "IHZpZXdQcm9qTWF0cml4Owp1bmlmb3JtIHZlYzMgY2FtZXJhX3dvcmxkOwp1bmlmb3JtIHZlYzMgbGlnaHRQb3Np"
-     "dGlvbiA9IHZlYzMoMC4wLCAxMC4wLCAwLjApOwp1bmlmb3JtIHZlYzMgbGlnaHRDb2xvciA9IHZlYzMoMS4wKTsK"
-     "dW5pZm9ybSB2ZWMzIG1hdGVyaWFsQ29lZmZpY2llbnRzID0gdmVjMygwLjEsIDAuNywgMC4yKTsKdW5pZm9ybSBm"
-     "bG9hdCBzcGVjdWxhckFscGhhID0gMTYuMDsKdW5pZm9ybSB2ZWMzIGJhc2VDb2xvciA9IHZlYzMoMS4wKTsKb3V0"
-     "IHZlYzMgc2hhZGU7CnZvaWQgbWFpbigpIHsKCXZlYzQgd29ybGQgPSBtb2RlbE1hdHJpeCAqIHZlYzQocG9zaXRp"
-     "b24sIDEuMCk7Cgl2ZWMzIG4gPSBub3JtYWxpemUobWF0Myh0cmFuc3Bvc2UoaW52ZXJzZShtb2RlbE1hdHJpeCkp"
-     "KSAqIG5vcm1hbCk7Cgl2ZWMzIGwgPSBub3JtYWxpemUobGlnaHRQb3NpdGlvbiAtIHdvcmxkLnh5eik7Cgl2ZWMz"
-     "IHYgPSBub3JtYWxpemUoY2FtZXJhX3dvcmxkIC0gd29ybGQueHl6KTsKCWZsb2F0IGRpZmZ1c2UgPSBtYXgoZG90"
-     "KG4sIGwpLCAwLjApOwoJZmxvYXQgc3BlY3VsYXIgPSBwb3cobWF4KGRvdChyZWZsZWN0KC1sLCBuKSwgdiksIDAu"
-     "MCksIHNwZWN1bGFyQWxwaGEpOwoJc2hhZGUgPSBiYXNlQ29sb3IgKiAobWF0ZXJpYWxDb2VmZmljaWVudHMueCAr"
-     "IG1hdGVyaWFsQ29lZmZpY2llbnRzLnkgKiBkaWZmdXNlKSAqIGxpZ2h0Q29sb3IKCQkrIG1hdGVyaWFsQ29lZmZp"
-     "Y2llbnRzLnogKiBzcGVjdWxhciAqIGxpZ2h0Q29sb3I7CglnbF9Qb3NpdGlvbiA9IHZpZXdQcm9qTWF0cml4ICog"
-     "d29ybGQ7Cn0K",
+    {"phongGouraudBonus", gouraudVertex,
      "I3ZlcnNpb24gMzMwIGNvcmUKaW4gdmVjMyBzaGFkZTsKdW5pZm9ybSBmbG9hdCBnYW1tYSA9IDIuMjsKb3V0IHZl"
      "YzQgY29sb3I7CnZvaWQgbWFpbigpIHsKCWNvbG9yID0gdmVjNChwb3coc2hhZGUsIHZlYzMoMS4wIC8gZ2FtbWEp"
      "KSwgMS4wKTsKfQo="},
-    {"phongPhong",
-     "I3ZlcnNpb24gMzMwIGNvcmUKbGF5b3V0KGxvY2F0aW9uID0gMCkgaW4gdmVjMyBwb3NpdGlvbjsKbGF5b3V0KGxv"
-     "Y2F0aW9uID0gMSkgaW4gdmVjMyBub3JtYWw7CmxheW91dChsb2NhdGlvbiA9IDIpIGluIHZlYzIgdXY7CnVuaWZv"
-     "cm0gbWF0NCBtb2RlbE1hdHJpeDsKdW5pZm9ybSBtYXQ0IHZpZXdQcm9qTWF0cml4OwpvdXQgdmVjMyB3b3JsZFBv"
-     "c2l0aW9uOwpvdXQgdmVjMyB3b3JsZE5vcm1hbDsKb3V0IHZlYzIgdGV4Q29vcmQ7CnZvaWQgbWFpbigpIHsKCXZl"
-     "YzQgd29ybGQgPSBtb2RlbE1hdHJpeCAqIHZlYzQocG9zaXRpb24sIDEuMCk7Cgl3b3JsZFBvc2l0aW9uID0gd29y"
-     "bGQueHl6OwoJd29ybGROb3JtYWwgPSBtYXQzKHRyYW5zcG9zZShpbnZlcnNlKG1vZGVsTWF0cml4KSkpICogbm9y"
-     "bWFsOwoJdGV4Q29vcmQgPSB1djsKCWdsX1Bvc2l0aW9uID0gdmlld1Byb2pNYXRyaXggKiB3b3JsZDsKfQo=",
+    {"phongPhong", meshVertex,
      "I3ZlcnNpb24gMzMwIGNvcmUKaW4gdmVjMyB3b3JsZFBvc2l0aW9uOwppbiB2ZWMzIHdvcmxkTm9ybWFsOwppbiB2"
      "ZWMyIHRleENvb3JkOwp1bmlmb3JtIHZlYzMgY2FtZXJhX3dvcmxkOwp1bmlmb3JtIHZlYzMgbGlnaHRQb3NpdGlv"
      "biA9IHZlYzMoMC4wLCAxMC4wLCAwLjApOwp1bmlmb3JtIHZlYzMgbGlnaHRDb2xvciA9IHZlYzMoMS4wKTsKdW5p"
@@ -154,14 +123,7 @@ const EncodedEntry encodedTable[] = {
      "MCksIHNwZWN1bGFyQWxwaGEpOwoJdmVjMyBsaXQgPSBiYXNlQ29sb3IgKiAobWF0ZXJpYWxDb2VmZmljaWVudHMu"
      "eCArIG1hdGVyaWFsQ29lZmZpY2llbnRzLnkgKiBkaWZmdXNlKQoJCSsgbWF0ZXJpYWxDb2VmZmljaWVudHMueiAq"
      "IHNwZWN1bGFyOwoJY29sb3IgPSB2ZWM0KGxpdCAqIGxpZ2h0Q29sb3IsIDEuMCk7Cn0K"},
-    {"phongPhongBonus",
-     "I3ZlcnNpb24gMzMwIGNvcmUKbGF5b3V0KGxvY2F0aW9uID0gMCkgaW4gdmVjMyBwb3NpdGlvbjsKbGF5b3V0KGxv"
-     "Y2F0aW9uID0gMSkgaW4gdmVjMyBub3JtYWw7CmxheW91dChsb2NhdGlvbiA9IDIpIGluIHZlYzIgdXY7CnVuaWZv"
-     "cm0gbWF0NCBtb2RlbE1hdHJpeDsKdW5pZm9ybSBtYXQ0IHZpZXdQcm9qTWF0cml4OwpvdXQgdmVjMyB3b3JsZFBv"
-     "c2l0aW9uOwpvdXQgdmVjMyB3b3JsZE5vcm1hbDsKb3V0IHZlYzIgdGV4Q29vcmQ7CnZvaWQgbWFpbigpIHsKCXZl"
-     "YzQgd29ybGQgPSBtb2RlbE1hdHJpeCAqIHZlYzQocG9zaXRpb24sIDEuMCk7Cgl3b3JsZFBvc2l0aW9uID0gd29y"
-     "bGQueHl6OwoJd29ybGROb3JtYWwgPSBtYXQzKHRyYW5zcG9zZShpbnZlcnNlKG1vZGVsTWF0cml4KSkpICogbm9y"
-     "bWFsOwoJdGV4Q29vcmQgPSB1djsKCWdsX1Bvc2l0aW9uID0gdmlld1Byb2pNYXRyaXggKiB3b3JsZDsKfQo=",
+    {"phongPhongBonus", meshVertex,
      "I3ZlcnNpb24gMzMwIGNvcmUKaW4gdmVjMyB3b3JsZFBvc2l0aW9uOwppbiB2ZWMzIHdvcmxkTm9ybWFsOwppbiB2"
      "ZWMyIHRleENvb3JkOwp1bmlmb3JtIHZlYzMgY2FtZXJhX3dvcmxkOwp1bmlmb3JtIHZlYzMgbGlnaHRQb3NpdGlv"
      "biA9IHZlYzMoMC4wLCAxMC4wLCAwLjApOwp1bmlmb3JtIHZlYzMgbGlnaHRDb2xvciA9IHZlYzMoMS4wKTsKdW5p"
@@ -178,14 +140,7 @@ const EncodedEntry encodedTable[] = {
      "Q29lZmZpY2llbnRzLnggKyBtYXRlcmlhbENvZWZmaWNpZW50cy55ICogZGlmZnVzZSAqIGZhbGxvZmYpCgkJKyBt"
      "YXRlcmlhbENvZWZmaWNpZW50cy56ICogc3BlY3VsYXIgKiBmYWxsb2ZmOwoJY29sb3IgPSB2ZWM0KGxpdCAqIGxp"
      "Z2h0Q29sb3IsIDEuMCk7Cn0K"},
-    {"specularMap",
-     "I3ZlcnNpb24gMzMwIGNvcmUKbGF5b3V0KGxvY2F0aW9uID0gMCkgaW4gdmVjMyBwb3NpdGlvbjsKbGF5b3V0KGxv"
-     "Y2F0aW9uID0gMSkgaW4gdmVjMyBub3JtYWw7CmxheW91dChsb2NhdGlvbiA9IDIpIGluIHZlYzIgdXY7CnVuaWZv"
-     "cm0gbWF0NCBtb2RlbE1hdHJpeDsKdW5pZm9ybSBtYXQ0IHZpZXdQcm9qTWF0cml4OwpvdXQgdmVjMyB3b3JsZFBv"
-     "c2l0aW9uOwpvdXQgdmVjMyB3b3JsZE5vcm1hbDsKb3V0IHZlYzIgdGV4Q29vcmQ7CnZvaWQgbWFpbigpIHsKCXZl"
-     "YzQgd29ybGQgPSBtb2RlbE1hdHJpeCAqIHZlYzQocG9zaXRpb24sIDEuMCk7Cgl3b3JsZFBvc2l0aW9uID0gd29y"
-     "bGQueHl6OwoJd29ybGROb3JtYWwgPSBtYXQzKHRyYW5zcG9zZShpbnZlcnNlKG1vZGVsTWF0cml4KSkpICogbm9y"
-     "bWFsOwoJdGV4Q29vcmQgPSB1djsKCWdsX1Bvc2l0aW9uID0gdmlld1Byb2pNYXRyaXggKiB3b3JsZDsKfQo=",
+    {"specularMap", meshVertex,
      "I3ZlcnNpb24gMzMwIGNvcmUKaW4gdmVjMyB3b3JsZFBvc2l0aW9uOwppbiB2ZWMzIHdvcmxkTm9ybWFsOwppbiB2"
      "ZWMyIHRleENvb3JkOwp1bmlmb3JtIHZlYzMgY2FtZXJhX3dvcmxkOwp1bmlmb3JtIHZlYzMgbGlnaHRQb3NpdGlv"
      "biA9IHZlYzMoMC4wLCAxMC4wLCAwLjApOwp1bmlmb3JtIHZlYzMgbGlnaHRDb2xvciA9IHZlYzMoMS4wKTsKdW5p"
@@ -200,14 +155,7 @@ const EncodedEntry encodedTable[] = {
      "ZWN1bGFyVGV4dHVyZSwgdGV4Q29vcmQpLnI7Cgl2ZWMzIGxpdCA9IGFsYmVkbyAqIChtYXRlcmlhbENvZWZmaWNp"
      "ZW50cy54ICsgbWF0ZXJpYWxDb2VmZmljaWVudHMueSAqIGRpZmZ1c2UpCgkJKyBnbG9zcyAqIG1hdGVyaWFsQ29l"
      "ZmZpY2llbnRzLnogKiBzcGVjdWxhcjsKCWNvbG9yID0gdmVjNChsaXQgKiBsaWdodENvbG9yLCAxLjApOwp9Cg=="},
-    {"texture",
-     "I3ZlcnNpb24gMzMwIGNvcmUKbGF5b3V0KGxvY2F0aW9uID0gMCkgaW4gdmVjMyBwb3NpdGlvbjsKbGF5b3V0KGxv"
-     "Y2F0aW9uID0gMSkgaW4gdmVjMyBub3JtYWw7CmxheW91dChsb2NhdGlvbiA9IDIpIGluIHZlYzIgdXY7CnVuaWZv"
-     "cm0gbWF0NCBtb2RlbE1hdHJpeDsKdW5pZm9ybSBtYXQ0IHZpZXdQcm9qTWF0cml4OwpvdXQgdmVjMyB3b3JsZFBv"
-     "c2l0aW9uOwpvdXQgdmVjMyB3b3JsZE5vcm1hbDsKb3V0IHZlYzIgdGV4Q29vcmQ7CnZvaWQgbWFpbigpIHsKCXZl"
-     "YzQgd29ybGQgPSBtb2RlbE1hdHJpeCAqIHZlYzQocG9zaXRpb24sIDEuMCk7Cgl3b3JsZFBvc2l0aW9uID0gd29y"
-     "bGQueHl6OwoJd29ybGROb3JtYWwgPSBtYXQzKHRyYW5zcG9zZShpbnZlcnNlKG1vZGVsTWF0cml4KSkpICogbm9y"
-     "bWFsOwoJdGV4Q29vcmQgPSB1djsKCWdsX1Bvc2l0aW9uID0gdmlld1Byb2pNYXRyaXggKiB3b3JsZDsKfQo=",
+    {"texture", meshVertex,
      "I3ZlcnNpb24gMzMwIGNvcmUKaW4gdmVjMyB3b3JsZFBvc2l0aW9uOwppbiB2ZWMzIHdvcmxkTm9ybWFsOwppbiB2"
      "ZWMyIHRleENvb3JkOwp1bmlmb3JtIHZlYzMgY2FtZXJhX3dvcmxkOwp1bmlmb3JtIHZlYzMgbGlnaHRQb3NpdGlv"
      "biA9IHZlYzMoMC4wLCAxMC4wLCAwLjApOwp1bmlmb3JtIHZlYzMgbGlnaHRDb2xvciA9IHZlYzMoMS4wKTsKdW5p"
@@ -221,14 +169,7 @@ const EncodedEntry encodedTable[] = {
      "LnJnYjsKCXZlYzMgbGl0ID0gYWxiZWRvICogKG1hdGVyaWFsQ29lZmZpY2llbnRzLnggKyBtYXRlcmlhbENvZWZm"
      "aWNpZW50cy55ICogZGlmZnVzZSkKCQkrIG1hdGVyaWFsQ29lZmZpY2llbnRzLnogKiBzcGVjdWxhcjsKCWNvbG9y"
      "ID0gdmVjNChsaXQgKiBsaWdodENvbG9yLCAxLjApOwp9Cg=="},
-    {"textureBonus",
-     "I3ZlcnNpb24gMzMwIGNvcmUKbGF5b3V0KGxvY2F0aW9uID0gMCkgaW4gdmVjMyBwb3NpdGlvbjsKbGF5b3V0KGxv"
-     "Y2F0aW9uID0gMSkgaW4gdmVjMyBub3JtYWw7CmxheW91dChsb2NhdGlvbiA9IDIpIGluIHZlYzIgdXY7CnVuaWZv"
-     "cm0gbWF0NCBtb2RlbE1hdHJpeDsKdW5pZm9ybSBtYXQ0IHZpZXdQcm9qTWF0cml4OwpvdXQgdmVjMyB3b3JsZFBv"
-     "c2l0aW9uOwpvdXQgdmVjMyB3b3JsZE5vcm1hbDsKb3V0IHZlYzIgdGV4Q29vcmQ7CnZvaWQgbWFpbigpIHsKCXZl"
-     "YzQgd29ybGQgPSBtb2RlbE1hdHJpeCAqIHZlYzQocG9zaXRpb24sIDEuMCk7Cgl3b3JsZFBvc2l0aW9uID0gd29y"
-     "bGQueHl6OwoJd29ybGROb3JtYWwgPSBtYXQzKHRyYW5zcG9zZShpbnZlcnNlKG1vZGVsTWF0cml4KSkpICogbm9y"
-     "bWFsOwoJdGV4Q29vcmQgPSB1djsKCWdsX1Bvc2l0aW9uID0gdmlld1Byb2pNYXRyaXggKiB3b3JsZDsKfQo=",
+    {"textureBonus", meshVertex,
      "I3ZlcnNpb24gMzMwIGNvcmUKaW4gdmVjMyB3b3JsZFBvc2l0aW9uOwppbiB2ZWMzIHdvcmxkTm9ybWFsOwppbiB2"
      "ZWMyIHRleENvb3JkOwp1bmlmb3JtIHZlYzMgY2FtZXJhX3dvcmxkOwp1bmlmb3JtIHZlYzMgbGlnaHRQb3NpdGlv"
      "biA9IHZlYzMoMC4wLCAxMC4wLCAwLjApOwp1bmlmb3JtIHZlYzMgbGlnaHRDb2xvciA9IHZlYzMoMS4wKTsKdW5p"
@@ -243,7 +184,6 @@ const EncodedEntry encodedTable[] = {
      "Q29lZmZpY2llbnRzLnggKyBtYXRlcmlhbENvZWZmaWNpZW50cy55ICogZGlmZnVzZSkKCQkrIG1hdGVyaWFsQ29l"
      "ZmZpY2llbnRzLnogKiBzcGVjdWxhcjsKCWNvbG9yID0gdmVjNChsaXQgKiBsaWdodENvbG9yLCBhbGJlZG8uYSk7"
      "Cn0K"},
-
 };
 
 std::map<std::string, ShaderSourcePair> decodeTable() {

@@ -6,7 +6,8 @@
 #include <assimp/scene.h>
 
 #include <glm/geometric.hpp>
-#include <iostream>
+
+#include "framework/scene_import.h"
 
 LightSet lightSet;
 
@@ -55,13 +56,8 @@ void addPointLight(const aiScene& scene, const aiLight& source) {
 }  // namespace
 
 void loadLights(const std::string& path) {
-    const aiScene* scene =
-        aiImportFile(("assets/" + path).c_str(), aiProcessPreset_TargetRealtime_MaxQuality);
-    if (scene == nullptr || scene->mRootNode == nullptr) {
-        std::cerr << "Could not load file " << path << ": " << aiGetErrorString() << std::endl;
-        aiReleaseImport(scene);
-        return;
-    }
+    const aiScene* scene = importScene(path, aiProcessPreset_TargetRealtime_MaxQuality);
+    if (scene == nullptr) return;
     for (unsigned int i = 0; i < scene->mNumLights; ++i) {
         const aiLight& source = *scene->mLights[i];
         if (source.mType == aiLightSource_DIRECTIONAL) {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <glm/geometric.hpp>
 
-#include "framework/dds.h"
+#include "framework/texture.h"
 
 namespace {
 
@@ -28,17 +28,10 @@ std::array<std::array<GLubyte, 4>, ParticleEmitter::maxParticles> scratchColours
 
 void loadFlameTexture(GLuint texture) {
     glBindTexture(GL_TEXTURE_2D, texture);
-    const DDSImage image = ReadDDS(flameTexturePath);
-    if (image.data != nullptr) {
-        // The flame is always a DXT1 image.
-        glCompressedTexImage2D(GL_TEXTURE_2D, 0, GL_COMPRESSED_RGBA_S3TC_DXT1_EXT,
-                               static_cast<GLsizei>(image.width),
-                               static_cast<GLsizei>(image.height), 0,
-                               static_cast<GLsizei>(image.size), image.data.get());
-        glGenerateMipmap(GL_TEXTURE_2D);
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    DDSUpload flame;
+    flame.format = GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;  // the flame is always a DXT1 image
+    flame.uploadEmpty = false;
+    uploadDDS(ReadDDS(flameTexturePath), flame);
 }
 
 }  // namespace

@@ -1,14 +1,9 @@
 #include "physics/character_controller.h"
 
-#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
-#include <btBulletCollisionCommon.h>
-
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
-
-#include "physics/physics_world.h"
 
 // How a move works (the numbers match the character controller the game was tuned with):
 //
@@ -16,74 +11,23 @@
 //   stops the skin short of the first hit along the motion and turns the rest of the vector into
 //   the part tangent to the hit normal. It repeats up to its iteration limit and stops early when
 //   the remaining vector turns against the pass's own direction, which keeps the capsule from
-//   shaking in concave corners.
+//   shaking in concave corners. Which hits count is the sweep's business (capsule_sweep.h).
 // - A move runs an up pass, a side pass and a down pass. The down pass records the triangle or
 //   obstacle stood on; the side pass records the wall met. A steep triangle under the feet (or,
 //   in constrained climbing, a steep wall met above the feet) makes the surface non-walkable: the
 //   move is then redone as a "walk experiment" with the horizontal input dropped, where the down
 //   pass may slide along the slope.
-// - Sweeps are single-sided, and hits on triangles the capsule only skims along are dropped:
-//   Bullet's conservative advancement reports anything within a millimetre as a hit, which would
-//   otherwise catch the capsule on the seams of a flat floor. Among hits within a millimetre of
-//   each other the one facing the motion most is kept, so an edge returns the floor and not the
-//   wall.
 // - A capsule that starts a pass inside static geometry is pushed out along the combined contact
 //   normals (grown by the skin) instead of moving. Box obstacles never push: a capsule inside a
 //   box walks out of it freely.
 
 namespace {
 
-constexpr float sameDistance = 1e-3f;      // hits closer than this are ties
-constexpr float overlapTolerance = 1e-4f;  // contact distances below -this are overlaps
 constexpr int passIterations = 10;
 constexpr int recoveryIterations = 4;
 
 bool almostZero(const glm::dvec3& v) {
     return std::abs(v.x) <= 1e-6 && std::abs(v.y) <= 1e-6 && std::abs(v.z) <= 1e-6;
-}
-
-btVector3 toBullet(const glm::dvec3& v) {
-    return {static_cast<btScalar>(v.x), static_cast<btScalar>(v.y), static_cast<btScalar>(v.z)};
-}
-
-glm::vec3 fromBullet(const btVector3& v) {
-    return {v.x(), v.y(), v.z()};
-}
-
-CollisionObjectKind kindOf(const btCollisionObject* object) {
-    return static_cast<CollisionObjectKind>(object->getUserIndex());
-}
-
-bool isStatic(CollisionObjectKind kind) {
-    return kind == CollisionObjectKind::staticMesh || kind == CollisionObjectKind::groundPlane;
-}
-
-// The plane of the static triangle a query met.
-struct Face {
-    bool valid = false;
-    glm::vec3 normal{0.0f};
-    float offset = 0.0f;   // normal · any corner
-    float highest = 0.0f;  // largest y of the corners
-};
-
-Face faceOf(const btCollisionObject* object, int triangleIndex) {
-    switch (kindOf(object)) {
-        case CollisionObjectKind::groundPlane:
-            // The plane counts as triangles at height 0.
-            return {true, {0.0f, 1.0f, 0.0f}, 0.0f, 0.0f};
-        case CollisionObjectKind::staticMesh: {
-            const auto* mesh = static_cast<const CookedTriangleMesh*>(object->getUserPointer());
-            if (mesh == nullptr || triangleIndex < 0 ||
-                static_cast<std::size_t>(triangleIndex) >= mesh->triangleCount()) {
-                return {};
-            }
-            const glm::vec3& n = mesh->faceNormals[triangleIndex];
-            if (n == glm::vec3(0.0f)) return {};
-            return {true, n, mesh->planeOffsets[triangleIndex], mesh->highestCorner[triangleIndex]};
-        }
-        default:
-            return {};
-    }
 }
 
 glm::dvec3 obstacleToWorld(const BoxObstacle& box, const glm::dvec3& local) {
@@ -98,164 +42,6 @@ bool steep(const glm::vec3& normal, float slopeLimit) {
     const float up = normal.y;
     return up >= 0.0f && up < slopeLimit;
 }
-
-struct SweepHit {
-    bool valid = false;
-    float distance = 0.0f;
-    glm::vec3 normal{0.0f};  // contact normal, towards the capsule
-    glm::vec3 point{0.0f};
-    const btCollisionObject* object = nullptr;
-    CollisionObjectKind kind = CollisionObjectKind::none;
-    ObstacleHandle obstacle = invalidObstacleHandle;
-    Face face;
-};
-
-class SweepCallback : public btCollisionWorld::ConvexResultCallback {
-public:
-    SweepCallback(const glm::vec3& dir, float length, const glm::vec3& segmentA,
-                  const glm::vec3& segmentB, float radius, const ObstacleContext* obstacles,
-                  const std::vector<const btCollisionObject*>& ignored)
-        : dir(dir),
-          length(length),
-          segmentA(segmentA),
-          segmentB(segmentB),
-          radius(radius),
-          obstacles(obstacles),
-          ignored(ignored) {}
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!ConvexResultCallback::needsCollision(proxy)) return false;
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        const CollisionObjectKind kind = kindOf(object);
-        if (kind == CollisionObjectKind::obstacle) {
-            return obstacles != nullptr && object->getUserPointer() == obstacles &&
-                   std::find(ignored.begin(), ignored.end(), object) == ignored.end();
-        }
-        return isStatic(kind);
-    }
-
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
-                             bool normalInWorldSpace) override {
-        const btCollisionObject* object = result.m_hitCollisionObject;
-        SweepHit hit;
-        hit.valid = true;
-        hit.object = object;
-        hit.kind = kindOf(object);
-        hit.distance = result.m_hitFraction * length;
-        hit.normal = fromBullet(normalInWorldSpace ? result.m_hitNormalLocal
-                                                   : object->getWorldTransform().getBasis() *
-                                                         result.m_hitNormalLocal);
-        hit.point = fromBullet(result.m_hitPointLocal);
-        if (hit.kind == CollisionObjectKind::obstacle) {
-            hit.obstacle = static_cast<ObstacleHandle>(object->getUserIndex2());
-        } else {
-            const int triangle =
-                result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
-            hit.face = faceOf(object, triangle);
-            if (!hit.face.valid) return m_closestHitFraction;
-            const float facing = glm::dot(hit.face.normal, dir);
-            // Single-sided: the back of a triangle never blocks.
-            if (facing > 0.0f) return m_closestHitFraction;
-            // Moving along a triangle's plane from above it: a skim reported by the sweep's
-            // tolerance, not a hit.
-            if (facing > -1e-4f) {
-                const float above = std::min(glm::dot(hit.face.normal, segmentA),
-                                             glm::dot(hit.face.normal, segmentB)) -
-                                    hit.face.offset - radius;
-                if (above > -1e-3f) return m_closestHitFraction;
-            }
-        }
-        if (!best.valid || hit.distance < best.distance - sameDistance) {
-            best = hit;
-        } else if (hit.distance <= best.distance + sameDistance && facing(hit) < facing(best)) {
-            best = hit;
-        }
-        m_closestHitFraction = std::min(1.0f, (best.distance + sameDistance) / length);
-        return m_closestHitFraction;
-    }
-
-    SweepHit best;
-
-private:
-    float facing(const SweepHit& hit) const {
-        return glm::dot(hit.face.valid ? hit.face.normal : hit.normal, dir);
-    }
-
-    glm::vec3 dir;
-    float length;
-    glm::vec3 segmentA;
-    glm::vec3 segmentB;
-    float radius;
-    const ObstacleContext* obstacles;
-    const std::vector<const btCollisionObject*>& ignored;
-};
-
-// Contacts of the probe capsule with static geometry, deeper than the overlap tolerance.
-struct StaticContact {
-    const btCollisionObject* object;
-    glm::vec3 normal;  // from the geometry towards the capsule
-    float distance;    // negative
-    Face face;
-};
-
-class StaticContactCallback : public btCollisionWorld::ContactResultCallback {
-public:
-    explicit StaticContactCallback(const btCollisionObject* probe) : probe(probe) {
-        m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
-        m_collisionFilterMask = staticCollisionGroup;
-    }
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!ContactResultCallback::needsCollision(proxy)) return false;
-        return isStatic(kindOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
-    }
-
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0,
-                             int part0, int index0, const btCollisionObjectWrapper* wrap1,
-                             int part1, int index1) override {
-        const bool probeFirst = wrap0->getCollisionObject() == probe;
-        const btCollisionObjectWrapper* other = probeFirst ? wrap1 : wrap0;
-        const btCollisionObjectWrapper* self = probeFirst ? wrap0 : wrap1;
-        const int part = probeFirst ? part1 : part0;
-        const int index = probeFirst ? index1 : index0;
-        const btCollisionObject* object = other->getCollisionObject();
-        if (kindOf(object) == CollisionObjectKind::staticMesh) {
-            // Contacts near a seam of two coplanar triangles come back with tilted normals;
-            // the edge map turns them back into the face normal.
-            btAdjustInternalEdgeContacts(point, other, self, part, index);
-        }
-        const float distance = point.getDistance();
-        if (distance >= -overlapTolerance) return 0;
-        glm::vec3 normal = fromBullet(point.m_normalWorldOnB);
-        if (!probeFirst) normal = -normal;
-        contacts.push_back({object, normal, distance, faceOf(object, index)});
-        return 0;
-    }
-
-    std::vector<StaticContact> contacts;
-
-private:
-    const btCollisionObject* probe;
-};
-
-class ObstacleRayCallback : public btCollisionWorld::ClosestRayResultCallback {
-public:
-    ObstacleRayCallback(const btVector3& from, const btVector3& to,
-                        const ObstacleContext* obstacles)
-        : ClosestRayResultCallback(from, to), obstacles(obstacles) {
-        m_collisionFilterMask = obstacleCollisionGroup;
-    }
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!ClosestRayResultCallback::needsCollision(proxy)) return false;
-        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return kindOf(object) == CollisionObjectKind::obstacle &&
-               object->getUserPointer() == obstacles;
-    }
-
-private:
-    const ObstacleContext* obstacles;
-};
 
 }  // namespace
 
@@ -289,14 +75,9 @@ struct CharacterController::MoveState {
 };
 
 CharacterController::CharacterController(btCollisionWorld& world, const CapsuleControllerDesc& desc)
-    : world(world), desc(desc), centre(desc.position) {
-    capsule = std::make_unique<btCapsuleShape>(desc.radius, desc.height);
-    skinCapsule = std::make_unique<btCapsuleShape>(desc.radius + desc.contactOffset, desc.height);
-    probe = std::make_unique<btCollisionObject>();
-    probe->setCollisionShape(skinCapsule.get());
-}
-
-CharacterController::~CharacterController() = default;
+    : desc(desc),
+      centre(desc.position),
+      queries(world, desc.radius, desc.height, desc.contactOffset) {}
 
 bool CharacterController::setPosition(const glm::dvec3& position) {
     centre = position;
@@ -314,12 +95,10 @@ void CharacterController::invalidateCache() {
 }
 
 float CharacterController::staticPenetration() const {
-    probe->setCollisionShape(skinCapsule.get());
-    probe->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBullet(centre)));
-    StaticContactCallback contacts(probe.get());
-    world.contactTest(probe.get(), contacts);
     float deepest = 0.0f;
-    for (const StaticContact& c : contacts.contacts) deepest = std::min(deepest, c.distance);
+    for (const StaticContact& c : queries.skinContacts(centre)) {
+        deepest = std::min(deepest, c.distance);
+    }
     return deepest;
 }
 
@@ -327,26 +106,21 @@ float CharacterController::staticPenetration() const {
 // the contacts' separations are combined per axis (the largest push each way, averaged when they
 // disagree), and the whole is repeated a few times. The capsule ends about the skin away.
 bool CharacterController::recoverFromOverlap() {
-    probe->setCollisionShape(skinCapsule.get());
     bool moved = false;
     for (int iteration = 0; iteration < recoveryIterations; ++iteration) {
-        probe->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBullet(centre)));
-        StaticContactCallback found(probe.get());
-        world.contactTest(probe.get(), found);
-        if (found.contacts.empty()) break;
+        const std::vector<StaticContact> found = queries.skinContacts(centre);
+        if (found.empty()) break;
         std::vector<const btCollisionObject*> objects;
-        for (const StaticContact& c : found.contacts) {
+        for (const StaticContact& c : found) {
             if (std::find(objects.begin(), objects.end(), c.object) == objects.end()) {
                 objects.push_back(c.object);
             }
         }
         for (const btCollisionObject* object : objects) {
-            probe->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBullet(centre)));
-            StaticContactCallback pair(probe.get());
-            world.contactPairTest(probe.get(), const_cast<btCollisionObject*>(object), pair);
-            if (pair.contacts.empty()) continue;
+            const std::vector<StaticContact> pair = queries.skinContacts(centre, *object);
+            if (pair.empty()) continue;
             glm::dvec3 low(0.0), high(0.0);
-            for (const StaticContact& c : pair.contacts) {
+            for (const StaticContact& c : pair) {
                 const glm::dvec3 push = glm::dvec3(c.normal) * static_cast<double>(c.distance);
                 low = glm::min(low, push);
                 high = glm::max(high, push);
@@ -376,17 +150,12 @@ CharacterController::PassResult CharacterController::pass(MoveState& state,
     if (displacement == glm::dvec3(0.0)) return result;
 
     const double skin = desc.contactOffset;
-    const float halfSegment = desc.height * 0.5f;
     glm::dvec3 current = centre;
     glm::dvec3 target = centre + displacement;
 
     // Overlap of the raw capsule with static geometry the motion does not leave.
     const auto overlapsStatic = [&](const glm::dvec3& at, const glm::vec3& dir) {
-        probe->setCollisionShape(capsule.get());
-        probe->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBullet(at)));
-        StaticContactCallback contacts(probe.get());
-        world.contactTest(probe.get(), contacts);
-        for (const StaticContact& c : contacts.contacts) {
+        for (const StaticContact& c : queries.contacts(at)) {
             if (!c.face.valid || glm::dot(c.face.normal, dir) <= 0.0f) return true;
         }
         return false;
@@ -409,21 +178,11 @@ CharacterController::PassResult CharacterController::pass(MoveState& state,
             return result;
         }
 
-        const glm::vec3 from(current);
-        const glm::vec3 segmentA = from + glm::vec3(0.0f, halfSegment, 0.0f);
-        const glm::vec3 segmentB = from - glm::vec3(0.0f, halfSegment, 0.0f);
         const float sweepLength = static_cast<float>(length + skin);
         std::vector<const btCollisionObject*> ignored;
         SweepHit hit;
         for (;;) {
-            SweepCallback sweep(dirF, sweepLength, segmentA, segmentB, desc.radius, state.obstacles,
-                                ignored);
-            world.convexSweepTest(
-                capsule.get(), btTransform(btQuaternion::getIdentity(), toBullet(current)),
-                btTransform(btQuaternion::getIdentity(),
-                            toBullet(current + dir * static_cast<double>(sweepLength))),
-                sweep);
-            hit = sweep.best;
+            hit = queries.sweep(current, dir, sweepLength, state.obstacles, ignored);
             // A box the capsule is already inside neither blocks nor pushes.
             if (hit.valid && hit.kind == CollisionObjectKind::obstacle && hit.distance == 0.0f) {
                 ignored.push_back(hit.object);
@@ -593,14 +352,12 @@ ControllerCollisionFlags CharacterController::move(const glm::vec3& displacement
 
     // Riding: follow the motion of the obstacle stood on in the last move.
     if (obstacles != nullptr && touchedObstacle == invalidObstacleHandle && !touchedStatic) {
-        const btVector3 from = toBullet(centre);
-        const btVector3 to = toBullet(centre - glm::dvec3(0.0, halfHeight, 0.0));
-        ObstacleRayCallback ray(from, to, obstacles);
-        world.rayTest(from, to, ray);
-        if (ray.hasHit()) {
+        const ObstacleTouch below =
+            queries.obstacleOnRay(centre, centre - glm::dvec3(0.0, halfHeight, 0.0), *obstacles);
+        if (below.obstacle != invalidObstacleHandle) {
             touchedContext = obstacles;
-            touchedObstacle = static_cast<ObstacleHandle>(ray.m_collisionObject->getUserIndex2());
-            touchWorld = glm::dvec3(fromBullet(ray.m_hitPointWorld));
+            touchedObstacle = below.obstacle;
+            touchWorld = below.point;
             if (const BoxObstacle* box = obstacles->getObstacle(touchedObstacle)) {
                 touchLocal = worldToObstacle(*box, touchWorld);
             }

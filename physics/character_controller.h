@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
+#include "physics/capsule_sweep.h"
 #include "physics/collision_flags.h"
 #include "physics/obstacle_context.h"
 
-class btCapsuleShape;
 class btCollisionObject;
 class btCollisionWorld;
 class CharacterController;
@@ -72,7 +72,6 @@ struct CapsuleControllerDesc {
 class CharacterController {
 public:
     CharacterController(btCollisionWorld& world, const CapsuleControllerDesc& desc);
-    ~CharacterController();
     CharacterController(const CharacterController&) = delete;
     CharacterController& operator=(const CharacterController&) = delete;
 
@@ -99,7 +98,6 @@ public:
     float staticPenetration() const;
 
 private:
-    struct Sweep;
     struct PassResult {
         bool moved = false;
         int hits = 0;
@@ -114,13 +112,10 @@ private:
                                            float minDistance);
     bool recoverFromOverlap();
 
-    btCollisionWorld& world;
     CapsuleControllerDesc desc;
     glm::dvec3 centre;
     bool overlapRecovery = true;
-    std::unique_ptr<btCapsuleShape> capsule;      // the raw capsule, swept
-    std::unique_ptr<btCapsuleShape> skinCapsule;  // grown by the contact offset, for push-out
-    std::unique_ptr<btCollisionObject> probe;     // carries either shape for contact queries
+    CapsuleSweep queries;  // the capsule's sweeps and contacts in the world
 
     // What the last move stood on, for riding in the next one.
     const ObstacleContext* touchedContext = nullptr;

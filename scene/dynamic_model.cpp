@@ -7,22 +7,17 @@
 
 #include <iostream>
 
+#include "framework/scene_import.h"
+
 DynamicModel::DynamicModel(std::string fileName, glm::vec3 position,
                            std::vector<std::shared_ptr<Shader>> shaders,
                            PhysicsWorld& /*physicsWorld*/, ObstacleContext& obstacleContext,
                            Frustum& frustum)
     : Model(std::move(fileName), position, std::move(shaders), frustum),
       obstacleContext(obstacleContext) {
-    const std::string path = "assets/" + this->fileName;
     // No PreTransformVertices: the node tree and its transformations must survive.
-    const aiScene* scene = aiImportFile(path.c_str(), aiProcessPreset_TargetRealtime_MaxQuality);
-    if (scene == nullptr || scene->mRootNode == nullptr) {
-        reportImportFailure(this->fileName);
-        if (scene != nullptr) {
-            aiReleaseImport(scene);
-        }
-        return;
-    }
+    const aiScene* scene = importScene(this->fileName, aiProcessPreset_TargetRealtime_MaxQuality);
+    if (scene == nullptr) return;
     // The root node itself is not animated: its transformation and meshes are ignored.
     const aiNode& root = *scene->mRootNode;
     for (unsigned i = 0; i < root.mNumChildren; ++i) {

@@ -123,16 +123,20 @@ void Mesh::loadSilhouette(const std::string& name, const MeshGeometry& geometry)
 
 void Mesh::draw() {
     shader->use();
-    shader->setUniform("modelMatrix", modelMatrix);
+    drawWithShader(*shader);
+}
+
+void Mesh::drawWithShader(Shader& program) {
+    program.setUniform("modelMatrix", modelMatrix);
     glActiveTexture(GL_TEXTURE0 + diffuseTexture);
-    shader->setUniform("diffuseTexture", static_cast<int>(diffuseTexture));
+    program.setUniform("diffuseTexture", static_cast<int>(diffuseTexture));
     glBindTexture(GL_TEXTURE_2D, diffuseTexture);
-    shader->setUniform("baseColorDiffuse", baseColorDiffuse);
+    program.setUniform("baseColorDiffuse", baseColorDiffuse);
     glActiveTexture(GL_TEXTURE0 + specularTexture);
-    shader->setUniform("specularTexture", static_cast<int>(specularTexture));
+    program.setUniform("specularTexture", static_cast<int>(specularTexture));
     glBindTexture(GL_TEXTURE_2D, specularTexture);
-    shader->setUniform("materialCoefficients", materialCoefficients);
-    shader->setUniform("specularAlpha", specularAlpha);
+    program.setUniform("materialCoefficients", materialCoefficients);
+    program.setUniform("specularAlpha", specularAlpha);
     glBindVertexArray(vertexArray);
     glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
 }

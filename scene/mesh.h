@@ -53,9 +53,13 @@ public:
     // surface, "Failed calculation of Sillhouette: " + name; such a mesh casts no shadow.
     void loadSilhouette(const std::string& name, const MeshGeometry& geometry);
 
-    // Draws the surface with `shader` and the mesh's material. Leaves the mesh's vertex array
-    // bound and the specular texture's unit selected.
+    // Draws the surface with `shader` (made current here) and the mesh's material. Leaves the
+    // mesh's vertex array bound and the specular texture's unit selected.
     void draw();
+    // The same with `program`, which the caller has made current: sets "modelMatrix" and the
+    // material (textures bound on the units of their names), then draws. The one material binding
+    // of every mesh draw.
+    void drawWithShader(Shader& program);
 
     // Bounds as stored; an animated mesh adds the translation of its current matrix.
     virtual BoundingBox getBoundingBox() const;

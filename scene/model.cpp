@@ -10,7 +10,8 @@
 #include <iostream>
 
 #include "framework/brightness.h"
-#include "framework/dds.h"
+#include "framework/scene_import.h"
+#include "framework/texture.h"
 #include "physics/collision_mesh.h"
 
 glm::mat4 toMat4(const aiMatrix4x4& m) {
@@ -25,27 +26,10 @@ bool isShadowlessName(const std::string& name) {
     return name.find("Plane") != std::string::npos || name.find("no_shadow") != std::string::npos;
 }
 
-void reportImportFailure(const std::string& fileName) {
-    std::cerr << "Could not load file " << fileName << ": " << aiGetErrorString() << std::endl;
-}
-
 bool isInLightRange(const Mesh& mesh, const PointLight& light) {
     const glm::vec3 centre = mesh.boundsCentre + glm::vec3(mesh.modelMatrix[3]);
     return glm::distance(centre, light.position) <= light.radius + mesh.boundsRadius;
 }
-
-namespace {
-
-// Uploads the top level of a DDS file to the texture bound on GL_TEXTURE_2D. A file that could
-// not be read gives an empty image whose upload the driver rejects (reported by the debug
-// output); the texture object stays, empty.
-void uploadDds(const std::string& path) {
-    const DDSImage image = ReadDDS(path.c_str());
-    glCompressedTexImage2D(GL_TEXTURE_2D, 0, image.format, GLsizei(image.width),
-                           GLsizei(image.height), 0, GLsizei(image.size), image.data.get());
-}
-
-}  // namespace
 
 Model::Model(std::string fileName, glm::vec3 position, std::vector<std::shared_ptr<Shader>> shaders,
              Frustum& frustum)
@@ -56,7 +40,9 @@ Model::Model(std::string fileName, glm::vec3 position, std::vector<std::shared_p
       frustum(frustum) {
     glGenTextures(1, &defaultTexture);
     glBindTexture(GL_TEXTURE_2D, defaultTexture);
-    uploadDds("assets/textures/black_base.dds");
+    DDSUpload topLevelOnly;
+    topLevelOnly.mipmapped = false;
+    uploadDDS(ReadDDS("assets/textures/black_base.dds"), topLevelOnly);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -75,10 +61,8 @@ GLuint Model::loadMaterialTexture(const aiMaterial& material, aiTextureType type
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    uploadDds("assets/textures/dungeon/" + key);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // A file that cannot be read still gets its (empty) texture: the mesh counts as textured.
+    uploadDDS(ReadDDS(("assets/textures/dungeon/" + key).c_str()));
     glBindTexture(GL_TEXTURE_2D, 0);
     textureCache.push_back({texture, key});
     return texture;
@@ -139,18 +123,7 @@ void Model::drawWithShader(Shader& shader) {
         if (!frustum.isBoxVisible(box.min, box.max)) {
             continue;
         }
-        shader.setUniform("modelMatrix", mesh->modelMatrix);
-        glActiveTexture(GL_TEXTURE0 + mesh->diffuseTexture);
-        shader.setUniform("diffuseTexture", static_cast<int>(mesh->diffuseTexture));
-        glBindTexture(GL_TEXTURE_2D, mesh->diffuseTexture);
-        shader.setUniform("baseColorDiffuse", mesh->baseColorDiffuse);
-        glActiveTexture(GL_TEXTURE0 + mesh->specularTexture);
-        shader.setUniform("specularTexture", static_cast<int>(mesh->specularTexture));
-        glBindTexture(GL_TEXTURE_2D, mesh->specularTexture);
-        shader.setUniform("materialCoefficients", mesh->materialCoefficients);
-        shader.setUniform("specularAlpha", mesh->specularAlpha);
-        glBindVertexArray(mesh->vertexArray);
-        glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        mesh->drawWithShader(shader);
     }
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
@@ -173,16 +146,9 @@ StaticModel::StaticModel(std::string fileName, glm::vec3 position,
                          std::vector<std::shared_ptr<Shader>> shaders, PhysicsWorld& physicsWorld,
                          Frustum& frustum)
     : Model(std::move(fileName), position, std::move(shaders), frustum) {
-    const std::string path = "assets/" + this->fileName;
-    const aiScene* scene = aiImportFile(
-        path.c_str(), aiProcessPreset_TargetRealtime_MaxQuality | aiProcess_PreTransformVertices);
-    if (scene == nullptr || scene->mRootNode == nullptr) {
-        reportImportFailure(this->fileName);
-        if (scene != nullptr) {
-            aiReleaseImport(scene);
-        }
-        return;
-    }
+    const aiScene* scene = importScene(
+        this->fileName, aiProcessPreset_TargetRealtime_MaxQuality | aiProcess_PreTransformVertices);
+    if (scene == nullptr) return;
     visitNode(*scene->mRootNode, *scene, physicsWorld, modelMatrix);
     aiReleaseImport(scene);
 }

@@ -107,5 +107,3 @@ glm::mat4 toMat4(const aiMatrix4x4& matrix);
 // True for names that keep a visible mesh from casting a shadow ("Plane", "no_shadow",
 // case-sensitive, anywhere in the name).
 bool isShadowlessName(const std::string& name);
-// The standard-error line of a failed import.
-void reportImportFailure(const std::string& fileName);

@@ -1,346 +1,16 @@
-// The sound engines on OpenAL Soft. One shared system holds the device, the context, a pool of
-// sources, the cache of decoded buffers and the background thread; each engine keeps its master
-// volume, its listener and the list of its unfinished sounds.
-//
-// Every source is listener-relative. A 3D sound's position is turned into its engine's listener
-// space here, so each engine has a listener of its own although the engines share one OpenAL
-// context (whose listener stays at the origin); 2D sounds sit at the listener and do not
-// attenuate. Distance attenuation is OpenAL's inverse-distance-clamped model with the sound's
-// minimum distance as the reference distance: full volume within it, minDistance / distance
-// beyond.
-//
-// Locking: `soundMutex` guards the system, every engine state and every Sound. Public calls take
-// it; the background thread takes it to refill streams and to give finished sounds' sources back.
+// The engine calls: playing a file on an engine, the handle's setters, each engine's master
+// volume and listener. The OpenAL device, its sources, buffers and streams are the shared audio
+// device's (audio_device.h); every call here takes `soundMutex` first.
 #include "sound/sound_engine.h"
 
-#include <AL/al.h>
-#include <AL/alc.h>
-
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <cstdlib>
-#include <iostream>
-#include <map>
-#include <mutex>
-#include <set>
-#include <thread>
-#include <vector>
+#include <cmath>
 
-#include "sound/sound_decoder.h"
+#include "sound/audio_device.h"
 
 SoundEngine torchSoundEngine;
 SoundEngine playerSoundEngine;
 SoundEngine musicSoundEngine;
-
-struct SoundSystem;
-
-namespace {
-
-// Both are constant-initialised, so they are usable before and after every other static object.
-std::mutex soundMutex;
-SoundSystem* soundSystem = nullptr;
-
-constexpr int streamBufferCount = 4;
-constexpr float streamBufferSeconds = 0.25f;
-constexpr auto updateInterval = std::chrono::milliseconds(20);
-
-void closeSoundSystemAtExit();
-
-}  // namespace
-
-// A streamed file: its decoder and the buffers that cycle through the source's queue.
-struct SoundStream {
-    SoundDecoder decoder;
-    ALuint buffers[streamBufferCount] = {};
-    std::size_t framesPerBuffer = 0;
-    bool ended = false;
-    std::vector<int16_t> samples;
-
-    ~SoundStream() { alDeleteBuffers(streamBufferCount, buffers); }
-
-    // Decodes the next piece into `buffer`; false once the file has ended.
-    bool fill(ALuint buffer, bool looped) {
-        if (ended) return false;
-        samples.clear();
-        if (decoder.read(samples, framesPerBuffer, looped) == 0) {
-            ended = true;
-            return false;
-        }
-        const ALenum format = decoder.channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-        alBufferData(buffer, format, samples.data(),
-                     static_cast<ALsizei>(samples.size() * sizeof(int16_t)), decoder.sampleRate());
-        return true;
-    }
-};
-
-struct SoundEngineState {
-    float volume = 1.0f;
-    float streamingThreshold = 10.0f;
-    glm::vec3 listenerPosition{0.0f};
-    glm::vec3 listenerForward{0.0f, 0.0f, -1.0f};
-    glm::vec3 listenerUp{0.0f, 1.0f, 0.0f};
-    glm::vec3 listenerRight{1.0f, 0.0f, 0.0f};
-    glm::vec3 listenerVelocity{0.0f};
-    std::vector<std::shared_ptr<Sound>> sounds;  // every sound of this engine not yet finished
-
-    // World position to OpenAL listener space (x right, y up, -z ahead).
-    glm::vec3 toListener(const glm::vec3& world) const {
-        const glm::vec3 d = world - listenerPosition;
-        return {glm::dot(d, listenerRight), glm::dot(d, listenerUp), -glm::dot(d, listenerForward)};
-    }
-};
-
-struct SoundSystem {
-    enum class Status { unopened, open, unavailable, closed };
-
-    Status status = Status::unopened;
-    ALCdevice* device = nullptr;
-    ALCcontext* context = nullptr;
-    std::vector<ALuint> freeSources;
-    std::size_t sourceCount = 0;
-    std::size_t maxSources = 256;
-    std::map<std::string, ALuint> bufferCache;  // key: path plus "|mono" or "|native"
-    std::set<std::string> reportedFiles;        // files whose failure was already printed
-    std::vector<std::unique_ptr<SoundEngineState>> engines;
-    std::thread worker;
-    std::condition_variable wake;
-    bool stopping = false;
-
-    // Opens the device on first use. True while sound can be played.
-    bool ensureOpen() {
-        if (status == Status::unopened) open();
-        return status == Status::open;
-    }
-
-    void open() {
-        device = alcOpenDevice(nullptr);
-        if (device != nullptr) {
-            context = alcCreateContext(device, nullptr);
-            if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
-                if (context != nullptr) alcDestroyContext(context);
-                alcCloseDevice(device);
-                context = nullptr;
-                device = nullptr;
-            }
-        }
-        if (device == nullptr) {
-            status = Status::unavailable;
-            std::cout << "Sound: no audio device could be opened; the game continues without sound"
-                      << std::endl;
-            return;
-        }
-        ALCint mono = 0;
-        ALCint stereo = 0;
-        alcGetIntegerv(device, ALC_MONO_SOURCES, 1, &mono);
-        alcGetIntegerv(device, ALC_STEREO_SOURCES, 1, &stereo);
-        if (mono + stereo > 0) maxSources = static_cast<std::size_t>(mono + stereo);
-        alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-        status = Status::open;
-        stopping = false;
-        worker = std::thread([this] { run(); });
-        std::atexit(closeSoundSystemAtExit);
-    }
-
-    void run() {
-        std::unique_lock<std::mutex> lock(soundMutex);
-        while (!stopping) {
-            update();
-            wake.wait_for(lock, updateInterval);
-        }
-    }
-
-    // Closes everything in the order OpenAL needs: sources before buffers, the context before the
-    // device. Later calls on any engine are ignored.
-    void close(std::unique_lock<std::mutex>& lock) {
-        if (status != Status::open) return;
-        stopping = true;
-        lock.unlock();
-        wake.notify_all();
-        if (worker.joinable()) worker.join();
-        lock.lock();
-        for (auto& engine : engines) {
-            for (auto& sound : engine->sounds) release(*sound);
-            engine->sounds.clear();
-        }
-        if (!freeSources.empty()) {
-            alDeleteSources(static_cast<ALsizei>(freeSources.size()), freeSources.data());
-        }
-        freeSources.clear();
-        for (auto& entry : bufferCache) alDeleteBuffers(1, &entry.second);
-        bufferCache.clear();
-        alcMakeContextCurrent(nullptr);
-        alcDestroyContext(context);
-        alcCloseDevice(device);
-        context = nullptr;
-        device = nullptr;
-        status = Status::closed;
-    }
-
-    // One line per file, the first time it cannot be played: the game asks for some files every
-    // frame (steps), and the console must not fill up with the same line.
-    void report(const std::string& file, const std::string& reason) {
-        if (!reportedFiles.insert(file).second) return;
-        std::cout << "Sound: cannot play \"" << file << "\": " << reason << std::endl;
-    }
-
-    // A source from the pool, reset to the defaults; 0 when every source is busy.
-    ALuint acquireSource() {
-        ALuint source = 0;
-        if (freeSources.empty() && sourceCount < maxSources) {
-            alGetError();
-            alGenSources(1, &source);
-            if (alGetError() == AL_NO_ERROR) {
-                ++sourceCount;
-                freeSources.push_back(source);
-            }
-        }
-        if (freeSources.empty()) return 0;
-        source = freeSources.back();
-        freeSources.pop_back();
-        // A stopped source stays stopped when it gets a new buffer; rewinding makes it initial,
-        // so a sound started paused is not taken for one that has ended.
-        alSourceRewind(source);
-        alSourcef(source, AL_PITCH, 1.0f);
-        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-        alSource3f(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
-        alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
-        alSourcef(source, AL_REFERENCE_DISTANCE, 1.0f);
-        alSourcei(source, AL_LOOPING, AL_FALSE);
-        return source;
-    }
-
-    // Stops a sound, gives its source back and marks it finished.
-    void release(Sound& sound) {
-        if (sound.source != 0) {
-            alSourceStop(sound.source);
-            alSourcei(sound.source, AL_BUFFER, 0);  // also empties a stream's queue
-            freeSources.push_back(sound.source);
-            sound.source = 0;
-        }
-        sound.stream.reset();
-        sound.engine = nullptr;
-        sound.finished = true;
-    }
-
-    // The decoded, cached buffer of a short file, or 0 when it could not be decoded.
-    ALuint cachedBuffer(const std::string& file, bool mono) {
-        const auto found = bufferCache.find(file + (mono ? "|mono" : "|native"));
-        return found != bufferCache.end() ? found->second : 0;
-    }
-
-    ALuint makeBuffer(const std::string& file, bool mono, SoundDecoder& decoder) {
-        const std::vector<int16_t> samples = decoder.readAll();
-        if (samples.empty()) {
-            report(file, "the file holds no audio");
-            return 0;
-        }
-        ALuint buffer = 0;
-        alGetError();
-        alGenBuffers(1, &buffer);
-        alBufferData(buffer, decoder.channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
-                     samples.data(), static_cast<ALsizei>(samples.size() * sizeof(int16_t)),
-                     decoder.sampleRate());
-        if (alGetError() != AL_NO_ERROR) {
-            alDeleteBuffers(1, &buffer);
-            report(file, "OpenAL did not accept its audio data");
-            return 0;
-        }
-        bufferCache[file + (mono ? "|mono" : "|native")] = buffer;
-        // A mono file is the same data either way.
-        if (decoder.channels() == 1) bufferCache[file + "|mono"] = buffer;
-        return buffer;
-    }
-
-    // Fills and queues a stream's first buffers; false when the file gave no audio at all.
-    bool startStream(Sound& sound) {
-        SoundStream& stream = *sound.stream;
-        stream.framesPerBuffer = static_cast<std::size_t>(
-            std::max(1024.0f, stream.decoder.sampleRate() * streamBufferSeconds));
-        alGenBuffers(streamBufferCount, stream.buffers);
-        int queued = 0;
-        for (ALuint buffer : stream.buffers) {
-            if (!stream.fill(buffer, sound.looped)) break;
-            alSourceQueueBuffers(sound.source, 1, &buffer);
-            ++queued;
-        }
-        return queued > 0;
-    }
-
-    // Refills a stream's played buffers; restarts the source if it ran dry while data remains.
-    void refill(Sound& sound) {
-        ALint processed = 0;
-        alGetSourcei(sound.source, AL_BUFFERS_PROCESSED, &processed);
-        for (; processed > 0; --processed) {
-            ALuint buffer = 0;
-            alSourceUnqueueBuffers(sound.source, 1, &buffer);
-            if (sound.stream->fill(buffer, sound.looped)) {
-                alSourceQueueBuffers(sound.source, 1, &buffer);
-            }
-        }
-        ALint state = 0;
-        ALint queued = 0;
-        alGetSourcei(sound.source, AL_SOURCE_STATE, &state);
-        alGetSourcei(sound.source, AL_BUFFERS_QUEUED, &queued);
-        if (state == AL_STOPPED && queued > 0 && !sound.paused) alSourcePlay(sound.source);
-    }
-
-    bool hasEnded(const Sound& sound) const {
-        ALint state = 0;
-        alGetSourcei(sound.source, AL_SOURCE_STATE, &state);
-        if (state != AL_STOPPED) return false;
-        if (!sound.stream) return true;
-        ALint queued = 0;
-        alGetSourcei(sound.source, AL_BUFFERS_QUEUED, &queued);
-        return queued == 0;  // a stream that only ran dry was restarted by refill()
-    }
-
-    // Refills streams and gives the sources of finished sounds back.
-    void update() {
-        if (status != Status::open) return;
-        for (auto& engine : engines) {
-            auto& sounds = engine->sounds;
-            for (auto& sound : sounds) {
-                if (sound->finished) continue;  // stopped through its handle
-                if (sound->stream) refill(*sound);
-                if (hasEnded(*sound)) release(*sound);
-            }
-            sounds.erase(std::remove_if(sounds.begin(), sounds.end(),
-                                        [](const auto& sound) { return sound->finished; }),
-                         sounds.end());
-        }
-    }
-
-    void applyGain(const Sound& sound, const SoundEngineState& engine) {
-        alSourcef(sound.source, AL_GAIN, std::max(0.0f, engine.volume * sound.volume));
-    }
-
-    void applyPlacement(const Sound& sound, const SoundEngineState& engine) {
-        if (!sound.is3D) return;
-        const glm::vec3 position = engine.toListener(sound.position);
-        const glm::vec3 velocity =
-            -engine.toListener(engine.listenerPosition + engine.listenerVelocity);
-        alSource3f(sound.source, AL_POSITION, position.x, position.y, position.z);
-        alSource3f(sound.source, AL_VELOCITY, velocity.x, velocity.y, velocity.z);
-        alSourcef(sound.source, AL_ROLLOFF_FACTOR, 1.0f);
-        alSourcef(sound.source, AL_REFERENCE_DISTANCE, sound.minDistance);
-    }
-};
-
-namespace {
-
-SoundSystem& sharedSystem() {
-    if (soundSystem == nullptr) soundSystem = new SoundSystem();  // lives until the process ends
-    return *soundSystem;
-}
-
-void closeSoundSystemAtExit() {
-    std::unique_lock<std::mutex> lock(soundMutex);
-    if (soundSystem != nullptr) soundSystem->close(lock);
-}
-
-}  // namespace
 
 Sound::~Sound() = default;
 
@@ -348,7 +18,7 @@ void Sound::setMinDistance(float distance) {
     std::lock_guard<std::mutex> lock(soundMutex);
     if (!(distance > 0.0f)) return;  // also rejects NaN
     minDistance = distance;
-    if (engine != nullptr && source != 0) sharedSystem().applyPlacement(*this, *engine);
+    if (engine != nullptr && source != 0) audioDevice().applyPlacement(*this, *engine);
 }
 
 float Sound::getMinDistance() const {
@@ -359,7 +29,7 @@ float Sound::getMinDistance() const {
 void Sound::setPosition(const glm::vec3& newPosition) {
     std::lock_guard<std::mutex> lock(soundMutex);
     position = newPosition;
-    if (engine != nullptr && source != 0) sharedSystem().applyPlacement(*this, *engine);
+    if (engine != nullptr && source != 0) audioDevice().applyPlacement(*this, *engine);
 }
 
 glm::vec3 Sound::getPosition() const {
@@ -370,7 +40,7 @@ glm::vec3 Sound::getPosition() const {
 void Sound::setVolume(float newVolume) {
     std::lock_guard<std::mutex> lock(soundMutex);
     volume = newVolume;
-    if (engine != nullptr && source != 0) sharedSystem().applyGain(*this, *engine);
+    if (engine != nullptr && source != 0) audioDevice().applyGain(*this, *engine);
 }
 
 float Sound::getVolume() const {
@@ -398,7 +68,7 @@ bool Sound::getIsPaused() const {
 void Sound::stop() {
     std::lock_guard<std::mutex> lock(soundMutex);
     if (finished) return;
-    sharedSystem().release(*this);
+    audioDevice().release(*this);
     // The engine drops its reference at its next update.
 }
 
@@ -409,9 +79,9 @@ bool Sound::isFinished() const {
 
 SoundEngine::~SoundEngine() {
     std::lock_guard<std::mutex> lock(soundMutex);
-    if (state == nullptr || soundSystem == nullptr) return;
-    SoundSystem& sounds = *soundSystem;
-    if (sounds.status == SoundSystem::Status::closed) return;  // process exit: all is released
+    if (state == nullptr) return;
+    AudioDevice& sounds = audioDevice();
+    if (sounds.status == AudioDevice::Status::closed) return;  // process exit: all is released
     for (auto& sound : state->sounds) sounds.release(*sound);
     auto& engines = sounds.engines;
     engines.erase(std::remove_if(engines.begin(), engines.end(),
@@ -422,7 +92,7 @@ SoundEngine::~SoundEngine() {
 
 SoundEngineState* SoundEngine::stateLocked() {
     if (state == nullptr) {
-        auto& engines = sharedSystem().engines;
+        auto& engines = audioDevice().engines;
         engines.push_back(std::make_unique<SoundEngineState>());
         state = engines.back().get();
     }
@@ -443,7 +113,7 @@ std::shared_ptr<Sound> SoundEngine::play(const std::string& file, bool is3D,
                                          const glm::vec3& position, bool looped, bool startPaused,
                                          bool track) {
     std::lock_guard<std::mutex> lock(soundMutex);
-    SoundSystem& sounds = sharedSystem();
+    AudioDevice& sounds = audioDevice();
     if (!sounds.ensureOpen()) return nullptr;
     SoundEngineState& engine = *stateLocked();
     const bool mono = is3D;
@@ -501,7 +171,7 @@ std::shared_ptr<Sound> SoundEngine::play(const std::string& file, bool is3D,
 bool SoundEngine::isCurrentlyPlaying(const std::string& file) {
     std::lock_guard<std::mutex> lock(soundMutex);
     if (state == nullptr) return false;
-    sharedSystem().update();
+    audioDevice().update();
     return std::any_of(state->sounds.begin(), state->sounds.end(),
                        [&](const auto& sound) { return !sound->finished && sound->file == file; });
 }
@@ -511,7 +181,7 @@ void SoundEngine::setSoundVolume(float volume) {
     SoundEngineState& engine = *stateLocked();
     engine.volume = volume;
     for (auto& sound : engine.sounds) {
-        if (sound->source != 0) sharedSystem().applyGain(*sound, engine);
+        if (sound->source != 0) audioDevice().applyGain(*sound, engine);
     }
 }
 
@@ -542,7 +212,7 @@ void SoundEngine::setListenerPosition(const glm::vec3& position, const glm::vec3
         engine.listenerUp = glm::cross(right, forward);
     }
     for (auto& sound : engine.sounds) {
-        if (sound->source != 0) sharedSystem().applyPlacement(*sound, engine);
+        if (sound->source != 0) audioDevice().applyPlacement(*sound, engine);
     }
 }
 
@@ -553,7 +223,7 @@ void SoundEngine::setStreamingThreshold(float seconds) {
 
 void SoundEngine::stopAllSounds() {
     std::lock_guard<std::mutex> lock(soundMutex);
-    if (state == nullptr || soundSystem == nullptr) return;
-    for (auto& sound : state->sounds) soundSystem->release(*sound);
+    if (state == nullptr) return;
+    for (auto& sound : state->sounds) audioDevice().release(*sound);
     state->sounds.clear();
 }

@@ -48,7 +48,7 @@ public:
 
 private:
     friend class SoundEngine;
-    friend struct SoundSystem;
+    friend class AudioDevice;
     Sound() = default;
 
     SoundEngineState* engine = nullptr;  // null once finished
@@ -100,7 +100,7 @@ private:
                                 bool looped, bool startPaused, bool track);
     SoundEngineState* stateLocked();
 
-    SoundEngineState* state = nullptr;  // made on first use, owned by the shared sound system
+    SoundEngineState* state = nullptr;  // made on first use, owned by the audio device
 };
 
 // Process-wide engines. They are constant-initialised (no constructor code runs), so they can be

@@ -1,0 +1,13 @@
+// The one way a scene file below "assets/" is imported through Assimp, and the one line printed
+// when that fails: "Could not load file <name>: <importer error>" on standard error (the only
+// console line of the game that goes there).
+#pragma once
+
+#include <string>
+
+struct aiScene;
+
+// Imports "assets/" + fileName with Assimp's post-processing `flags`. A file that gives no scene,
+// or a scene without a root node, is reported with the name as given and yields null; otherwise
+// the caller releases the scene with aiReleaseImport.
+const aiScene* importScene(const std::string& fileName, unsigned int flags);
