@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/data_path.h"
 #include "app/game.h"
 #include "app/game_state.h"
 #include "app/key_commands.h"
@@ -60,6 +61,8 @@ void setFixedGlState() {
 }
 
 int runApplication() {
+    std::string noData;
+    if (!enterDataFolder(noData)) return startupFailure(noData);
     const Settings settings = loadSettings(settingsPath);
 
     glfwSetErrorCallback(glfwErrorCallback);
@@ -78,6 +81,7 @@ int runApplication() {
     }
 
     glfwMakeContextCurrent(window);
+    applySwapInterval(settings, glfwSwapInterval);
     glewExperimental = GL_TRUE;
     const GLenum glewStatus = glewInit();
     if (glewStatus != GLEW_OK) {
