@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "app/data_path.h"
 #include "app/frame_clock.h"
 #include "app/game.h"
 #include "app/game_state.h"
@@ -59,6 +60,8 @@ void setFixedGlState() {
 }
 
 int runApplication() {
+    std::string noData;
+    if (!enterDataFolder(noData)) return startupFailure(noData);
     const Settings settings = loadSettings(settingsPath);
 
     glfwSetErrorCallback(glfwErrorCallback);
@@ -77,6 +80,7 @@ int runApplication() {
     }
 
     glfwMakeContextCurrent(window);
+    applySwapInterval(settings, glfwSwapInterval);
     glewExperimental = GL_TRUE;
     const GLenum glewStatus = glewInit();
     if (glewStatus != GLEW_OK) {

@@ -47,6 +47,7 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
         settings.near, settings.far, startupCameraPosition, settings.fov,
         static_cast<float>(settings.width) / static_cast<float>(settings.height),
         settings.sensitivity / 1000.0f);
+    scene.startupCamera->invertY = settings.invert_y;
     createPlayer(physicsWorld, *scene.startupCamera);
     frustum = Frustum(*scene.startupCamera);
 

@@ -1,4 +1,5 @@
-// Umbravault: the program entry. Takes no arguments; reads assets/ below the working directory.
+// Umbravault: the program entry. Takes no arguments; reads the data installed beside the executable
+// or, in a build tree, assets/ below the working directory (app/data_path.h).
 #include "app/application.h"
 
 int main() {

@@ -37,11 +37,13 @@ void Camera::copyLens(const Camera& other) {
     fov = other.fov;
     aspect = other.aspect;
     sensitivity = other.sensitivity;
+    invertY = other.invertY;
 }
 
 void Camera::turn(std::int32_t cursorX, std::int32_t cursorY) {
     yaw += static_cast<float>(cursorX - lastCursorX) * sensitivity;
-    pitch += static_cast<float>(cursorY - lastCursorY) * sensitivity;
+    const float tilt = static_cast<float>(cursorY - lastCursorY) * sensitivity;
+    pitch += invertY ? -tilt : tilt;
     lastCursorX = cursorX;
     lastCursorY = cursorY;
     hasCursorSample = true;

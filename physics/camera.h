@@ -51,9 +51,10 @@ public:
     float sensitivity = 0.0f;  // radians per pixel of cursor motion
     float nearPlane = 0.1f;
     float farPlane = 100.0f;
+    bool invertY = false;  // cursor motion down tilts the view up
 
 protected:
-    // Copies the six lens and placement values from another camera.
+    // Copies the lens and placement values and the look direction setting from another camera.
     void copyLens(const Camera& other);
     // Applies the cursor motion to yaw and pitch and records the sample.
     void turn(std::int32_t cursorX, std::int32_t cursorY);

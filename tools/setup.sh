@@ -13,6 +13,8 @@ packages=(
     libgl1-mesa-dri xvfb xauth xdotool imagemagick
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # the Debian package and its checks (cpack's dependency search, the desktop entry)
+    dpkg-dev file desktop-file-utils
     # asset generators
     sox libsox-fmt-mp3 fonts-liberation2
 )

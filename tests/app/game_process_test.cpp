@@ -109,16 +109,19 @@ TEST(Game, StartupFailuresReportTheGlfwErrorAndEndWithStatusOne) {
          std::string(missingSettingsLine) + "GLFW error \\d+: [^\n]+\n"
                                             "ERROR: Failed to init GLFW\n"
                                             "Press Enter to continue...\n"},
-        {"a window of width 0",
-         "[window]\nwidth = 0\n",
-         {},
-         "GLFW error \\d+: Invalid window size 0x800\n"
+        // Settings cannot make the window fail (the loader refuses a width of 0); a driver
+        // without OpenGL 4.3 can.
+        {"a driver without OpenGL 4.3",
+         "[window]\n",
+         {"MESA_GL_VERSION_OVERRIDE=3.3"},
+         "GLFW error \\d+: [^\n]+\n"
          "ERROR: Failed to create window\n"
          "Press Enter to continue...\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempDir dir;
+        std::filesystem::create_directories(dir.file("assets"));  // the data folder is found
         if (c.settings) dir.write("assets/settings.ini", c.settings);
         test::ChildOptions options;
         options.workingDirectory = dir.path();
