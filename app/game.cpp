@@ -7,6 +7,8 @@
 #include <iostream>
 
 #include "app/frame.h"
+#include "app/frame_time_average.h"
+#include "app/game_flow.h"
 #include "app/game_state.h"
 #include "app/hud.h"
 #include "lighting/frustum.h"
@@ -23,6 +25,7 @@
 namespace {
 
 GameScene scene;
+FrameTimeAverage frameTimes;  // for the culling panel
 
 const glm::vec3 startupCameraPosition{0.0f, 6.0f, 20.0f};
 constexpr float musicVolume = 0.3f;
@@ -126,6 +129,8 @@ void drawFrame(float deltaTime) {
 
     torchParticles.drawParticles(camera, deltaTime);
 
+    updateRunClock(gameState, glfwGetTime());
+    frameTimes.add(gameState.deltaTime);
     HudInput hud;
     hud.width = scene.settings.width;
     hud.height = scene.settings.height;
@@ -135,6 +140,7 @@ void drawFrame(float deltaTime) {
     hud.culledMeshes = frustum.culledCount;
     hud.drawnLights = drawnLights;
     hud.culledLights = culledLights;
+    hud.frameTime = frameTimes.average();
     drawHud(hud, gameState);
 }
 

@@ -18,8 +18,8 @@
 
 #include "app/application.h"
 #include "app/game.h"
+#include "app/game_flow.h"
 #include "app/game_state.h"
-#include "app/hud.h"
 #include "app/key_commands.h"
 #include "lighting/frustum.h"
 #include "physics/collision_flags.h"
