@@ -300,16 +300,15 @@ void TextRenderer::renderText(const std::string& text, float x, float y, float s
 
 void TextRenderer::drawGlyphByGlyph(const std::string& text, float x, float y, float scale) {
     glBindVertexArray(vertexArray);
-    std::vector<float>& vertices = atlasVertices;
     for (const char ch : text) {
         // An unknown code gets an all-zero entry: an empty quad and no advance.
         const Character& g = characters[ch];
-        vertices.clear();
-        appendQuad(vertices, glyphQuad(g, x, y, scale), {0.0f, 0.0f, 1.0f, 1.0f});
+        quadVertices.clear();
+        appendQuad(quadVertices, glyphQuad(g, x, y, scale), {0.0f, 0.0f, 1.0f, 1.0f});
 
         glBindTexture(GL_TEXTURE_2D, g.textureId);
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, quadBytes, vertices.data());
+        glBufferSubData(GL_ARRAY_BUFFER, 0, quadBytes, quadVertices.data());
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glDrawArrays(GL_TRIANGLES, 0, verticesPerQuad);
 
@@ -318,19 +317,19 @@ void TextRenderer::drawGlyphByGlyph(const std::string& text, float x, float y, f
 }
 
 void TextRenderer::drawFromAtlas(const std::string& text, float x, float y, float scale) {
-    atlasVertices.clear();
+    quadVertices.clear();
     for (const char ch : text) {
         // An unknown code gets an all-zero entry, as on the reference path.
         const Character& g = characters[ch];
         const auto code = static_cast<unsigned char>(ch);
         if (g.size.x > 0 && g.size.y > 0 && code < atlasCoords.size()) {
-            appendQuad(atlasVertices, glyphQuad(g, x, y, scale), atlasCoords[code]);
+            appendQuad(quadVertices, glyphQuad(g, x, y, scale), atlasCoords[code]);
         }
         x += penAdvance(g, scale);
     }
-    if (atlasVertices.empty()) return;
+    if (quadVertices.empty()) return;
 
-    const auto bytes = static_cast<GLsizeiptr>(atlasVertices.size() * sizeof(float));
+    const auto bytes = static_cast<GLsizeiptr>(quadVertices.size() * sizeof(float));
     glBindVertexArray(atlasVertexArray);
     glBindTexture(GL_TEXTURE_2D, atlasTexture);
     glBindBuffer(GL_ARRAY_BUFFER, atlasVertexBuffer);
@@ -338,7 +337,7 @@ void TextRenderer::drawFromAtlas(const std::string& text, float x, float y, floa
         atlasBufferBytes = std::max(bytes, 2 * atlasBufferBytes);
         glBufferData(GL_ARRAY_BUFFER, atlasBufferBytes, nullptr, GL_DYNAMIC_DRAW);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, atlasVertices.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, quadVertices.data());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(atlasVertices.size() / floatsPerVertex));
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quadVertices.size() / floatsPerVertex));
 }

@@ -117,7 +117,7 @@ private:
     GLuint atlasVertexArray = 0;
     GLuint atlasVertexBuffer = 0;  // a whole string's quads; grows to the longest string
     GLsizeiptr atlasBufferBytes = 0;
-    std::vector<float> atlasVertices;  // scratch for one string's quads
+    std::vector<float> quadVertices;  // scratch for the quads of one draw
 };
 
 // A glyph bitmap as FreeType delivers it, turned into tightly packed 8-bit coverage, one byte per
