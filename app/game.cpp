@@ -8,6 +8,8 @@
 
 #include "app/frame.h"
 #include "app/frame_clock.h"
+#include "app/frame_time_average.h"
+#include "app/game_flow.h"
 #include "app/game_state.h"
 #include "app/hud.h"
 #include "lighting/frustum.h"
@@ -24,6 +26,7 @@
 namespace {
 
 GameScene scene;
+FrameTimeAverage frameTimes;  // for the culling panel
 
 const glm::vec3 startupCameraPosition{0.0f, 6.0f, 20.0f};
 constexpr float musicVolume = 0.3f;
@@ -108,6 +111,8 @@ void updateFrame(double frameSeconds) {
 
 void updateFrame(double frameSeconds, const KeyState& input) {
     simulateFrame(frameSeconds, input);
+    updateRunClock(gameState, clockNow());
+    frameTimes.add(frameSeconds);
     drawFrame();
 }
 
@@ -157,6 +162,7 @@ void drawFrame() {
     hud.culledMeshes = frustum.culledCount;
     hud.drawnLights = drawnLights;
     hud.culledLights = culledLights;
+    hud.frameTime = frameTimes.average();
     drawHud(hud, gameState);
 }
 

@@ -56,7 +56,8 @@ bool startGame(GLFWwindow* window, const Settings& settings);
 // of the game's window. `frameSeconds` is the measured duration of the previous frame (0 in the
 // first frame); it feeds the fixed-step simulation.
 void updateFrame(double frameSeconds);
-// The same with the keys and cursor read from `input`: simulateFrame, then drawFrame.
+// The same with the keys and cursor read from `input`: simulateFrame, the run clock and the
+// frame-time average, then drawFrame.
 void updateFrame(double frameSeconds, const KeyState& input);
 // The frame's simulation. Once a frame: mouse look with the whole cursor movement (not once
 // escaped). Then as many fixed steps of `stepLength` as the frame's time holds (at most

@@ -1,14 +1,9 @@
 #include "app/hud.h"
 
-#include <GL/glew.h>
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <cmath>
 
-#include "overlay/text_renderer.h"
-#include "physics/player.h"
-#include "sound/sound_engine.h"
+#include "app/game_flow.h"
 
 namespace {
 
@@ -31,8 +26,27 @@ const HelpRow helpRows[] = {
 };
 
 // Rounds to the nearest whole number, halves away from zero.
-std::int32_t roundToInt(float value) {
+std::int32_t roundToInt(double value) {
     return static_cast<std::int32_t>(std::round(value));
+}
+
+void cullingPanelLines(const HudInput& input, float W, float H, std::vector<TextLine>& lines) {
+    const float x = W / 1.17f;
+    const float scale = H / 15428.57f;
+    const float top = H / 9.2f;
+    const float spacing = top - H / 12.2f;
+    // The frame time goes one spacing above the counters: one spacing below them would be
+    // under the window's bottom edge.
+    lines.push_back({"frame time: " + std::to_string(roundToInt(input.frameTime * 1000.0)) + " ms",
+                     x, top + spacing, scale, hudColour});
+    lines.push_back(
+        {"culled lights: " + std::to_string(input.culledLights), x, top, scale, hudColour});
+    lines.push_back(
+        {"culled meshes: " + std::to_string(input.culledMeshes), x, H / 12.2f, scale, hudColour});
+    lines.push_back(
+        {"drawn lights: " + std::to_string(input.drawnLights), x, H / 18.2f, scale, hudColour});
+    lines.push_back(
+        {"drawn meshes: " + std::to_string(input.drawnMeshes), x, H / 43.2f, scale, hudColour});
 }
 
 void playingLines(const HudInput& input, const GameState& state, std::vector<TextLine>& lines) {
@@ -60,18 +74,7 @@ void playingLines(const HudInput& input, const GameState& state, std::vector<Tex
         lines.push_back({"Jump-Power: " + std::to_string(jumpPowerPercent(input.jumpPower)) + "%",
                          W / 2.4f, H / 43.2f, H / 6352.94f, hudColour});
     }
-    if (state.showCullingInfo) {
-        const float x = W / 1.17f;
-        const float scale = H / 15428.57f;
-        lines.push_back({"culled lights: " + std::to_string(input.culledLights), x, H / 9.2f, scale,
-                         hudColour});
-        lines.push_back({"culled meshes: " + std::to_string(input.culledMeshes), x, H / 12.2f,
-                         scale, hudColour});
-        lines.push_back(
-            {"drawn lights: " + std::to_string(input.drawnLights), x, H / 18.2f, scale, hudColour});
-        lines.push_back(
-            {"drawn meshes: " + std::to_string(input.drawnMeshes), x, H / 43.2f, scale, hudColour});
-    }
+    if (state.showCullingInfo) cullingPanelLines(input, W, H, lines);
 }
 
 void endScreenLines(const HudInput& input, const GameState& state, std::vector<TextLine>& lines) {
@@ -85,6 +88,18 @@ void endScreenLines(const HudInput& input, const GameState& state, std::vector<T
     lines.push_back({"Escape:   End game", W / 2.56f, H / 3.086f, H / 5400.0f, hudColour});
 }
 
+TextExtent measure(const TextLine& line, const std::map<char, Character>& characters) {
+    return measureText(characters, line.text, line.x, line.y, line.scale);
+}
+
+// The shift that brings [low, high] inside [0, limit], for a range no longer than the limit:
+// none when it is inside already.
+float shiftInside(float low, float high, float limit) {
+    if (high > limit) return limit - high;
+    if (low < 0.0f) return -low;
+    return 0.0f;
+}
+
 void render(const std::vector<TextLine>& lines) {
     for (const TextLine& line : lines) {
         textRenderer.renderText(line.text, line.x, line.y, line.scale, line.colour);
@@ -92,26 +107,6 @@ void render(const std::vector<TextLine>& lines) {
 }
 
 }  // namespace
-
-void interact(const glm::vec3& position) {
-    if (gameState.escaped) return;
-    if (keyZone.contains(position)) gameState.keyTaken = true;
-    if (doorZone.contains(position) && gameState.keyTaken) {
-        gameState.escaped = true;
-        musicSoundEngine.play2D(doorSoundPath);
-    }
-}
-
-void restart() {
-    resetPlayer();
-    gameState.escaped = false;
-    gameState.keyTaken = false;
-}
-
-RunTime runTime(float elapsed) {
-    const std::int32_t total = roundToInt(elapsed);
-    return {total / 60, total % 60};
-}
 
 std::int32_t jumpPowerPercent(float jumpPower) {
     const float percent = (jumpPower - 2.25f) * 0.5f * 100.0f;
@@ -134,26 +129,46 @@ std::vector<TextLine> helpScreenLines(int H, int W) {
     return lines;
 }
 
-std::vector<TextLine> overlayLines(const HudInput& input, GameState& state, bool showHelp,
-                                   float now) {
+std::vector<TextLine> hudLines(const HudInput& input, const GameState& state, bool showHelp) {
     std::vector<TextLine> lines;
     if (state.escaped) {
         endScreenLines(input, state, lines);
-        state.startTime = now;
         return lines;
     }
     if (showHelp) lines = helpScreenLines(input.height, input.width);
-    const RunTime time = runTime(state.frameTime - state.startTime);
-    state.minutes = time.minutes;
-    state.seconds = time.seconds;
     playingLines(input, state, lines);
     return lines;
 }
 
-void drawHelpScreen(int H, int W) {
-    if (textRenderer.showHelp) render(helpScreenLines(H, W));
+std::vector<TextLine> fitToWindow(std::vector<TextLine> lines,
+                                  const std::map<char, Character>& characters, int width,
+                                  int height) {
+    const float W = static_cast<float>(width);
+    const float H = static_cast<float>(height);
+    for (TextLine& line : lines) {
+        TextExtent extent = measure(line, characters);
+        if (extent.empty) continue;
+        // Every part of the extent lies a fixed multiple of the scale away from the line's
+        // start, so scaling about the start shrinks the extent by the same factor.
+        const float factor = std::min({1.0f, W / (extent.right - extent.left),
+                                       H / std::max(extent.top - extent.bottom, 1e-6f)});
+        if (factor < 1.0f) {
+            line.scale *= factor;
+            extent = measure(line, characters);
+        }
+        line.x += shiftInside(extent.left, extent.right, W);
+        line.y += shiftInside(extent.bottom, extent.top, H);
+    }
+    return lines;
 }
 
-void drawHud(const HudInput& input, GameState& state) {
-    render(overlayLines(input, state, textRenderer.showHelp, static_cast<float>(glfwGetTime())));
+void drawHelpScreen(int H, int W) {
+    if (textRenderer.showHelp) {
+        render(fitToWindow(helpScreenLines(H, W), textRenderer.characters, W, H));
+    }
+}
+
+void drawHud(const HudInput& input, const GameState& state) {
+    render(fitToWindow(hudLines(input, state, textRenderer.showHelp), textRenderer.characters,
+                       input.width, input.height));
 }

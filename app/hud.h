@@ -1,52 +1,22 @@
-// The game flow and its text overlay. The run has one goal: take the key (E in the key zone),
-// carry it to the heavy door and press E there to escape; F2 returns to the spawn and starts a
-// new run. The overlay is the help screen, the run timer, the zone prompts, the jump power and
-// the culling counters during play, and the end screen once escaped.
+// The text overlay of the game: the help screen, the run timer, the zone prompts, the jump power
+// and the culling panel during play, and the end screen once escaped.
 //
 // Every text position and scale follows the settings' window width W and height H (not the
-// framebuffer), in window pixels from the bottom-left corner. The overlay is first laid out as a
-// list of lines (`overlayLines`, no drawing) and then handed to the text renderer line by line.
+// framebuffer), in window pixels from the bottom-left corner. The overlay is laid out in two pure
+// steps and then drawn: `hudLines` gives each line at its designed place, `fitToWindow` moves a
+// line that would leave the window back inside, measured from the glyphs (left just enough, or
+// scaled down when wider than the window), and the text renderer draws the result line by line.
+// The game rules and the run clock live in app/game_flow.h; the overlay only reads them.
 #pragma once
 
 #include <cstdint>
 #include <glm/vec3.hpp>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/game_state.h"
-
-// A box the camera position must lie strictly inside.
-struct InteractionZone {
-    glm::vec3 min;
-    glm::vec3 max;
-    bool contains(const glm::vec3& p) const {
-        return p.x > min.x && p.x < max.x && p.y > min.y && p.y < max.y && p.z > min.z &&
-               p.z < max.z;
-    }
-};
-
-// Where the key lies and where the door opens.
-inline constexpr InteractionZone keyZone{{14.0f, 49.0f, -48.0f}, {21.0f, 51.0f, -41.0f}};
-inline constexpr InteractionZone doorZone{{-3.0f, 46.0f, 41.0f}, {3.0f, 48.0f, 47.0f}};
-
-inline constexpr const char* doorSoundPath = "assets/audio/heavyDoor.wav";
-
-// E, with the active camera at `position`: takes the key in the key zone, then escapes through
-// the door when the key is carried (playing the door sound on the music engine). Does nothing
-// once escaped.
-void interact(const glm::vec3& position);
-// F2: the capsule back to the spawn position, the key back in its place and the run playing
-// again. The camera's orientation and kind, a jump in progress and the run clock stay as they
-// are.
-void restart();
-
-// Whole minutes and seconds of a run `elapsed` seconds long, rounded to the nearest second
-// (halves away from zero) first.
-struct RunTime {
-    std::int32_t minutes = 0;
-    std::int32_t seconds = 0;
-};
-RunTime runTime(float elapsed);
+#include "overlay/text_renderer.h"
 
 // The jump-power percentage the HUD prints: the charge above the resting 2.25 as a share of
 // the full 2.0 extra, rounded (halves away from zero) and capped at 100.
@@ -71,21 +41,27 @@ struct HudInput {
     std::int32_t culledMeshes = 0;
     std::int32_t drawnLights = 0;  // light pass counters of this frame
     std::int32_t culledLights = 0;
+    double frameTime = 0.0;  // mean frame duration over the last second, in seconds
 };
 
-// The help screen's heading and rows (what H toggles).
+// The help screen's heading and rows (what H toggles), at their designed places.
 std::vector<TextLine> helpScreenLines(int H, int W);
 
-// The overlay of one frame, in drawing order. While playing: the help screen when `showHelp`,
-// then the timer, prompts, jump power and counters, as switched in `state`; the run timer
-// (`minutes`, `seconds`) is brought up to date first. Once escaped: the end screen only, with the
-// time of the last playing frame, and `startTime` moves to `now`, so a restart from the end
-// screen is timed from that moment.
-std::vector<TextLine> overlayLines(const HudInput& input, GameState& state, bool showHelp,
-                                   float now);
+// The overlay of one frame in drawing order, at the designed places. While playing: the help
+// screen when `showHelp`, then the timer (the run clock's `minutes` and `seconds`), the prompts,
+// the jump power and the culling panel, as switched in `state`. Once escaped: the end screen
+// only.
+std::vector<TextLine> hudLines(const HudInput& input, const GameState& state, bool showHelp);
+
+// `lines` with every line that would leave a `width` x `height` window, as measured from
+// `characters`, brought inside: scaled down about its start when larger than the window, then
+// moved just enough to lie fully inside. Lines that fit keep their place and scale.
+std::vector<TextLine> fitToWindow(std::vector<TextLine> lines,
+                                  const std::map<char, Character>& characters, int width,
+                                  int height);
 
 // Draws the help screen through the process-wide text renderer while its `showHelp` is set.
 void drawHelpScreen(int H, int W);
-// Draws the overlay of one frame through the process-wide text renderer (overlayLines with its
-// `showHelp` flag and the GLFW clock).
-void drawHud(const HudInput& input, GameState& state);
+// Draws the overlay of one frame through the process-wide text renderer: hudLines with its
+// `showHelp` flag, fitted to the window.
+void drawHud(const HudInput& input, const GameState& state);

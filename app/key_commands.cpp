@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/game_flow.h"
 #include "app/game_state.h"
-#include "app/hud.h"
 #include "lighting/frustum.h"
 #include "overlay/text_renderer.h"
 #include "physics/player.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 TextRenderer textRenderer;
 
@@ -16,6 +17,63 @@ constexpr FT_UInt glyphPixelHeight = 264;
 constexpr int verticesPerQuad = 6;
 constexpr int floatsPerVertex = 4;
 constexpr GLsizeiptr quadBytes = verticesPerQuad * floatsPerVertex * sizeof(float);
+// Wide enough for a few shelves of 264-pixel glyphs; the height follows from the packing.
+constexpr int atlasWidth = 2048;
+// Room for the quads of a long HUD line before the atlas buffer first has to grow.
+constexpr GLsizeiptr initialAtlasBufferBytes = 64 * quadBytes;
+
+// A glyph's quad in window pixels for the pen at (penX, y).
+struct GlyphQuad {
+    float x, y, w, h;
+};
+
+GlyphQuad glyphQuad(const Character& g, float penX, float y, float scale) {
+    return {penX + static_cast<float>(g.bearing.x) * scale,
+            y - static_cast<float>(g.size.y - g.bearing.y) * scale,
+            static_cast<float>(g.size.x) * scale, static_cast<float>(g.size.y) * scale};
+}
+
+// Whole pixels of advance, the fraction dropped, then scaled.
+float penAdvance(const Character& g, float scale) {
+    return static_cast<float>(g.advance >> 6) * scale;
+}
+
+// Appends the quad's two triangles; (u0, v0) is the bitmap's top-left corner, (u1, v1) its
+// bottom-right, since the bitmap's first row is its top.
+void appendQuad(std::vector<float>& vertices, const GlyphQuad& q, const glm::vec4& uv) {
+    const float u0 = uv.x, v0 = uv.y, u1 = uv.z, v1 = uv.w;
+    const float quad[verticesPerQuad][floatsPerVertex] = {
+        {q.x, q.y + q.h, u0, v0}, {q.x, q.y, u0, v1},       {q.x + q.w, q.y, u1, v1},
+        {q.x, q.y + q.h, u0, v0}, {q.x + q.w, q.y, u1, v1}, {q.x + q.w, q.y + q.h, u1, v0}};
+    vertices.insert(vertices.end(), &quad[0][0], &quad[0][0] + verticesPerQuad * floatsPerVertex);
+}
+
+GLuint uploadCoverage(int width, int rows, const std::vector<unsigned char>& coverage) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, width, rows, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 coverage.empty() ? nullptr : coverage.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return texture;
+}
+
+// A vertex array whose attribute 0 reads (x, y, u, v) from `buffer`, allocated `bytes` long.
+void buildQuadArrays(GLuint& vertexArray, GLuint& buffer, GLsizeiptr bytes) {
+    glGenVertexArrays(1, &vertexArray);
+    glGenBuffers(1, &buffer);
+    glBindVertexArray(vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, floatsPerVertex, GL_FLOAT, GL_FALSE, floatsPerVertex * sizeof(float),
+                          nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(0);
+}
 
 }  // namespace
 
@@ -79,36 +137,24 @@ std::vector<unsigned char> glyphCoverage(const FT_Bitmap& bitmap) {
 }
 
 GLuint uploadGlyph(const FT_Bitmap& bitmap) {
-    const std::vector<unsigned char> coverage = glyphCoverage(bitmap);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, static_cast<GLsizei>(bitmap.width),
-                 static_cast<GLsizei>(bitmap.rows), 0, GL_RED, GL_UNSIGNED_BYTE,
-                 coverage.empty() ? nullptr : coverage.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    return texture;
+    return uploadCoverage(static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows),
+                          glyphCoverage(bitmap));
 }
 
-TextRenderer::TextRenderer(std::shared_ptr<Shader> shader) : shader(std::move(shader)) {
+std::map<char, GlyphBitmap> rasteriseFont(const std::string& fontPath) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) {
         library = nullptr;
         std::cout << "ERROR::FREETYPE: Could not init FreeType Library" << std::endl;
     }
     FT_Face face = nullptr;
-    if (library == nullptr || FT_New_Face(library, fontPath, 0, &face) != 0) {
+    if (library == nullptr || FT_New_Face(library, fontPath.c_str(), 0, &face) != 0) {
         face = nullptr;
         std::cout << "ERROR::FREETYPE: Failed to load font" << std::endl;
     }
     if (face != nullptr) FT_Set_Pixel_Sizes(face, 0, glyphPixelHeight);
 
-    // Glyph rows are tightly packed bytes of any width.
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-
+    std::map<char, GlyphBitmap> glyphs;
     for (int code = 0; code < 128; ++code) {
         // Without a face every load fails, so each code reports its own missing glyph.
         if (face == nullptr ||
@@ -116,64 +162,182 @@ TextRenderer::TextRenderer(std::shared_ptr<Shader> shader) : shader(std::move(sh
             std::cout << "ERROR::FREETYTPE: Failed to load Glyph" << std::endl;
             continue;
         }
-        const FT_GlyphSlot glyph = face->glyph;
-        Character character;
-        character.textureId = uploadGlyph(glyph->bitmap);
-        character.size = {static_cast<int>(glyph->bitmap.width),
-                          static_cast<int>(glyph->bitmap.rows)};
-        character.bearing = {glyph->bitmap_left, glyph->bitmap_top};
-        character.advance = static_cast<std::uint32_t>(glyph->advance.x);
-        characters.emplace(static_cast<char>(code), character);
+        const FT_GlyphSlot slot = face->glyph;
+        GlyphBitmap glyph;
+        glyph.metrics.size = {static_cast<int>(slot->bitmap.width),
+                              static_cast<int>(slot->bitmap.rows)};
+        glyph.metrics.bearing = {slot->bitmap_left, slot->bitmap_top};
+        glyph.metrics.advance = static_cast<std::uint32_t>(slot->advance.x);
+        glyph.coverage = glyphCoverage(slot->bitmap);
+        glyphs.emplace(static_cast<char>(code), std::move(glyph));
     }
 
     if (face != nullptr) FT_Done_Face(face);
     if (library != nullptr) FT_Done_FreeType(library);
+    return glyphs;
+}
 
-    glGenVertexArrays(1, &vertexArray);
-    glGenBuffers(1, &vertexBuffer);
-    glBindVertexArray(vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, quadBytes, nullptr, GL_DYNAMIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, floatsPerVertex, GL_FLOAT, GL_FALSE, floatsPerVertex * sizeof(float),
-                          nullptr);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindVertexArray(0);
+TextExtent measureText(const std::map<char, Character>& characters, const std::string& text,
+                       float x, float y, float scale) {
+    TextExtent extent{x, x, y, y, true};
+    bool anyQuad = false;
+    float pen = x;
+    for (const char ch : text) {
+        const auto found = characters.find(ch);
+        if (found == characters.end()) continue;  // no glyph: nothing drawn, the pen stays
+        const Character& g = found->second;
+        if (g.size.x > 0 && g.size.y > 0) {
+            const GlyphQuad q = glyphQuad(g, pen, y, scale);
+            extent.left = std::min(extent.left, q.x);
+            extent.right = std::max(extent.right, q.x + q.w);
+            extent.bottom = anyQuad ? std::min(extent.bottom, q.y) : q.y;
+            extent.top = anyQuad ? std::max(extent.top, q.y + q.h) : q.y + q.h;
+            anyQuad = true;
+        }
+        pen += penAdvance(g, scale);
+    }
+    extent.left = std::min(extent.left, pen);
+    extent.right = std::max(extent.right, pen);
+    extent.empty = !anyQuad && pen == x;
+    return extent;
+}
+
+AtlasLayout packAtlas(const std::map<char, glm::ivec2>& sizes, int width) {
+    std::vector<std::pair<char, glm::ivec2>> glyphs;
+    for (const auto& [code, size] : sizes) {
+        if (size.x > 0 && size.y > 0) glyphs.emplace_back(code, size);
+    }
+    // Tallest first, so each shelf wastes little height above its shorter glyphs.
+    std::stable_sort(glyphs.begin(), glyphs.end(),
+                     [](const auto& a, const auto& b) { return a.second.y > b.second.y; });
+
+    AtlasLayout layout;
+    layout.width = width;
+    int shelfY = 0, shelfHeight = 0, cursorX = 0;
+    for (const auto& [code, size] : glyphs) {
+        const glm::ivec2 cell = size + 2;  // the glyph and its border
+        layout.width = std::max(layout.width, cell.x);
+        if (cursorX + cell.x > layout.width) {
+            shelfY += shelfHeight;
+            cursorX = 0;
+            shelfHeight = 0;
+        }
+        layout.origin[code] = {cursorX + 1, shelfY + 1};
+        cursorX += cell.x;
+        shelfHeight = std::max(shelfHeight, cell.y);
+    }
+    layout.height = shelfY + shelfHeight;
+    return layout;
+}
+
+TextRenderer::TextRenderer(std::shared_ptr<Shader> shader) : shader(std::move(shader)) {
+    const std::map<char, GlyphBitmap> glyphs = rasteriseFont(fontPath);
+
+    // Glyph rows are tightly packed bytes of any width.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+
+    std::map<char, glm::ivec2> sizes;
+    for (const auto& [code, glyph] : glyphs) {
+        Character character = glyph.metrics;
+        character.textureId = uploadCoverage(character.size.x, character.size.y, glyph.coverage);
+        characters.emplace(code, character);
+        sizes.emplace(code, character.size);
+    }
+
+    const AtlasLayout layout = packAtlas(sizes, atlasWidth);
+    if (layout.height > 0) {
+        atlasSize = {layout.width, layout.height};
+        std::vector<unsigned char> atlas(std::size_t(layout.width) * std::size_t(layout.height), 0);
+        for (const auto& [code, origin] : layout.origin) {
+            const GlyphBitmap& glyph = glyphs.at(code);
+            const glm::ivec2 size = glyph.metrics.size;
+            // The border repeats the nearest edge texel: what clamping to the edge reads.
+            for (int y = -1; y <= size.y; ++y) {
+                const int sourceY = std::clamp(y, 0, size.y - 1);
+                for (int x = -1; x <= size.x; ++x) {
+                    const int sourceX = std::clamp(x, 0, size.x - 1);
+                    atlas[std::size_t(origin.y + y) * std::size_t(layout.width) +
+                          std::size_t(origin.x + x)] =
+                        glyph.coverage[std::size_t(sourceY) * std::size_t(size.x) +
+                                       std::size_t(sourceX)];
+                }
+            }
+            const glm::vec2 texel = 1.0f / glm::vec2(atlasSize);
+            atlasCoords[static_cast<unsigned char>(code)] = {glm::vec2(origin) * texel,
+                                                             glm::vec2(origin + size) * texel};
+        }
+        atlasTexture = uploadCoverage(layout.width, layout.height, atlas);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    buildQuadArrays(vertexArray, vertexBuffer, quadBytes);
+    buildQuadArrays(atlasVertexArray, atlasVertexBuffer, initialAtlasBufferBytes);
+    atlasBufferBytes = initialAtlasBufferBytes;
 }
 
 void TextRenderer::renderText(const std::string& text, float x, float y, float scale,
                               const glm::vec3& colour) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Glyph quads overlap and share one depth; a depth test would let a quad's transparent
+    // corner hide the next glyph.
+    glDisable(GL_DEPTH_TEST);
     shader->use();
     shader->setUniform("textColor", colour);
     glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(vertexArray);
 
-    for (const char ch : text) {
-        // An unknown code gets an all-zero entry: an empty quad and no advance.
-        const Character& g = characters[ch];
-        const float xpos = x + static_cast<float>(g.bearing.x) * scale;
-        const float ypos = y - static_cast<float>(g.size.y - g.bearing.y) * scale;
-        const float w = static_cast<float>(g.size.x) * scale;
-        const float h = static_cast<float>(g.size.y) * scale;
-        // The bitmap's first row is its top, hence v = 0 along the top edge.
-        const float vertices[verticesPerQuad][floatsPerVertex] = {
-            {xpos, ypos + h, 0.0f, 0.0f}, {xpos, ypos, 0.0f, 1.0f},
-            {xpos + w, ypos, 1.0f, 1.0f}, {xpos, ypos + h, 0.0f, 0.0f},
-            {xpos + w, ypos, 1.0f, 1.0f}, {xpos + w, ypos + h, 1.0f, 0.0f}};
-
-        glBindTexture(GL_TEXTURE_2D, g.textureId);
-        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, quadBytes, vertices);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glDrawArrays(GL_TRIANGLES, 0, verticesPerQuad);
-
-        // Whole pixels of advance, the fraction dropped, then scaled.
-        x += static_cast<float>(g.advance >> 6) * scale;
+    if (useAtlas) {
+        drawFromAtlas(text, x, y, scale);
+    } else {
+        drawGlyphByGlyph(text, x, y, scale);
     }
 
     glBindVertexArray(0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void TextRenderer::drawGlyphByGlyph(const std::string& text, float x, float y, float scale) {
+    glBindVertexArray(vertexArray);
+    for (const char ch : text) {
+        // An unknown code gets an all-zero entry: an empty quad and no advance.
+        const Character& g = characters[ch];
+        quadVertices.clear();
+        appendQuad(quadVertices, glyphQuad(g, x, y, scale), {0.0f, 0.0f, 1.0f, 1.0f});
+
+        glBindTexture(GL_TEXTURE_2D, g.textureId);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, quadBytes, quadVertices.data());
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDrawArrays(GL_TRIANGLES, 0, verticesPerQuad);
+
+        x += penAdvance(g, scale);
+    }
+}
+
+void TextRenderer::drawFromAtlas(const std::string& text, float x, float y, float scale) {
+    quadVertices.clear();
+    for (const char ch : text) {
+        // An unknown code gets an all-zero entry, as on the reference path.
+        const Character& g = characters[ch];
+        const auto code = static_cast<unsigned char>(ch);
+        if (g.size.x > 0 && g.size.y > 0 && code < atlasCoords.size()) {
+            appendQuad(quadVertices, glyphQuad(g, x, y, scale), atlasCoords[code]);
+        }
+        x += penAdvance(g, scale);
+    }
+    if (quadVertices.empty()) return;
+
+    const auto bytes = static_cast<GLsizeiptr>(quadVertices.size() * sizeof(float));
+    glBindVertexArray(atlasVertexArray);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture);
+    glBindBuffer(GL_ARRAY_BUFFER, atlasVertexBuffer);
+    if (bytes > atlasBufferBytes) {
+        atlasBufferBytes = std::max(bytes, 2 * atlasBufferBytes);
+        glBufferData(GL_ARRAY_BUFFER, atlasBufferBytes, nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, quadVertices.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quadVertices.size() / floatsPerVertex));
 }

@@ -1,7 +1,8 @@
 #version 430 core
 // Text colour with the glyph's coverage (red channel of the texture on unit 0) as alpha, for
-// blending with (source alpha, one minus source alpha).
-in vec2 texCoord;
+// blending with (source alpha, one minus source alpha). The coordinates arrive centroid-sampled,
+// so they stay inside the glyph's quad (see HUD.vert).
+centroid in vec2 texCoord;
 
 uniform sampler2D glyph;
 uniform vec3 textColor;

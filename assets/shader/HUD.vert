@@ -2,11 +2,13 @@
 // Glyph quads of the text overlay: positions in window pixels, mapped by the window's orthographic
 // projection; texture coordinates pass through. The quads sit on the near plane, so the overlay is
 // never hidden by level geometry close to the eye, whatever depth test the frame leaves on.
+// Texture coordinates are centroid-sampled: a multisampled pixel on a quad's edge would otherwise
+// read them at its centre, outside the quad, and beyond a glyph's own place in the atlas.
 layout(location = 0) in vec4 vertex;  // x, y in window pixels; u, v
 
 uniform mat4 projection;
 
-out vec2 texCoord;
+centroid out vec2 texCoord;
 
 void main() {
     gl_Position = projection * vec4(vertex.xy, 0.0, 1.0);

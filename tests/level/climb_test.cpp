@@ -8,8 +8,8 @@
 #include <vector>
 #include <string>
 
+#include "app/game_flow.h"
 #include "app/game_state.h"
-#include "app/hud.h"
 #include "shipped_level.h"
 #include "support/climb_route.h"
 

@@ -1,5 +1,6 @@
-// Text renderer: real FreeType on a real TrueType font, real glyph textures and draws under Xvfb,
-// checked by reading pixels back.
+// Text renderer: real FreeType on a real TrueType font, real glyph textures, the real atlas and
+// draws under Xvfb, checked by reading pixels back. The drawing tests run on both paths: from the
+// glyph atlas and glyph by glyph.
 #include "overlay/text_renderer.h"
 
 #include <ft2build.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
+#include <map>
 #include <sstream>
 
 #include "support/gl_context.h"
@@ -24,8 +26,8 @@ const glm::vec3 textColour(1.0f, 0.5f, 0.25f);
 using test::readFile;
 
 // A window with the HUD program (its projection set as start-up does) and a renderer built from a
-// font placed where the game looks for it, in a scratch directory.
-class TextRendererTest : public ::testing::Test {
+// font placed where the game looks for it, in a scratch directory. The parameter is `useAtlas`.
+class TextRendererTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(gl.ok());
@@ -38,6 +40,7 @@ protected:
         fontDir.write("assets/fonts/arial.ttf", font);
         test::ScopedCwd cwd(fontDir.path());
         renderer = TextRenderer(hud);
+        renderer.useAtlas = GetParam();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -66,9 +69,10 @@ bool samePixels(const std::vector<test::Rgba>& a, const std::vector<test::Rgba>&
 
 }  // namespace
 
-TEST_F(TextRendererTest, BuildsEveryGlyphOfTheFontAtTheNominalHeight) {
+TEST_P(TextRendererTest, BuildsEveryGlyphOfTheFontAtTheNominalHeight) {
     EXPECT_EQ(renderer.characters.size(), 128u);
     EXPECT_TRUE(renderer.showHelp);
+    EXPECT_TRUE(TextRenderer().useAtlas) << "the atlas is the default";
     const Character& capitalH = renderer.characters.at('H');
     EXPECT_NE(capitalH.textureId, 0u);
     // Liberation Sans caps are about 0.69 em: some 180 pixels of a 264-pixel em, sitting on the
@@ -84,7 +88,7 @@ TEST_F(TextRendererTest, BuildsEveryGlyphOfTheFontAtTheNominalHeight) {
     EXPECT_TRUE(gl.debugMessages.empty());
 }
 
-TEST_F(TextRendererTest, GlyphPixelsLieWhereThePenPutsThem) {
+TEST_P(TextRendererTest, GlyphPixelsLieWhereThePenPutsThem) {
     const float x = 20.0f, y = 40.0f, scale = 0.25f;
     // "T" sits on the baseline, "p" hangs below it: together they catch a wrong bearing, a
     // descender not scaled, or a glyph drawn upside down.
@@ -124,7 +128,7 @@ TEST_F(TextRendererTest, GlyphPixelsLieWhereThePenPutsThem) {
     EXPECT_TRUE(gl.debugMessages.empty());
 }
 
-TEST_F(TextRendererTest, PenAdvancesByWholePixelsOfGlyphAdvance) {
+TEST_P(TextRendererTest, PenAdvancesByWholePixelsOfGlyphAdvance) {
     const float scale = 0.2f;
     const Character& space = renderer.characters.at(' ');
     const std::uint32_t aAdvance = renderer.characters.at('A').advance;
@@ -161,7 +165,7 @@ TEST_F(TextRendererTest, PenAdvancesByWholePixelsOfGlyphAdvance) {
     EXPECT_EQ(renderer.characters.size(), 129u);
 }
 
-TEST_F(TextRendererTest, LeavesBlendingOffAndNothingBoundWhateverItDrew) {
+TEST_P(TextRendererTest, LeavesBlendingOffAndNothingBoundWhateverItDrew) {
     for (const std::string text : {"", "Time: 1.5"}) {
         SCOPED_TRACE("text \"" + text + "\"");
         GLuint otherArray = 0, otherTexture = 0;
@@ -180,7 +184,10 @@ TEST_F(TextRendererTest, LeavesBlendingOffAndNothingBoundWhateverItDrew) {
         for (const auto& p : pixels) litCount += lit(p);
         EXPECT_EQ(litCount > 0, !text.empty());
         EXPECT_FALSE(glIsEnabled(GL_BLEND));
-        GLint boundArray = -1, boundTexture = -1, activeUnit = 0, program = 0;
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << "the frame's fixed state";
+        GLint boundArray = -1, boundTexture = -1, activeUnit = 0, program = 0, buffer = -1;
+        glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
+        EXPECT_EQ(buffer, 0);
         glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &boundArray);
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
         glGetIntegerv(GL_ACTIVE_TEXTURE, &activeUnit);
@@ -296,15 +303,124 @@ TEST(GlyphUpload, EveryBitmapLayoutBecomesPackedTopFirstCoverage) {
     EXPECT_TRUE(gl.debugMessages.empty());
 }
 
-TEST_F(TextRendererTest, TextStaysOnTopOfGeometryCloseToTheEye) {
-    // The frame leaves the depth test on (GL_LEQUAL) with the level's depth in the buffer; a wall
-    // a hand's width from the eye lies far nearer than the middle of the depth range.
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glClearDepth(0.05);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    const auto pixels = draw("H", 20.0f, 20.0f, 0.25f);
+// Catches: text drawn under whatever depth state the frame left. The particle pass leaves
+// GL_LESS with depth writes on; all quads of a line share one depth, so a glyph's transparent
+// corner would hide the part of the next glyph it overlaps. Level geometry close to the eye lies
+// far nearer than the middle of the depth range.
+TEST_P(TextRendererTest, DepthLeftByThePassBeforeChangesNoPixel) {
+    // The pairs of this font whose quads overlap the next glyph's ink: an underscore or a
+    // bracket reaches over the hook of the 'j' after it, as does a 'y'.
+    const std::string text = "_j(jyj__";
+    const Character& underscore = renderer.characters.at('_');
+    const Character& j = renderer.characters.at('j');
+    ASSERT_GT(underscore.bearing.x + underscore.size.x, int(underscore.advance >> 6) + j.bearing.x)
+        << "no overlap to test";
+
     glDisable(GL_DEPTH_TEST);
+    const auto reference = draw(text, 4.0f, 50.0f, 0.15f);
+    struct Case {
+        const char* left;
+        GLenum depthFunc;
+        double depth;
+    };
+    const Case cases[] = {
+        {"GL_LESS and depth writes, as the particle pass leaves them", GL_LESS, 1.0},
+        {"the level's depth close to the eye", GL_LEQUAL, 0.05},
+        {"GL_LESS, depth writes and geometry close to the eye", GL_LESS, 0.05},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(c.depthFunc);
+        glDepthMask(GL_TRUE);
+        glClearDepth(c.depth);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        EXPECT_TRUE(samePixels(draw(text, 4.0f, 50.0f, 0.15f), reference));
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    }
+    glDepthFunc(GL_LEQUAL);
     glClearDepth(1.0);
-    EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), lit));
+    EXPECT_TRUE(gl.debugMessages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, TextRendererTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Atlas" : "GlyphTextures";
+                         });
+
+// Catches: glyphs packed over one another or past the atlas, a border that is not the glyph's
+// edge (linear filtering at a glyph's edge would read its neighbour).
+TEST(GlyphAtlas, EveryGlyphHasItsOwnPlaceWithItsEdgeAround) {
+    struct Case {
+        const char* what;
+        std::map<char, glm::ivec2> sizes;
+        int width;
+    };
+    const Case cases[] = {
+        {"one per shelf", {{'a', {5, 3}}, {'b', {5, 4}}, {'c', {5, 2}}}, 8},
+        {"several per shelf, mixed heights, empty glyphs left out",
+         {{'a', {3, 7}}, {'b', {2, 2}}, {'c', {0, 5}}, {'d', {4, 0}}, {'e', {6, 3}}, {'f', {1, 1}}},
+         12},
+        {"a glyph wider than the requested width", {{'a', {20, 2}}, {'b', {3, 3}}}, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const AtlasLayout layout = packAtlas(c.sizes, c.width);
+        std::vector<int> owner(std::size_t(layout.width) * std::size_t(layout.height), 0);
+        for (const auto& [code, size] : c.sizes) {
+            const bool hasPixels = size.x > 0 && size.y > 0;
+            ASSERT_EQ(layout.origin.count(code), hasPixels ? 1u : 0u) << code;
+            if (!hasPixels) continue;
+            const glm::ivec2 o = layout.origin.at(code);
+            // The glyph and its one-texel border.
+            ASSERT_GE(o.x - 1, 0);
+            ASSERT_GE(o.y - 1, 0);
+            ASSERT_LE(o.x + size.x + 1, layout.width);
+            ASSERT_LE(o.y + size.y + 1, layout.height);
+            for (int y = o.y - 1; y <= o.y + size.y; ++y) {
+                for (int x = o.x - 1; x <= o.x + size.x; ++x) {
+                    int& cell = owner[std::size_t(y) * std::size_t(layout.width) + std::size_t(x)];
+                    EXPECT_EQ(cell, 0) << code << " overlaps " << char(cell);
+                    cell = code;
+                }
+            }
+        }
+    }
+
+    // The real font: the atlas texture holds each glyph's texture, its border the nearest edge.
+    test::GlContext gl(16, 16);
+    ASSERT_TRUE(gl.ok());
+    const TextRenderer renderer(std::make_shared<Shader>("HUD.vert", "HUD.frag"));
+    ASSERT_EQ(renderer.characters.size(), 128u);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    const glm::ivec2 atlasSize = renderer.atlasSize;
+    std::vector<unsigned char> atlas(std::size_t(atlasSize.x) * std::size_t(atlasSize.y));
+    glBindTexture(GL_TEXTURE_2D, renderer.atlasTexture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, atlas.data());
+    int glyphs = 0;
+    for (const auto& [code, g] : renderer.characters) {
+        if (g.size.x == 0 || g.size.y == 0) continue;
+        SCOPED_TRACE(std::string("glyph ") + code);
+        std::vector<unsigned char> own(std::size_t(g.size.x) * std::size_t(g.size.y));
+        glBindTexture(GL_TEXTURE_2D, g.textureId);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, own.data());
+        const glm::vec4 uv = renderer.atlasCoords[std::size_t(code)];
+        const glm::ivec2 origin = glm::ivec2(glm::round(glm::vec2(uv) * glm::vec2(atlasSize)));
+        EXPECT_EQ(glm::ivec2(glm::round(glm::vec2(uv.z, uv.w) * glm::vec2(atlasSize))),
+                  origin + g.size);
+        int wrong = 0;
+        for (int y = -1; y <= g.size.y; ++y) {
+            for (int x = -1; x <= g.size.x; ++x) {
+                const int ox = std::clamp(x, 0, g.size.x - 1), oy = std::clamp(y, 0, g.size.y - 1);
+                wrong += atlas[std::size_t(origin.y + y) * std::size_t(atlasSize.x) +
+                               std::size_t(origin.x + x)] !=
+                         own[std::size_t(oy) * std::size_t(g.size.x) + std::size_t(ox)];
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        ++glyphs;
+    }
+    EXPECT_GT(glyphs, 90);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_TRUE(gl.debugMessages.empty());
 }

@@ -21,8 +21,8 @@
 
 #include "app/frame_clock.h"
 #include "app/game.h"
+#include "app/game_flow.h"
 #include "app/game_state.h"
-#include "app/hud.h"
 #include "app/key_commands.h"
 #include "lighting/frustum.h"
 #include "physics/collision_flags.h"

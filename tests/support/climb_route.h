@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/hud.h"
+#include "app/game_flow.h"
 #include "physics/camera.h"
 #include "physics/collision_flags.h"
 #include "physics/player.h"

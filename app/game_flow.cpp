@@ -1,0 +1,38 @@
+#include "app/game_flow.h"
+
+#include <cmath>
+
+#include "physics/player.h"
+#include "sound/sound_engine.h"
+
+void interact(const glm::vec3& position) {
+    if (gameState.escaped) return;
+    if (keyZone.contains(position)) gameState.keyTaken = true;
+    if (doorZone.contains(position) && gameState.keyTaken) {
+        gameState.escaped = true;
+        musicSoundEngine.play2D(doorSoundPath);
+    }
+}
+
+void restart() {
+    resetPlayer();
+    gameState.escaped = false;
+    gameState.keyTaken = false;
+}
+
+RunTime runTime(double elapsed) {
+    // std::round rounds halves away from zero.
+    const auto total = static_cast<std::int32_t>(std::round(elapsed));
+    return {total / 60, total % 60};
+}
+
+void updateRunClock(GameState& state, double now) {
+    if (state.escaped) {
+        state.startTime = static_cast<decltype(GameState::startTime)>(now);
+        return;
+    }
+    const RunTime time =
+        runTime(static_cast<double>(state.frameTime) - static_cast<double>(state.startTime));
+    state.minutes = time.minutes;
+    state.seconds = time.seconds;
+}
