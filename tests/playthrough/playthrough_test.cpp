@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,55 @@ protected:
     }
     static glm::dvec3 centre() { return player.controller->getPosition(); }
 };
+
+// The platforms' positions (their named nodes), in name order.
+std::vector<glm::vec3> platformPositions() {
+    std::vector<glm::vec3> positions;
+    for (const auto& [name, node] : gameScene().movingPlatforms->animatedNodes) {
+        if (!node->name.empty()) positions.emplace_back(node->modelMatrix[3]);
+    }
+    return positions;
+}
+
+// Frames of the simulation alone, with `keys`, until `done` holds; false after `seconds`.
+template <class Done>
+bool simulateUntil(FrameLengths& lengths, const KeyState& keys, double seconds, Done&& done) {
+    for (double t = 0.0; t < seconds;) {
+        const double length = lengths.next();
+        simulateFrame(length, keys);
+        t += length;
+        if (done()) return true;
+    }
+    return false;
+}
+
+// Where a full-charge jump from the hall floor goes: its highest capsule centre, seen at every
+// step, and where it lands.
+struct JumpFlight {
+    double apex = 0.0;
+    glm::dvec3 landing{0.0};
+};
+
+JumpFlight fullJump(const Rate& rate) {
+    FrameLengths lengths(rate);
+    SamplingKeys keys;
+    keys.cursor = {400, 300};
+    const auto standing = [] {
+        return (player.collisionFlags & ControllerCollisionFlag::eCOLLISION_DOWN) != 0;
+    };
+    auto& camera = static_cast<PlayerCamera&>(*player.camera);
+    JumpFlight flight;
+    EXPECT_TRUE(simulateUntil(lengths, keys, 4.0, standing)) << "never landed";
+    keys.highest = -1e9;  // the floor is below every height of the flight
+    keys.down = {GLFW_KEY_SPACE};
+    EXPECT_TRUE(simulateUntil(lengths, keys, 1.0, [&] { return camera.inJump; }))
+        << "the charge never launched";
+    keys.down.clear();
+    EXPECT_TRUE(simulateUntil(lengths, keys, 10.0, standing)) << "never came down";
+    flight.apex = keys.highest;
+    flight.landing = player.controller->getPosition();
+    return flight;
+}
 
 // One whole run at one rate.
 class PlaythroughAtRate : public Playthrough, public ::testing::WithParamInterface<Rate> {
@@ -252,5 +302,77 @@ INSTANTIATE_TEST_SUITE_P(Rates, PlaythroughAtRate, ::testing::ValuesIn(rates),
                              std::replace(name.begin(), name.end(), ' ', '_');
                              return name;
                          });
+
+// Catches a simulation that still follows the frame's length: after the same 600 steps the
+// platforms stand in the same places at every rate, and a full-charge jump rises as high and
+// lands as far at every rate.
+TEST_F(Playthrough, PlatformsAndAFullJumpAreTheSameAtEveryRate) {
+    const Rate reference{"60 fps", {stepLength}};
+    std::map<std::uint64_t, std::vector<glm::vec3>> atStep;
+    freshRun();
+    test::ScriptedKeys nothing;
+    nothing.cursor = {400, 300};
+    const std::uint64_t start = physicsWorld.stepCount;
+    for (int i = 0; i < 700; ++i) {
+        simulateFrame(stepLength, nothing);
+        atStep[physicsWorld.stepCount - start] = platformPositions();
+    }
+    freshRun();
+    const JumpFlight referenceJump = fullJump(reference);
+
+    for (const Rate& rate : rates) {
+        SCOPED_TRACE(rate.name);
+        freshRun();
+        FrameLengths lengths(rate);
+        const std::uint64_t first = physicsWorld.stepCount;
+        while (physicsWorld.stepCount - first < 600) simulateFrame(lengths.next(), nothing);
+        const std::uint64_t steps = physicsWorld.stepCount - first;
+        ASSERT_EQ(atStep.count(steps), 1u) << steps << " steps";
+        const std::vector<glm::vec3> positions = platformPositions();
+        ASSERT_EQ(positions.size(), atStep[steps].size());
+        for (size_t i = 0; i < positions.size(); ++i) {
+            EXPECT_LT(glm::distance(positions[i], atStep[steps][i]), 1e-4f) << "platform " << i;
+        }
+
+        freshRun();
+        const JumpFlight jump = fullJump(rate);
+        EXPECT_NEAR(jump.apex, referenceJump.apex, 0.05);
+        EXPECT_LT(glm::distance(jump.landing, referenceJump.landing), 0.05);
+    }
+}
+
+// Catches a key command tied to the simulation steps: a release acts once, in a frame with no
+// step, one step or fifteen; and the space bar's release launches one jump whatever the number
+// of steps of the frame that sees it.
+TEST_F(Playthrough, ReleasesActOnceWhateverTheStepsOfTheirFrame) {
+    test::RecordingSounds sounds;
+    for (const int steps : {0, 1, 15}) {
+        SCOPED_TRACE(std::to_string(steps) + " steps");
+        freshRun();
+        test::ScriptedKeys keys;
+        keys.cursor = {400, 300};
+        for (int i = 0; i < 240; ++i) simulateFrame(stepLength, keys);
+        ASSERT_TRUE(standing());
+
+        const bool timerShown = gameState.showTimer;
+        ::testing::internal::CaptureStdout();
+        release(GLFW_KEY_T);
+        updateFrame(steps * stepLength, keys);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(gameState.showTimer, timerShown);
+        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+        release(GLFW_KEY_T);
+
+        keys.down = {GLFW_KEY_SPACE};
+        for (int i = 0; i < 10; ++i) simulateFrame(stepLength, keys);
+        keys.down.clear();
+        sounds.played.clear();
+        simulateFrame(steps * stepLength, keys);
+        simulateFrame(stepLength, keys);
+        EXPECT_EQ(sounds.count("assets/audio/Jump.wav"), 1);
+        EXPECT_TRUE(static_cast<PlayerCamera&>(*player.camera).inJump);
+        for (int i = 0; i < 600 && !standing(); ++i) simulateFrame(stepLength, keys);
+    }
+}
 
 }  // namespace
