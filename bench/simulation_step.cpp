@@ -1,0 +1,80 @@
+// The cost of the game's simulation: one fixed step of the real game over the shipped level
+// (physics step, player step walking, platform animation, and the frame's share: mouse look,
+// frustum, the flames' test and step, the listener), and a frame at the cap of 60 steps, which a
+// stalled frame runs. Needs a display for the game's start-up (the virtual X server serves).
+#include <GL/glew.h>  // before GLFW
+#include <GLFW/glfw3.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <set>
+
+#include "app/application.h"
+#include "app/game.h"
+#include "app/settings.h"
+#include "physics/key_state.h"
+#include "physics/physics_world.h"
+
+namespace {
+
+// Held keys of a walking player who does not touch the mouse.
+class WalkingKeys : public KeyState {
+public:
+    bool isKeyDown(int key) const override { return key == GLFW_KEY_W; }
+    glm::ivec2 cursorPosition() const override { return {400, 300}; }
+};
+
+// The game started once for every benchmark of the program, in a hidden window.
+class StartedGame {
+public:
+    StartedGame() {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+        if (chdir(UMBRA_SOURCE_DIR) != 0 || !glfwInit()) return;
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        window = glfwCreateWindow(400, 400, "bench", nullptr, nullptr);
+        if (window == nullptr) return;
+        glfwMakeContextCurrent(window);
+        glewExperimental = GL_TRUE;
+        if (glewInit() != GLEW_OK) return;
+        glGetError();
+        setFixedGlState();
+        Settings settings;
+        settings.width = settings.height = 400;
+        started = startGame(window, settings);
+    }
+    GLFWwindow* window = nullptr;
+    bool started = false;
+};
+
+StartedGame& game() {
+    static StartedGame instance;
+    return instance;
+}
+
+void runFrames(benchmark::State& state, int steps) {
+    if (!game().started) {
+        state.SkipWithError("the game did not start (no display?)");
+        return;
+    }
+    const WalkingKeys keys;
+    const double frame = steps * static_cast<double>(physicsWorld.stepLength);
+    for (auto _ : state) simulateFrame(frame, keys);
+    state.SetItemsProcessed(state.iterations() * steps);
+}
+
+void BM_OneStep(benchmark::State& state) {
+    runFrames(state, 1);
+}
+BENCHMARK(BM_OneStep)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameAtTheCap(benchmark::State& state) {
+    runFrames(state, maxStepsPerFrame);
+}
+BENCHMARK(BM_FrameAtTheCap)->Unit(benchmark::kMillisecond);
+
+}  // namespace
