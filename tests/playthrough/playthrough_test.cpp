@@ -375,4 +375,37 @@ TEST_F(Playthrough, ReleasesActOnceWhateverTheStepsOfTheirFrame) {
     }
 }
 
+// Catches a view that jumps when play resumes: the cursor moves unread behind the end screen,
+// and a new run (F2) looks on from a fresh sample; the same for F1 before the first sample.
+TEST_F(Playthrough, PlayResumesFromAFreshCursorSample) {
+    freshRun();
+    test::ScriptedKeys keys;
+    keys.cursor = {400, 300};
+    simulateFrame(stepLength, keys);
+    const float yaw = player.camera->yaw;
+
+    gameState.escaped = true;
+    for (int i = 0; i < 3; ++i) {
+        keys.cursor.x += 200;
+        simulateFrame(stepLength, keys);
+    }
+    release(GLFW_KEY_F2);
+    simulateFrame(stepLength, keys);
+    EXPECT_EQ(player.camera->yaw, yaw) << "the view turned by the movement behind the end screen";
+    keys.cursor.x += 10;
+    simulateFrame(stepLength, keys);
+    EXPECT_FLOAT_EQ(player.camera->yaw, yaw + 10 * player.camera->sensitivity);
+
+    // F1 before the player camera has seen the cursor: the free camera starts from its own
+    // first sample.
+    player.camera->dropCursorSample();
+    release(GLFW_KEY_F1);
+    keys.cursor = {900, 700};
+    simulateFrame(0.0, keys);
+    EXPECT_FLOAT_EQ(player.camera->yaw, yaw + 10 * player.camera->sensitivity);
+    release(GLFW_KEY_F1);
+    simulateFrame(0.0, keys);
+    ASSERT_TRUE(player.playerCameraActive);
+}
+
 }  // namespace
