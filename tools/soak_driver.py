@@ -130,6 +130,62 @@ def random_input(game, rng, held):
         game.key(rng.choice(COMMAND_KEYS))
 
 
+def check_memory_and_frames(samples, rss_limit_kb):
+    """The resident-memory and frame-time checks over the samples (seconds since start, rss kB,
+    cpu s, frame time s): prints the figures and returns the failures."""
+    failures = []
+    # Resident memory moves by several MB from frame to frame (driver buffers, decoded sounds
+    # coming and going), so it is compared by the median of each whole minute.
+    minutes = {}
+    for sample in samples:
+        minutes.setdefault(int(sample[0] // 60), []).append(sample[1])
+    medians = {m: statistics.median(values) for m, values in sorted(minutes.items())}
+    if medians:
+        print("rss per minute (median kB): " +
+              ", ".join(f"{m + 1}:{v:.0f}" for m, v in medians.items()), flush=True)
+    last_minute = [s[1] for s in samples if s[0] >= samples[-1][0] - 60.0] if samples else []
+    if 1 in medians and samples and samples[-1][0] >= 180.0:
+        base = medians[1]
+        last = statistics.median(last_minute)
+        growth = last - base
+        after_first = [s[1] for s in samples if s[0] >= 60.0]
+        print(f"rss: median {base:.0f} kB in the second minute, {last:.0f} kB in the last; "
+              f"growth {growth:.0f} kB (limit {rss_limit_kb} kB); range "
+              f"{min(after_first)}-{max(after_first)} kB", flush=True)
+        if growth >= rss_limit_kb:
+            # A plateau: the sixth minute's median, and nothing after it higher by the limit.
+            later = {m: v for m, v in medians.items() if m >= 5}
+            if 5 in medians and len(later) >= 2:
+                plateau = medians[5]
+                highest = max(list(later.values()) + [last])
+                print(f"rss plateau: sixth minute {plateau:.0f} kB, highest after it "
+                      f"{highest:.0f} kB, last minute {last:.0f} kB "
+                      f"({highest - plateau:.0f} kB above the plateau)", flush=True)
+                if highest - plateau >= rss_limit_kb:
+                    failures.append(f"resident memory grew by {growth:.0f} kB from the second "
+                                    f"minute and was still rising after the fifth "
+                                    f"({highest - plateau:.0f} kB above the sixth minute)")
+                else:
+                    print("rss: growth within the first five minutes, flat after them")
+            else:
+                failures.append(f"resident memory grew by {growth:.0f} kB from the second minute "
+                                f"(too short to show a plateau after five minutes)")
+    else:
+        print("rss: run too short to compare after the first minute (needs 3 minutes)")
+
+    frames = [s[3] for s in samples if s[0] >= 60.0]
+    if len(frames) >= 6:
+        third = len(frames) // 3
+        middle = statistics.median(frames[third:2 * third])
+        last = statistics.median(frames[2 * third:])
+        print(f"frame time: median {statistics.median(frames):.3f}s, min {min(frames):.3f}s, "
+              f"max {max(frames):.3f}s; middle third {middle:.3f}s, last third {last:.3f}s "
+              f"({100.0 * (last - middle) / middle:+.1f}%, limit 10%)")
+        if abs(last - middle) > 0.10 * middle:
+            failures.append(f"frame time drifted: {middle:.3f}s -> {last:.3f}s")
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--executable", required=True)
@@ -202,55 +258,7 @@ def main():
     if reports:
         failures.append(f"sanitizer report: {reports[0]}")
 
-    # Resident memory moves by several MB from frame to frame (driver buffers, decoded sounds
-    # coming and going), so it is compared by the median of each whole minute.
-    minutes = {}
-    for sample in samples:
-        minutes.setdefault(int(sample[0] // 60), []).append(sample[1])
-    medians = {m: statistics.median(values) for m, values in sorted(minutes.items())}
-    if medians:
-        print("rss per minute (median kB): " +
-              ", ".join(f"{m + 1}:{v:.0f}" for m, v in medians.items()), flush=True)
-    last_minute = [s[1] for s in samples if s[0] >= samples[-1][0] - 60.0] if samples else []
-    if 1 in medians and samples and samples[-1][0] >= 180.0:
-        base = medians[1]
-        last = statistics.median(last_minute)
-        growth = last - base
-        after_first = [s[1] for s in samples if s[0] >= 60.0]
-        print(f"rss: median {base:.0f} kB in the second minute, {last:.0f} kB in the last; "
-              f"growth {growth:.0f} kB (limit {args.rss_limit_kb} kB); range "
-              f"{min(after_first)}-{max(after_first)} kB", flush=True)
-        if growth >= args.rss_limit_kb:
-            # A plateau: the sixth minute's median, and nothing after it higher by the limit.
-            later = {m: v for m, v in medians.items() if m >= 5}
-            if 5 in medians and len(later) >= 2:
-                plateau = medians[5]
-                highest = max(list(later.values()) + [last])
-                print(f"rss plateau: sixth minute {plateau:.0f} kB, highest after it "
-                      f"{highest:.0f} kB, last minute {last:.0f} kB "
-                      f"({highest - plateau:.0f} kB above the plateau)", flush=True)
-                if highest - plateau >= args.rss_limit_kb:
-                    failures.append(f"resident memory grew by {growth:.0f} kB from the second "
-                                    f"minute and was still rising after the fifth "
-                                    f"({highest - plateau:.0f} kB above the sixth minute)")
-                else:
-                    print("rss: growth within the first five minutes, flat after them")
-            else:
-                failures.append(f"resident memory grew by {growth:.0f} kB from the second minute "
-                                f"(too short to show a plateau after five minutes)")
-    else:
-        print("rss: run too short to compare after the first minute (needs 3 minutes)")
-
-    frames = [s[3] for s in samples if s[0] >= 60.0]
-    if len(frames) >= 6:
-        third = len(frames) // 3
-        middle = statistics.median(frames[third:2 * third])
-        last = statistics.median(frames[2 * third:])
-        print(f"frame time: median {statistics.median(frames):.3f}s, min {min(frames):.3f}s, "
-              f"max {max(frames):.3f}s; middle third {middle:.3f}s, last third {last:.3f}s "
-              f"({100.0 * (last - middle) / middle:+.1f}%, limit 10%)")
-        if abs(last - middle) > 0.10 * middle:
-            failures.append(f"frame time drifted: {middle:.3f}s -> {last:.3f}s")
+    failures += check_memory_and_frames(samples, args.rss_limit_kb)
     if len(samples) >= 2:
         cpu = samples[-1][2] - samples[0][2]
         wall = samples[-1][0] - samples[0][0]
