@@ -2,6 +2,8 @@
 #include "scene/animated_mesh.h"
 
 #include <cmath>
+#include <iostream>
+#include <sstream>
 
 #include "physics/collision_mesh.h"
 
@@ -38,6 +40,37 @@ glm::mat4 rotationMatrix(const glm::vec4& q) {
                      2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x), 0,  //
                      2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y), 0,  //
                      0, 0, 0, 1);
+}
+
+bool isFinite(const glm::mat4& m) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (!std::isfinite(m[c][r])) return false;
+    return true;
+}
+
+template <int N>
+bool isFinite(const glm::vec<N, float>& v) {
+    for (int i = 0; i < N; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
+template <typename Key, typename Value>
+std::string trackFault(const std::vector<Key>& keys, const char* kind, Value Key::*value) {
+    std::ostringstream fault;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (!std::isfinite(keys[k].time) || !isFinite(keys[k].*value)) {
+            fault << kind << " key " << k << " is not finite";
+            return fault.str();
+        }
+        if (k > 0 && keys[k].time == keys[k - 1].time) {
+            fault << kind << " keys " << k - 1 << " and " << k << " share the time "
+                  << keys[k].time;
+            return fault.str();
+        }
+    }
+    return {};
 }
 
 // Quarter turns about x (+y to +z) and about z (+x to +y), exact.
@@ -81,8 +114,28 @@ glm::mat4 AnimatedMesh::localTransform(float t) {
     return local;
 }
 
+std::string AnimatedMesh::keyFault() const {
+    const std::string position = trackFault(positionKeys, "position", &PositionKey::position);
+    return position.empty() ? trackFault(rotationKeys, "rotation", &RotationKey::rotation)
+                            : position;
+}
+
+void AnimatedMesh::refuseAnimation(const std::string& reason) {
+    std::cerr << "Animation of node \"" << nodeName << "\" in " << fileName
+              << " refused: " << reason << "; the node keeps its file transformation" << std::endl;
+    positionKeys.clear();
+    rotationKeys.clear();
+    positionCursor = rotationCursor = 0;
+}
+
 void AnimatedMesh::update(const glm::mat4& parentMatrix, float time) {
-    const glm::mat4 world = parentMatrix * localTransform(time);
+    glm::mat4 world = parentMatrix * localTransform(time);
+    if (!isFinite(world) && (positionKeys.size() >= 2 || rotationKeys.size() >= 2)) {
+        std::ostringstream reason;
+        reason << "the pose at time " << time << " is not finite";
+        refuseAnimation(reason.str());
+        world = parentMatrix * localTransform(time);
+    }
     modelMatrix = world;
     if (obstacle) {
         BoxObstacle moved = *obstacle;

@@ -50,6 +50,12 @@ DynamicModel::DynamicModel(std::string fileName, glm::vec3 position,
         }
     }
     aiReleaseImport(scene);
+    for (const auto& [nodeName, node] : animatedNodes) {
+        const std::string fault = node->keyFault();
+        if (!fault.empty()) {
+            node->refuseAnimation(fault);
+        }
+    }
 }
 
 // The obstacles stay in the context: the game never removes them.
@@ -59,6 +65,8 @@ std::shared_ptr<AnimatedMesh> DynamicModel::visitNode(const aiNode& node, const 
                                                       const glm::mat4& parentMatrix) {
     auto animated = std::make_shared<AnimatedMesh>();
     animated->nodeTransform = toMat4(node.mTransformation);
+    animated->nodeName = node.mName.C_Str();
+    animated->fileName = fileName;
     const glm::mat4 world = parentMatrix * animated->nodeTransform;
     for (unsigned i = 0; i < node.mNumMeshes; ++i) {
         const aiMesh& subMesh = *scene.mMeshes[node.mMeshes[i]];
@@ -69,6 +77,8 @@ std::shared_ptr<AnimatedMesh> DynamicModel::visitNode(const aiNode& node, const 
         // A node holds one sub-mesh; each further one gets a child node without a
         // transformation of its own, so it follows the node exactly.
         auto extra = std::make_shared<AnimatedMesh>();
+        extra->nodeName = animated->nodeName;
+        extra->fileName = fileName;
         loadMesh(extra, subMesh, scene, world);
         animated->children.push_back(std::move(extra));
     }

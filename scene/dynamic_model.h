@@ -19,7 +19,9 @@ class DynamicModel : public Model {
 public:
     // Imports "assets/" + fileName keeping its node tree. The physics world is not used;
     // collision nodes add their boxes to `obstacleContext`, which must outlive the model. An
-    // import failure writes one line on standard error and leaves the model empty.
+    // import failure writes one line on standard error and leaves the model empty. A node whose
+    // keys cannot be interpolated (AnimatedMesh::keyFault) is refused with one line on standard
+    // error and stands at its file transformation; the other nodes animate.
     DynamicModel(std::string fileName, glm::vec3 position,
                  std::vector<std::shared_ptr<Shader>> shaders, PhysicsWorld& physicsWorld,
                  ObstacleContext& obstacleContext, Frustum& frustum);

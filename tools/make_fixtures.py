@@ -94,6 +94,34 @@ def platforms():
     return scene
 
 
+def bad_tracks():
+    """Key tracks the loader must refuse, beside a good one, as FBX text (the writer itself
+    only writes strictly rising, finite keys, so the faults are put into its output):
+    Mover     rises from (0, 0, 0) at time 0 to (0, 10, 0) at time 10: well formed.
+    Stutter   stands at (5, 0, 0); translation keys at times 3, 3 and 10: the second key lies one
+              FBX tick after the first, which is the same time once narrowed to float (a segment
+              of zero length). Child StutterCollision, a 2 x 0.5 x 2 collision box.
+    Runaway   stands at (-5, 0, 0); its translation keys at times 0 and 10 go to x = 1e39, which
+              is no float (infinite once narrowed). Child RunawayBody, a visible 1 x 1 x 1 box."""
+    scene = Scene()
+    body = scene.material("PlatformStone", diffuse=(0.5, 0.5, 0.5))
+    collision = scene.material("Collision", diffuse=(1.0, 0.0, 1.0))
+    mover = scene.node("Mover")
+    scene.mesh("MoverBody", box((2.0, 0.5, 2.0)), body, parent=mover)
+    scene.animate(mover, translation_keys=[(0, (0, 0, 0)), (10, (0, 10, 0))])
+    stutter = scene.node("Stutter", translation=(5.0, 0.0, 0.0))
+    scene.mesh("StutterCollision", box((2.0, 0.5, 2.0)), collision, parent=stutter)
+    # The key at 4 becomes the one a tick after 3 below; no other key of the file is at 3 or 4.
+    scene.animate(stutter, translation_keys=[(3, (5, 0, 0)), (4, (5, 1, 0)), (10, (5, 2, 0))])
+    runaway = scene.node("Runaway", translation=(-5.0, 0.0, 0.0))
+    scene.mesh("RunawayBody", box((1.0, 1.0, 1.0)), body, parent=runaway)
+    scene.animate(runaway, translation_keys=[(0, (-5, 0, 0)), (10, (1e39, 0, 0))])
+    text = scene.to_text()
+    three, four = scene._ktime(3), scene._ktime(4)
+    assert str(four) in text
+    return text.replace(str(four), str(three + 1))
+
+
 def dense(triangles):
     """A static file of about `triangles` triangles, shaped like a level: closed boxes with gaps
     between them (so every mesh builds its shadow silhouette), in groups of 420 boxes (5040
@@ -132,6 +160,8 @@ def main(argv):
     for name, build in (("three_meshes", three_meshes), ("names", names),
                         ("textures", textures), ("platforms", platforms)):
         build().write(os.path.join(out, name + ".fbx"))
+    with open(os.path.join(out, "bad_tracks.fbx"), "w", encoding="utf-8", newline="\n") as f:
+        f.write(bad_tracks())
     return 0
 
 

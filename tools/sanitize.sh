@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Builds the game and every test with AddressSanitizer and UndefinedBehaviorSanitizer in a build
-# directory of its own and runs the whole test suite that way: any invalid memory access, leak or
-# undefined behaviour stops the test that caused it. Leaks that belong to third-party libraries
+# directory of its own and runs the unit tests that way: any invalid memory access, leak or
+# undefined behaviour stops the test that caused it. The whole-game tests (ctest label
+# "whole-game": the broken-data matrix, the playthrough, the real window and the in-process game
+# frames) run the same code as the unit tests for minutes of software rendering, ten times slower
+# under the sanitizers; they are left to the normal run (tools/test.sh) unless
+# UMBRA_SANITIZE_ALL=1 asks for the whole suite. Leaks that belong to third-party libraries
 # (Mesa, X11, ...) are suppressed by tests/asan/lsan.supp, each entry with its reason; our own
 # code gets no suppression. Without a display the tests run on a virtual X server.
 #
 #   tools/sanitize.sh [extra cmake arguments]
-#   UMBRA_SANITIZE_BUILD_DIR (default build-sanitize) chooses the build directory.
+#   UMBRA_SANITIZE_BUILD_DIR (default build-sanitize) chooses the build directory;
+#   UMBRA_SANITIZE_ALL=1 runs the whole-game tests too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -22,6 +27,9 @@ export LSAN_OPTIONS="suppressions=$root/tests/asan/lsan.supp:print_suppressions=
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 run_tests=(ctest --test-dir "$build" --output-on-failure -j2)
+if [ "${UMBRA_SANITIZE_ALL:-0}" != 1 ]; then
+    run_tests+=(-LE whole-game)
+fi
 if [ -z "${DISPLAY:-}" ]; then
     # On the virtual X server the OpenGL driver is Mesa's swrast_dri.so (llvmpipe). Mesa loads it
     # with the first context and unloads it when the display closes, before the leak check at

@@ -11,10 +11,12 @@ mouse moves, F1, F2 and E), and samples the process every few seconds:
   second line measures one whole frame. T is always pressed twice, leaving the timer as it was.
 
 At the end Escape is pressed and the run is checked: no crash, exit status 0, no "OpenGL Error"
-line, resident memory growing less than the limit after the first minute (median of the second
-minute against median of the last), and the frame time of
-the last third of the run not drifting above the second third's. Prints the numbers and exits
-non-zero when a check fails.
+line; resident memory growing less than the limit (2 MB) from the second minute to the last
+(medians of the minutes), or else a plateau: reached within five minutes (the median of the sixth
+minute) and flat after it (no later minute's median at or above it plus the limit), as a driver
+cache that must fill shows; the frame time's median in the last third of the run within 10% of
+the middle third's. Prints the numbers (every minute's median resident memory as the evidence)
+and exits non-zero when a check fails.
 """
 
 import argparse
@@ -128,6 +130,62 @@ def random_input(game, rng, held):
         game.key(rng.choice(COMMAND_KEYS))
 
 
+def check_memory_and_frames(samples, rss_limit_kb):
+    """The resident-memory and frame-time checks over the samples (seconds since start, rss kB,
+    cpu s, frame time s): prints the figures and returns the failures."""
+    failures = []
+    # Resident memory moves by several MB from frame to frame (driver buffers, decoded sounds
+    # coming and going), so it is compared by the median of each whole minute.
+    minutes = {}
+    for sample in samples:
+        minutes.setdefault(int(sample[0] // 60), []).append(sample[1])
+    medians = {m: statistics.median(values) for m, values in sorted(minutes.items())}
+    if medians:
+        print("rss per minute (median kB): " +
+              ", ".join(f"{m + 1}:{v:.0f}" for m, v in medians.items()), flush=True)
+    last_minute = [s[1] for s in samples if s[0] >= samples[-1][0] - 60.0] if samples else []
+    if 1 in medians and samples and samples[-1][0] >= 180.0:
+        base = medians[1]
+        last = statistics.median(last_minute)
+        growth = last - base
+        after_first = [s[1] for s in samples if s[0] >= 60.0]
+        print(f"rss: median {base:.0f} kB in the second minute, {last:.0f} kB in the last; "
+              f"growth {growth:.0f} kB (limit {rss_limit_kb} kB); range "
+              f"{min(after_first)}-{max(after_first)} kB", flush=True)
+        if growth >= rss_limit_kb:
+            # A plateau: the sixth minute's median, and nothing after it higher by the limit.
+            later = {m: v for m, v in medians.items() if m >= 5}
+            if 5 in medians and len(later) >= 2:
+                plateau = medians[5]
+                highest = max(list(later.values()) + [last])
+                print(f"rss plateau: sixth minute {plateau:.0f} kB, highest after it "
+                      f"{highest:.0f} kB, last minute {last:.0f} kB "
+                      f"({highest - plateau:.0f} kB above the plateau)", flush=True)
+                if highest - plateau >= rss_limit_kb:
+                    failures.append(f"resident memory grew by {growth:.0f} kB from the second "
+                                    f"minute and was still rising after the fifth "
+                                    f"({highest - plateau:.0f} kB above the sixth minute)")
+                else:
+                    print("rss: growth within the first five minutes, flat after them")
+            else:
+                failures.append(f"resident memory grew by {growth:.0f} kB from the second minute "
+                                f"(too short to show a plateau after five minutes)")
+    else:
+        print("rss: run too short to compare after the first minute (needs 3 minutes)")
+
+    frames = [s[3] for s in samples if s[0] >= 60.0]
+    if len(frames) >= 6:
+        third = len(frames) // 3
+        middle = statistics.median(frames[third:2 * third])
+        last = statistics.median(frames[2 * third:])
+        print(f"frame time: median {statistics.median(frames):.3f}s, min {min(frames):.3f}s, "
+              f"max {max(frames):.3f}s; middle third {middle:.3f}s, last third {last:.3f}s "
+              f"({100.0 * (last - middle) / middle:+.1f}%, limit 10%)")
+        if abs(last - middle) > 0.10 * middle:
+            failures.append(f"frame time drifted: {middle:.3f}s -> {last:.3f}s")
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--executable", required=True)
@@ -139,7 +197,10 @@ def main():
     args = parser.parse_args()
 
     rng = random.Random(args.seed)
-    print(f"soak: {args.minutes} minutes, seed {args.seed}", flush=True)
+    threads = os.environ.get("LP_NUM_THREADS")
+    print(f"soak: {args.minutes} minutes, seed {args.seed}, LP_NUM_THREADS="
+          f"{threads if threads is not None else 'unset (the driver threads: one per core)'}",
+          flush=True)
     game = Game(args.executable, args.cwd)
     started = time.monotonic()
     if not game.find_window():
@@ -197,32 +258,7 @@ def main():
     if reports:
         failures.append(f"sanitizer report: {reports[0]}")
 
-    # Resident memory moves by several MB from frame to frame (driver buffers, decoded sounds
-    # coming and going), so the growth compares the median of the minute after the first with
-    # the median of the last minute.
-    after_first_minute = [s for s in samples if s[0] >= 60.0]
-    second_minute = [s[1] for s in after_first_minute if s[0] < 120.0]
-    last_minute = [s[1] for s in samples if s[0] >= samples[-1][0] - 60.0] if samples else []
-    if second_minute and samples and samples[-1][0] >= 180.0:
-        base = statistics.median(second_minute)
-        growth = statistics.median(last_minute) - base
-        print(f"rss: median {base:.0f} kB in the second minute, {base + growth:.0f} kB in the "
-              f"last; growth {growth:.0f} kB (limit {args.rss_limit_kb} kB); range "
-              f"{min(s[1] for s in after_first_minute)}-{max(s[1] for s in after_first_minute)} kB")
-        if growth >= args.rss_limit_kb:
-            failures.append(f"resident memory grew by {growth:.0f} kB after the first minute")
-    else:
-        print("rss: run too short to compare after the first minute (needs 3 minutes)")
-
-    frames = [s[3] for s in after_first_minute]
-    if len(frames) >= 6:
-        third = len(frames) // 3
-        middle = statistics.median(frames[third:2 * third])
-        last = statistics.median(frames[2 * third:])
-        print(f"frame time: median {statistics.median(frames):.3f}s, min {min(frames):.3f}s, "
-              f"max {max(frames):.3f}s; middle third {middle:.3f}s, last third {last:.3f}s")
-        if last > 1.5 * middle:
-            failures.append(f"frame time drifted up: {middle:.3f}s -> {last:.3f}s")
+    failures += check_memory_and_frames(samples, args.rss_limit_kb)
     if len(samples) >= 2:
         cpu = samples[-1][2] - samples[0][2]
         wall = samples[-1][0] - samples[0][0]

@@ -1,6 +1,7 @@
 // Animated meshes: the key interpolation as the game defines it (unclamped positions, cursors,
 // the rotation path with its quarter turns and transposition), bounds that follow the matrix, and
-// the DynamicModel built from a real animated FBX file with box obstacles in a real Bullet world.
+// the DynamicModel built from a real animated FBX file with box obstacles in a real Bullet world,
+// and key lists that cannot be interpolated refused so that nothing non-finite is posed.
 #include "scene/animated_mesh.h"
 
 #include <gmock/gmock.h>
@@ -8,6 +9,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
 
 #include "ai_fixtures.h"
 #include "physics/physics_world.h"
@@ -134,6 +136,68 @@ TEST(AnimatedMeshBounds, AddTheTranslationOfTheCurrentMatrix) {
 
 namespace {
 
+bool allFinite(const glm::mat4& m) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (!std::isfinite(m[c][r])) return false;
+    return true;
+}
+
+const float notANumber = std::numeric_limits<float>::quiet_NaN();
+const float infinity = std::numeric_limits<float>::infinity();
+
+}  // namespace
+
+// Catches: a zero-length segment or a non-finite key let through (the interpolation divides by
+// the segment's length: 0/0 or x/0), a fault found in one track blamed on the other, and
+// well-formed lists (one key, falling times across two animations, equal values) refused.
+TEST(AnimatedMeshKeys, FaultsOfTheKeyLists) {
+    const glm::vec4 identity(1, 0, 0, 0);
+    struct Case {
+        const char* what;
+        std::vector<PositionKey> positions;
+        std::vector<RotationKey> rotations;
+        const char* fault;  // empty: usable
+    };
+    const Case cases[] = {
+        {"rising times", {{0, {0, 0, 0}}, {10, {0, 1, 0}}}, {{0, identity}, {5, identity}}, ""},
+        {"a single key of each", {{3, {1, 2, 3}}}, {{3, identity}}, ""},
+        {"a second animation starting over", {{0, {}}, {170, {}}, {0, {}}, {170, {}}}, {}, ""},
+        {"same value twice at different times", {{0, {1, 1, 1}}, {1, {1, 1, 1}}}, {}, ""},
+        {"zero-length first segment",
+         {{5, {0, 0, 0}}, {5, {0, 1, 0}}, {10, {0, 2, 0}}},
+         {},
+         "position keys 0 and 1 share the time 5"},
+        {"only two keys at one time",
+         {},
+         {{2, identity}, {2, identity}},
+         "rotation keys 0 and 1 share the time 2"},
+        {"NaN time", {{0, {}}, {notANumber, {}}}, {}, "position key 1 is not finite"},
+        {"infinite position", {{0, {0, infinity, 0}}, {1, {}}}, {}, "position key 0 is not finite"},
+        {"NaN in a single, unused key",
+         {{0, {notANumber, 0, 0}}},
+         {},
+         "position key 0 is not finite"},
+        {"NaN quaternion component",
+         {{0, {}}, {1, {}}},
+         {{0, identity}, {1, {1, 0, notANumber, 0}}},
+         "rotation key 1 is not finite"},
+        {"infinite rotation time",
+         {},
+         {{-infinity, identity}, {0, identity}},
+         "rotation key 0 is not finite"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnimatedMesh node;
+        node.positionKeys = c.positions;
+        node.rotationKeys = c.rotations;
+        EXPECT_EQ(node.keyFault(), c.fault);
+    }
+}
+
+namespace {
+
 class DynamicModelTest : public scenetest::SceneFiles {
 protected:
     void SetUp() override {
@@ -242,4 +306,91 @@ TEST_F(DynamicModelTest, FileWithoutAnimationStandsStill) {
     expectVec(glm::vec3(slab.modelMatrix[3]), {20, 3, 0});
     expectDvec(obstacleAt(slab), {20, 3, 0});
     EXPECT_EQ(model->meshes.size(), 2u);
+}
+
+// Catches: a pose that overflows (keys 1e-30 apart extrapolated to the clock's 170, or a huge
+// quaternion squared) reaching the model matrix and the obstacle, and a refused node that is
+// reported again every frame.
+TEST_F(DynamicModelTest, NonFinitePoseFallsBackToTheFileTransformation) {
+    auto cube = scenetest::makeUnitCorners();
+    const glm::mat4 file = glm::translate(glm::mat4(1.0f), {3, 4, 5});
+    struct Case {
+        const char* what;
+        std::vector<PositionKey> positions;
+        std::vector<RotationKey> rotations;
+    };
+    const Case cases[] = {
+        {"far extrapolation of a very short segment",
+         {{0.0f, {0, 0, 0}}, {1e-30f, {1e10f, 0, 0}}},
+         {}},
+        {"huge quaternion", {}, {{0.0f, {0, 1e25f, 0, 0}}, {10.0f, {0, 1e25f, 1, 0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnimatedMesh node;
+        node.nodeName = "Runner";
+        node.fileName = "scenes/test.fbx";
+        node.nodeTransform = file;
+        node.extractGeometry(*cube, glm::mat4(1.0f));
+        node.buildObstacle(*obstacles);
+        node.positionKeys = c.positions;
+        node.rotationKeys = c.rotations;
+        ASSERT_TRUE(node.keyFault().empty());  // nothing to see in the keys themselves
+
+        testing::internal::CaptureStderr();
+        node.update(glm::mat4(1.0f), 170.0f);
+        node.update(glm::mat4(1.0f), 170.0f);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err,
+                  "Animation of node \"Runner\" in scenes/test.fbx refused: the pose at time 170 "
+                  "is not finite; the node keeps its file transformation\n");
+        EXPECT_TRUE(allFinite(node.modelMatrix));
+        EXPECT_EQ(node.modelMatrix, file);
+        const BoxObstacle* box = obstacles->getObstacle(node.obstacleHandle);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->position, glm::dvec3(3, 4, 5));
+    }
+}
+
+// Catches: a refused node still animated (NaN matrix and obstacle from the zero-length segment or
+// the infinite key), the refusal without the file and node named or written more than once, the
+// node not kept at its file transformation (its collision child's box with it), and the good
+// node beside them refused too.
+TEST_F(DynamicModelTest, RefusesTracksThatCannotBeInterpolated) {
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    auto model = load("bad_tracks.fbx");
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    // Which key of Runaway's track is infinite is the importer's business (it resamples the three
+    // axis curves); the line names the file, the node and the fault.
+    EXPECT_THAT(err,
+                testing::MatchesRegex(
+                    "Animation of node \"Runaway\" in bad_tracks\\.fbx refused: position key "
+                    "[01] is not finite; the node keeps its file transformation\n"
+                    "Animation of node \"Stutter\" in bad_tracks\\.fbx refused: position "
+                    "keys 0 and 1 share the time 3; the node keeps its file transformation\n"));
+
+    const AnimatedMesh& mover = *model->animatedNodes.at("Mover");
+    const AnimatedMesh& stutter = *model->animatedNodes.at("Stutter");
+    const AnimatedMesh& runaway = *model->animatedNodes.at("Runaway");
+    EXPECT_EQ(mover.positionKeys.size(), 2u);
+    EXPECT_TRUE(stutter.positionKeys.empty() && stutter.rotationKeys.empty());
+    EXPECT_TRUE(runaway.positionKeys.empty() && runaway.rotationKeys.empty());
+
+    // Frames from clock 0 on: the zero-length segment at 3 would divide by zero before it.
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 20; ++frame) {
+        model->animate(0.1f);  // three root nodes: the clock moves 3.0 per frame
+        for (const auto& [name, node] : model->animatedNodes) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(allFinite(node->modelMatrix)) << "frame " << frame;
+        }
+        expectVec(glm::vec3(stutter.modelMatrix[3]), {5, 0, 0});
+        expectVec(glm::vec3(runaway.modelMatrix[3]), {-5, 0, 0});
+        expectDvec(obstacleAt(*model->animatedNodes.at("StutterCollision")), {5, 0, 0});
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");  // refused once, at load
+    // The good node went on: posed at clock 58 (the last frame's first step), extrapolated.
+    expectVec(glm::vec3(mover.modelMatrix[3]), {0, 58, 0});
 }

@@ -14,7 +14,8 @@ TEST(Fixtures, GeneratorReproducesTheCommittedFilesByteForByte) {
     const test::ChildResult run = test::runChild(
         {"/usr/bin/env", "python3", source + "/tools/make_fixtures.py", "--out", out.path()});
     ASSERT_EQ(run.exitStatus, 0) << run.output;
-    for (const char* name : {"three_meshes.fbx", "names.fbx", "textures.fbx", "platforms.fbx"}) {
+    for (const char* name :
+         {"three_meshes.fbx", "names.fbx", "textures.fbx", "platforms.fbx", "bad_tracks.fbx"}) {
         SCOPED_TRACE(name);
         const std::string committed = scenetest::readFile(source + "/tests/fixtures/" + name);
         ASSERT_FALSE(committed.empty());

@@ -83,7 +83,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(gl.ok());
         gl.debugMessages.clear();
-        for (const char* name : {"three_meshes", "names", "textures", "platforms"}) {
+        for (const char* name : {"three_meshes", "names", "textures", "platforms", "bad_tracks"}) {
             dir.write(std::string("assets/") + name + ".fbx",
                       readFile(std::string(UMBRA_SOURCE_DIR) + "/tests/fixtures/" + name + ".fbx"));
         }

@@ -1,0 +1,66 @@
+// Fuzz target of the glyph set's FreeType side: every input is written as a font file and loaded
+// the way the text renderer loads "assets/fonts/arial.ttf": face 0 opened from the file, a pixel
+// height of 264, codes 0 to 127 each loaded and rendered (FT_LOAD_RENDER), and each rendered
+// bitmap turned into the tightly packed coverage the glyph textures are uploaded from
+// (glyphCoverage). FreeType picks the format from the bytes, so TrueType and every other format
+// it knows are reached. Beyond the sanitizers' checks (glyphCoverage reads every row of the
+// bitmap FreeType hands over), the coverage must hold exactly width x rows bytes.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "overlay/text_renderer.h"
+
+namespace {
+
+std::string inputPath() {
+    char pattern[] = "/tmp/umbra-fuzz-font-XXXXXX";
+    const int fd = mkstemp(pattern);
+    if (fd < 0) {
+        std::perror("mkstemp");
+        std::abort();
+    }
+    close(fd);
+    return pattern;
+}
+
+const std::string path = inputPath();
+
+void check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "glyph coverage broke its contract: %s\n", what);
+        std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) std::abort();
+    if (size > 0) std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) std::abort();
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+        FT_Set_Pixel_Sizes(face, 0, 264);
+        for (FT_ULong code = 0; code < 128; ++code) {
+            if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) continue;
+            const FT_Bitmap& bitmap = face->glyph->bitmap;
+            const std::vector<unsigned char> coverage = glyphCoverage(bitmap);
+            check(coverage.size() == std::size_t(bitmap.width) * bitmap.rows,
+                  "not width x rows bytes");
+        }
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return 0;
+}

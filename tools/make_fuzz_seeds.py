@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Writes the small seed inputs of the sound and font fuzz targets (tests/fuzz/corpus/).
+
+    tools/make_fuzz_seeds.py               rewrite the seeds in tests/fuzz/corpus/{sound,font}/
+    tools/make_fuzz_seeds.py --out DIR     write them to DIR/sound and DIR/font instead
+
+Sound seeds are short tones in the shapes the game's files come in and the decoder branches on:
+WAV with 8-bit, 16-bit and float samples, mono, stereo and four channels, a WAV without samples,
+IMA ADPCM WAV and MP3 (the last two encoded by sox). The font seed is a TrueType font built here
+byte by byte: a few glyphs with straight and curved contours, a hole, a composite glyph and an
+empty one, mapped to "A", "O", "B", "I" and the space.
+"""
+
+import math
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fuzz", "corpus")
+
+
+# ---- sound ----------------------------------------------------------------------------------
+
+def tone(frames, channels, rate=8000, hz=440.0):
+    """Interleaved samples in -1 ... 1, each channel a little higher than the one before."""
+    return [0.5 * math.sin(2 * math.pi * hz * (1 + 0.25 * c) * n / rate)
+            for n in range(frames) for c in range(channels)]
+
+
+def wav(samples, channels, bits, rate=8000, floating=False):
+    if floating:
+        data = b"".join(struct.pack("<f", s) for s in samples)
+    elif bits == 8:
+        data = bytes(int(128 + 127 * s) for s in samples)
+    else:
+        data = b"".join(struct.pack("<h", int(32767 * s)) for s in samples)
+    block = channels * bits // 8
+    fmt = struct.pack("<HHIIHH", 3 if floating else 1, channels, rate, rate * block, block, bits)
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt
+    body += b"data" + struct.pack("<I", len(data)) + data
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
+def sox(source, args, suffix):
+    """`source` (WAV bytes) converted by sox with `args`, as bytes; no dither, so the output
+    is the same every time."""
+    with tempfile.TemporaryDirectory() as scratch:
+        inp = os.path.join(scratch, "in.wav")
+        out = os.path.join(scratch, "out" + suffix)
+        with open(inp, "wb") as f:
+            f.write(source)
+        subprocess.run(["sox", "-q", "-D", inp, *args, out], check=True)
+        with open(out, "rb") as f:
+            return f.read()
+
+
+def sound_seeds():
+    mono16 = wav(tone(400, 1), 1, 16)
+    return {
+        "mono_8bit.wav": wav(tone(200, 1), 1, 8),
+        "stereo_16bit.wav": wav(tone(200, 2), 2, 16),
+        "quad_16bit.wav": wav(tone(100, 4), 4, 16, rate=22050),
+        "stereo_float.wav": wav(tone(100, 2), 2, 32, floating=True),
+        "no_samples.wav": wav([], 1, 16),
+        "mono_ima_adpcm.wav": sox(mono16, ["-e", "ima-adpcm"], ".wav"),
+        "mono.mp3": sox(mono16, ["-C", "8"], ".mp3"),
+    }
+
+
+# ---- font -----------------------------------------------------------------------------------
+
+def simple_glyph(contours):
+    """A TrueType simple glyph from contours of (x, y, on_curve) points (absolute)."""
+    points = [p for contour in contours for p in contour]
+    xs = [p[0] for p in points]
+    ys = [p[1] for p in points]
+    out = struct.pack(">hhhhh", len(contours), min(xs), min(ys), max(xs), max(ys))
+    end = -1
+    for contour in contours:
+        end += len(contour)
+        out += struct.pack(">H", end)
+    out += struct.pack(">H", 0)  # no instructions
+    out += bytes(1 if on else 0 for _, _, on in points)  # 16-bit deltas for x and y
+    previous = 0
+    for x in xs:
+        out += struct.pack(">h", x - previous)
+        previous = x
+    previous = 0
+    for y in ys:
+        out += struct.pack(">h", y - previous)
+        previous = y
+    return out
+
+
+def composite_glyph(component, dx, dy, bbox):
+    ARG_1_AND_2_ARE_WORDS, ARGS_ARE_XY_VALUES = 0x0001, 0x0002
+    return (struct.pack(">hhhhh", -1, *bbox) +
+            struct.pack(">HHhh", ARG_1_AND_2_ARE_WORDS | ARGS_ARE_XY_VALUES, component, dx, dy))
+
+
+def cmap_format4(mapping):
+    """A format 4 subtable for {code: glyph}, one segment per code plus the closing one."""
+    codes = sorted(mapping)
+    ends = codes + [0xFFFF]
+    starts = codes + [0xFFFF]
+    deltas = [(mapping[c] - c) % 65536 for c in codes] + [1]
+    seg_count = len(ends)
+    search = 2 * 2 ** int(math.log2(seg_count))
+    body = struct.pack(">HHHH", 2 * seg_count, search, int(math.log2(search // 2)),
+                       2 * seg_count - search)
+    body += b"".join(struct.pack(">H", e) for e in ends) + struct.pack(">H", 0)
+    body += b"".join(struct.pack(">H", s) for s in starts)
+    body += b"".join(struct.pack(">H", d) for d in deltas)
+    body += b"".join(struct.pack(">H", 0) for _ in ends)
+    header = struct.pack(">HHH", 4, 6 + len(body), 0)
+    subtable = header + body
+    return struct.pack(">HHHHI", 0, 1, 3, 1, 12) + subtable
+
+
+def checksum(data):
+    data += b"\0" * (-len(data) % 4)
+    return sum(struct.unpack(">%dI" % (len(data) // 4), data)) & 0xFFFFFFFF
+
+
+def truetype_font():
+    square = [(100, 0, True), (100, 700, True), (600, 700, True), (600, 0, True)]
+    hole = [(250, 200, True), (450, 200, True), (450, 500, True), (250, 500, True)]
+    # Quadratic curves: every other point off the curve.
+    ring = [(350, 0, True), (50, 0, False), (50, 350, True), (50, 700, False), (350, 700, True),
+            (650, 700, False), (650, 350, True), (650, 0, False)]
+    glyphs = [
+        simple_glyph([square]),                          # 0 .notdef
+        b"",                                             # 1 space: no outline
+        simple_glyph([[(0, 0, True), (350, 700, True), (700, 0, True)]]),  # 2 A
+        simple_glyph([ring]),                            # 3 O
+        simple_glyph([square, hole]),                    # 4 B
+        composite_glyph(4, 50, 0, (150, 0, 650, 700)),  # 5 I, the B moved right
+    ]
+    mapping = {ord(" "): 1, ord("A"): 2, ord("O"): 3, ord("B"): 4, ord("I"): 5}
+    glyf = b""
+    offsets = []
+    for glyph in glyphs:
+        offsets.append(len(glyf))
+        glyf += glyph + b"\0" * (len(glyph) % 2)
+    offsets.append(len(glyf))
+    loca = b"".join(struct.pack(">H", o // 2) for o in offsets)
+    count = len(glyphs)
+
+    tables = {
+        b"head": struct.pack(">IIIIHHqqhhhhHHhhh", 0x00010000, 0x00010000, 0, 0x5F0F3CF5, 0x000B,
+                             1000, 0, 0, 0, 0, 700, 700, 0, 8, 2, 0, 0),
+        b"hhea": struct.pack(">IhhhHhhhhhhhhhhhH", 0x00010000, 800, -200, 0, 700, 0, 0, 700, 1,
+                             0, 0, 0, 0, 0, 0, 0, count),
+        b"maxp": struct.pack(">IHHHHHHHHHHHHHH", 0x00010000, count, 8, 2, 8, 2, 2, 0, 0, 0, 0, 0,
+                             0, 1, 1),
+        b"hmtx": b"".join(struct.pack(">Hh", 700, 0) for _ in glyphs),
+        b"cmap": cmap_format4(mapping),
+        b"loca": loca,
+        b"glyf": glyf,
+        b"name": struct.pack(">HHH", 0, 0, 6),
+        b"post": struct.pack(">IIhhIIIII", 0x00030000, 0, -100, 50, 0, 0, 0, 0, 0),
+    }
+    tags = sorted(tables)
+    power = 2 ** int(math.log2(len(tags)))
+    out = struct.pack(">IHHHH", 0x00010000, len(tags), 16 * power, int(math.log2(power)),
+                      16 * (len(tags) - power))
+    offset = 12 + 16 * len(tags)
+    body = b""
+    for tag in tags:
+        data = tables[tag]
+        out += tag + struct.pack(">III", checksum(data), offset + len(body), len(data))
+        body += data + b"\0" * (-len(data) % 4)
+    return out + body
+
+
+def main(argv):
+    out = CORPUS
+    if len(argv) == 3 and argv[1] == "--out":
+        out = argv[2]
+    elif len(argv) != 1:
+        print(__doc__)
+        return 2
+    seeds = {os.path.join("sound", name): data for name, data in sound_seeds().items()}
+    seeds[os.path.join("font", "five_glyphs.ttf")] = truetype_font()
+    for name, data in seeds.items():
+        path = os.path.join(out, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
