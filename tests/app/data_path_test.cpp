@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/game_runner.h"
 #include "support/process.h"
 
 namespace {
@@ -74,12 +76,9 @@ TEST(DataPath, InstalledDataWinsThenTheWorkingDirectory) {
 // Catches a game that starts without data (every load failing) instead of stopping at once, and
 // a failure that waits for a key press with no terminal to give one.
 TEST(DataPath, TheGameWithoutDataNamesEveryPlaceAndEndsWithStatusOne) {
-    test::TempDir dir;
-    test::ChildOptions options;
-    options.workingDirectory = dir.path();
-    options.environment = {"DISPLAY="};  // nothing may get as far as a window
-    options.timeout = std::chrono::seconds(20);
-    const test::ChildResult result = test::runChild({UMBRA_GAME_EXECUTABLE}, options);
+    const test::GameDirectory dir(test::GameDirectory::Assets::none);
+    // DISPLAY empty: nothing may get as far as a window.
+    const test::ChildResult result = test::runGame(dir, {"DISPLAY="}, std::chrono::seconds(20));
     const std::string beside =
         (fs::path(UMBRA_GAME_EXECUTABLE).parent_path() / installedDataFromExecutable / "assets")
             .lexically_normal()

@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/application.h"
-#include "app/game.h"
 #include "app/settings.h"
 #include "physics/camera.h"
 #include "physics/player.h"
-#include "support/gl_context.h"
+#include "support/game_runner.h"
 #include "support/process.h"
 
 namespace {
@@ -78,18 +76,13 @@ TEST(InvertY, ThePlayersFileReachesTheGamesCamera) {
     test::TempDir config;
     config.write("umbravault/settings.ini", "[controls]\ninvert_y = true\n");
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-    setenv("ALSOFT_DRIVERS", "null", 1);
     const Settings settings = loadSettings();
     unsetenv("XDG_CONFIG_HOME");
     ASSERT_TRUE(settings.invert_y);
 
-    test::GlContext gl(64, 64);
-    ASSERT_TRUE(gl.ok());
-    setFixedGlState();
-    ::testing::internal::CaptureStdout();
-    const bool started = startGame(gl.window, settings);
-    const std::string output = ::testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(started) << output;
+    const test::InProcessGame game(64, settings);
+    ASSERT_TRUE(game.gl.ok());
+    ASSERT_TRUE(game.started) << game.startupOutput;
 
     player.camera->processMouse(200, 200, 0.0f);
     player.camera->processMouse(200, 240, 0.0f);
@@ -98,10 +91,6 @@ TEST(InvertY, ThePlayersFileReachesTheGamesCamera) {
     toggleCamera();
     player.camera->processMouse(200, 280, 0.0f);
     EXPECT_LT(player.camera->pitch, afterDown) << "the free-roam camera lost the setting";
-
-    shutdownGameScene();
-    shutdownGamePhysics();
-    shutdownGameCamera();
 }
 
 }  // namespace

@@ -12,11 +12,12 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <glm/vec3.hpp>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <random>
 #include <regex>
 #include <set>
@@ -24,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "support/game_runner.h"
 #include "support/process.h"
 
 namespace fs = std::filesystem;
@@ -229,102 +231,43 @@ void breakFile(const fs::path& path, Break how) {
     }
 }
 
-// The height of the camera in the last position line (T) of the output; NaN before the first.
-double lastHeight(const std::string& output) {
-    const size_t at = output.rfind("vec3(");
-    if (at == std::string::npos) return std::nan("");
-    double x = 0.0, y = 0.0, z = 0.0;
-    if (std::sscanf(output.c_str() + at, "vec3(%lf, %lf, %lf)", &x, &y, &z) != 3) {
-        return std::nan("");
-    }
-    return y;
+// Frames until the camera height has moved from where it was before them (nowhere before the
+// first frame) and then stays the same for two frames: the fall from the spawn or a jump has
+// landed. Frames take from a tenth of a second to seconds here, so a fixed number of them may end
+// anywhere in the air. Gives up after 60.
+void settle(test::GameScript& script) {
+    auto heights = std::make_shared<std::vector<float>>();
+    script.untilPosition([heights](const std::vector<glm::vec3>& positions) {
+        if (heights->empty()) {
+            const size_t n = positions.size();
+            heights->push_back(n >= 2 ? positions[n - 2].y : std::nanf(""));
+        }
+        heights->push_back(positions.back().y);
+        const size_t n = heights->size();
+        if (n > 60) return true;
+        const std::vector<float>& h = *heights;
+        bool moved = false;
+        for (size_t i = 1; i < n; ++i) moved = moved || h[i] != h[0];
+        return moved && n >= 3 && h[n - 1] == h[n - 2] && h[n - 2] == h[n - 3];
+    });
 }
 
-// Drives the running game through xdotool: waits for its window, then steps through frames (each
-// T press prints one position line from inside the next frame), then presses Escape.
-class Driver {
-public:
-    explicit Driver(bool walkAndJump) {
-        if (walkAndJump) {
-            // Land on the hall floor, walk two frames, charge a jump over two frames, release it
-            // and let it land.
-            script = {settle, "keydown w",   "",     "", "keyup w", "keydown space", "",
-                      "",     "keyup space", settle, ""};
-        } else {
-            script = {""};
-        }
+// The frames of a run, each step one frame (T pressed, its position line awaited), then Escape.
+// With `walkAndJump`: land on the hall floor, walk two frames, charge a jump over two frames,
+// release it and let it land.
+void addFrames(test::GameScript& script, bool walkAndJump) {
+    if (walkAndJump) {
+        settle(script);
+        script.nextFrame();
+        script.keyDown("w").nextFrame().nextFrame().nextFrame();
+        script.keyUp("w").nextFrame();
+        script.keyDown("space").nextFrame().nextFrame().nextFrame();
+        script.keyUp("space").nextFrame();
+        settle(script);
+        script.nextFrame();
     }
-
-    bool operator()(const std::string& output, int pid) {
-        if (window.empty()) {
-            const std::string ids =
-                test::shell("xdotool search --all --pid " + std::to_string(pid) +
-                            " --name '^Umbravault$' 2>/dev/null");
-            window = ids.substr(0, ids.find('\n'));
-            if (window.empty()) return false;
-        }
-        const int framesSeen = countOf(output, "vec3(");
-        if (framesSeen < awaited) {
-            // The last T has not been handled yet; press it again if the game seems to have
-            // missed it, so that only a game that stops drawing frames runs into the timeout.
-            if (std::chrono::steady_clock::now() - lastPress > std::chrono::seconds(20)) {
-                key("t");
-                lastPress = std::chrono::steady_clock::now();
-            }
-            return false;
-        }
-        if (next < script.size() && script[next] == settle && !settled(lastHeight(output))) {
-            pressT(framesSeen);
-            return false;
-        }
-        if (next == script.size()) {
-            key("Escape");
-            return true;
-        }
-        const std::string& step = script[next++];
-        heights.clear();
-        if (!step.empty() && step != settle) {
-            const size_t space = step.find(' ');
-            test::shell("xdotool " + step.substr(0, space) + " --window " + window + " " +
-                        step.substr(space + 1) + " 2>/dev/null");
-        }
-        pressT(framesSeen);
-        return false;
-    }
-
-private:
-    // A step of frames until the camera height has moved and then stays the same for two frames:
-    // the fall from the spawn or a jump has landed. Frames take from a tenth of a second to
-    // seconds here, so a fixed number of them may end anywhere in the air. Gives up after 60.
-    static constexpr const char* settle = "settle";
-
-    bool settled(double height) {
-        heights.push_back(height);
-        const size_t n = heights.size();
-        if (n > 60) return true;
-        bool moved = false;
-        for (size_t i = 1; i < n; ++i) moved = moved || heights[i] != heights[0];
-        return moved && n >= 3 && heights[n - 1] == heights[n - 2] &&
-               heights[n - 2] == heights[n - 3];
-    }
-
-    void pressT(int framesSeen) {
-        key("t");
-        lastPress = std::chrono::steady_clock::now();
-        awaited = framesSeen + 1;
-    }
-
-    void key(const std::string& name) {
-        test::shell("xdotool key --window " + window + " " + name + " 2>/dev/null");
-    }
-
-    std::vector<std::string> script;  // one step per frame: an xdotool command, nothing or settle
-    std::string window;
-    size_t next = 0;              // the script's next step
-    int awaited = 0;              // position lines to wait for before the next step
-    std::vector<double> heights;  // camera heights seen during the current settle step
-    std::chrono::steady_clock::time_point lastPress;
-};
+    script.nextFrame().key("Escape");
+}
 
 bool matchesAny(const std::string& line, const std::vector<std::string>& patterns) {
     for (const std::string& p : patterns) {
@@ -349,20 +292,16 @@ class BrokenFile : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BrokenFile, IsReportedAndNeverCrashesOrHangs) {
     const Case& c = GetParam();
-    test::TempDir dir;
-    fs::copy(fs::path(UMBRA_SOURCE_DIR) / "assets", fs::path(dir.path()) / "assets",
-             fs::copy_options::recursive);
-    const fs::path target = fs::path(dir.path()) / "assets" / c.file;
+    const test::GameDirectory dir(test::GameDirectory::Assets::copied);
+    const fs::path target = dir.asset(c.file);
     ASSERT_TRUE(fs::exists(target)) << c.file;
     breakFile(target, c.how);
 
-    test::ChildOptions options;
-    options.workingDirectory = dir.path();
+    test::GameScript frames;
+    addFrames(frames, c.expect.walkAndJump);
     // A silent device: the sounds are decoded and played, so broken ones are reported.
-    options.environment = {"ALSOFT_DRIVERS=null"};
-    options.timeout = std::chrono::seconds(180);
-    options.whileRunning = Driver(c.expect.walkAndJump);
-    const test::ChildResult result = test::runChild({UMBRA_GAME_EXECUTABLE}, options);
+    const test::ChildResult result =
+        test::runGame(dir, {"ALSOFT_DRIVERS=null"}, std::chrono::seconds(180), frames);
     const std::string& out = result.output;
 
     EXPECT_FALSE(result.timedOut) << "hung\n" << out;

@@ -18,8 +18,8 @@
 #include "overlay/text_renderer.h"
 #include "physics/player.h"
 #include "shadows/light_pass.h"
+#include "support/game_runner.h"
 #include "support/gl_context.h"
-#include "support/in_process_game.h"
 
 namespace {
 
@@ -132,10 +132,6 @@ TEST_F(GameFrames, TheKeyIsDrawnOnlyUntilTaken) {
     }
     EXPECT_EQ(changedBack, 0) << "a restart puts the key back exactly";
     EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();
-
-    gameState = GameState();
-    textRenderer.showHelp = true;
-    toggleCamera();
 }
 
 // Catches: a pass leaving state the next one does not expect (stencil still testing for the

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "game_window.h"
+#include "support/game_runner.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
 
-using gametest::Image;
-using gametest::Script;
+using test::GameScript;
+using test::Image;
 
 // Mean power of one frequency over a stretch of samples (Goertzel), normalised so that a sine
 // of amplitude a gives about a * a / 4.
@@ -56,8 +56,7 @@ std::vector<float> readMono(const std::string& path, int& rate) {
 // Catches: a frame that raises GL errors over the shipped level, a game that does not end
 // cleanly on Escape, music that never starts or starts at full volume.
 TEST(RealGame, RunsTenSecondsWithMusicAndEndsOnEscape) {
-    test::TempDir dir;
-    gametest::linkAssets(dir);
+    test::GameDirectory dir;
     const std::string mix = dir.file("mix.wav");
     dir.write("alsoft.conf",
               "[general]\ndrivers = wave\nchannels = stereo\nsample-type = float32\n"
@@ -65,13 +64,13 @@ TEST(RealGame, RunsTenSecondsWithMusicAndEndsOnEscape) {
               "[wave]\nfile = " +
                   mix + "\n");
 
-    Script script;
+    GameScript script;
     script.wait(std::chrono::seconds(2)).mouse(40, 0).wait(std::chrono::seconds(2));
     script.mouse(-25, 15).wait(std::chrono::seconds(3)).mouse(0, -30);
     script.wait(std::chrono::seconds(3)).key("Escape");
     const test::ChildResult result =
-        gametest::runGame(dir, {"ALSOFT_CONF=" + dir.file("alsoft.conf"), "ALSOFT_DRIVERS=wave"},
-                          std::chrono::seconds(240), script);
+        test::runGame(dir, {"ALSOFT_CONF=" + dir.file("alsoft.conf"), "ALSOFT_DRIVERS=wave"},
+                      std::chrono::seconds(240), script);
 
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitStatus, 0) << result.output;
@@ -118,11 +117,10 @@ int pinkPixels(const Image& image, int x0, int y0, int x1, int y1) {
 // free-roam camera (the player camera walks and falls: it cannot hover), Escape not ending the
 // game with status 0.
 TEST(RealGame, HelpPositionFreeFlightAndEscapeInTheWindow) {
-    test::TempDir dir;
-    const std::string settings = "[window]\nwidth = 400\nheight = 400\n";
-    gametest::linkAssets(dir, &settings);
+    test::GameDirectory dir;
+    dir.writeSettings("[window]\nwidth = 400\nheight = 400\n");
 
-    Script script;
+    GameScript script;
     Image withHelp, withoutHelp;
     glm::vec3 standing(0.0f);
     // Stand still until the capsule has landed: two positions in a row at the same height.
@@ -135,19 +133,19 @@ TEST(RealGame, HelpPositionFreeFlightAndEscapeInTheWindow) {
         return true;
     });
     script.then([&](const std::string&) {
-        withHelp = gametest::grabWindow(script.window);
+        withHelp = test::grabWindow(script.window);
         return true;
     });
     // H, then two frames later the window shows a frame drawn after it.
     auto lines = std::make_shared<size_t>(0);
     script.key("h").then([&, lines](const std::string& output) {
-        *lines = gametest::positionLines(output).size();
+        *lines = test::positionLines(output).size();
         return true;
     });
     script.untilPosition(
         [lines](const std::vector<glm::vec3>& p) { return p.size() >= *lines + 2; });
     script.then([&](const std::string&) {
-        withoutHelp = gametest::grabWindow(script.window);
+        withoutHelp = test::grabWindow(script.window);
         return true;
     });
     // F1, then W flies forward and Space straight up.
@@ -163,14 +161,14 @@ TEST(RealGame, HelpPositionFreeFlightAndEscapeInTheWindow) {
     script.key("Escape");
 
     const test::ChildResult result =
-        gametest::runGame(dir, {"ALSOFT_DRIVERS=null"}, std::chrono::seconds(400), script);
+        test::runGame(dir, {"ALSOFT_DRIVERS=null"}, std::chrono::seconds(400), script);
 
     ASSERT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitStatus, 0) << result.output;
     EXPECT_THAT(result.output, Not(HasSubstr("OpenGL Error")));
 
     // Every T printed exactly one well-formed line.
-    const auto positions = gametest::positionLines(result.output);
+    const auto positions = test::positionLines(result.output);
     ASSERT_GE(positions.size(), 5u);
     EXPECT_NEAR(positions.front().x, 0.0f, 1e-4f) << "the spawn is at x = 0";
     EXPECT_NEAR(positions.front().z, 20.0f, 1e-4f) << "the spawn is at z = 20";

@@ -30,7 +30,7 @@
 #include "physics/physics_world.h"
 #include "physics/player.h"
 #include "support/climb_route.h"
-#include "support/in_process_game.h"
+#include "support/game_runner.h"
 
 namespace {
 
@@ -292,8 +292,6 @@ TEST_P(PlaythroughAtRate, SpawnClimbKeyDoorEndScreenAndRestart) {
               static_cast<std::int32_t>(gameScene().keyList[0].meshes.size()))
         << "the key is not drawn again";
     EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();
-
-    release(GLFW_KEY_F8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, PlaythroughAtRate, ::testing::ValuesIn(rates),
@@ -403,9 +401,6 @@ TEST_F(Playthrough, PlayResumesFromAFreshCursorSample) {
     keys.cursor = {900, 700};
     simulateFrame(0.0, keys);
     EXPECT_FLOAT_EQ(player.camera->yaw, yaw + 10 * player.camera->sensitivity);
-    release(GLFW_KEY_F1);
-    simulateFrame(0.0, keys);
-    ASSERT_TRUE(player.playerCameraActive);
 }
 
 }  // namespace
