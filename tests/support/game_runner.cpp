@@ -288,12 +288,26 @@ void InProcessGame::restoreStart() {
     gl.debugMessages.clear();
 }
 
+namespace {
+
+// Shuts the shared game down after the last test of the program, before GoogleTest's main
+// returns.
+class SharedGameShutdown : public ::testing::Environment {
+public:
+    void TearDown() override { InProcessGameSuite::shutDown(); }
+};
+
+::testing::Environment* const sharedGameShutdown =
+    ::testing::AddGlobalTestEnvironment(new SharedGameShutdown);
+
+}  // namespace
+
 void InProcessGameSuite::SetUpTestSuite() {
-    game = new InProcessGame(size);
+    if (game == nullptr) game = new InProcessGame(size);
     gl = &game->gl;
 }
 
-void InProcessGameSuite::TearDownTestSuite() {
+void InProcessGameSuite::shutDown() {
     delete game;
     game = nullptr;
     gl = nullptr;

@@ -155,15 +155,18 @@ private:
     StartState start;
 };
 
-// A test suite that shares one started game on a 400 x 400 window: started before the suite's
-// first test, shut down after its last. A test fails at once when the start-up failed, and gives
-// the game back as start-up left it in TearDown, however it ended.
+// Test suites that share one started game on a 400 x 400 window: started before the first test
+// of the first such suite, shut down after the program's last test (the game starts once per
+// process). A test fails at once when the start-up failed, and gives the game back as start-up
+// left it in TearDown, however it ended.
 class InProcessGameSuite : public ::testing::Test {
+public:
+    static void shutDown();
+
 protected:
     static constexpr int size = 400;
 
     static void SetUpTestSuite();
-    static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
 
