@@ -17,13 +17,12 @@
 #include <limits>
 #include <vector>
 
+#include "tests/fuzz/fuzz_input.h"
+
 namespace {
 
 void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "buildAdjacency broke its contract: %s\n", what);
-        std::abort();
-    }
+    fuzz::expect(condition, "buildAdjacency", what);
 }
 
 float coordinate(FuzzedDataProvider& input) {

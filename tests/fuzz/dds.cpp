@@ -4,45 +4,28 @@
 // data is that many bytes copied from the file right after the header.
 #include "framework/dds.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "tests/fuzz/fuzz_input.h"
+
 namespace {
 
-std::string inputPath() {
-    char pattern[] = "/tmp/umbra-fuzz-dds-XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd < 0) {
-        std::perror("mkstemp");
-        std::abort();
-    }
-    close(fd);
-    return pattern;
-}
-
-const std::string path = inputPath();
+const fuzz::InputFile input("dds");
 
 void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "ReadDDS broke its contract: %s\n", what);
-        std::abort();
-    }
+    fuzz::expect(condition, "ReadDDS", what);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) std::abort();
-    if (size > 0) std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    input.write(data, size);
 
-    const DDSImage image = ReadDDS(path.c_str());
+    const DDSImage image = ReadDDS(input.path().c_str());
     if (!image.data) {
         check(image.width == 0 && image.height == 0 && image.size == 0 && image.format == 0,
               "a failed read left fields set");

@@ -7,7 +7,6 @@
 // bitmap FreeType hands over), the coverage must hold exactly width x rows bytes.
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -16,41 +15,25 @@
 #include <vector>
 
 #include "overlay/text_renderer.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 
-std::string inputPath() {
-    char pattern[] = "/tmp/umbra-fuzz-font-XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd < 0) {
-        std::perror("mkstemp");
-        std::abort();
-    }
-    close(fd);
-    return pattern;
-}
-
-const std::string path = inputPath();
+const fuzz::InputFile input("font");
 
 void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "glyph coverage broke its contract: %s\n", what);
-        std::abort();
-    }
+    fuzz::expect(condition, "glyph coverage", what);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) std::abort();
-    if (size > 0) std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    input.write(data, size);
 
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) std::abort();
     FT_Face face = nullptr;
-    if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+    if (FT_New_Face(library, input.path().c_str(), 0, &face) == 0) {
         FT_Set_Pixel_Sizes(face, 0, 264);
         for (FT_ULong code = 0; code < 128; ++code) {
             if (FT_Load_Char(face, code, FT_LOAD_RENDER) != 0) continue;

@@ -4,7 +4,6 @@
 // (channels kept) and for 3D (mixed to mono). libsndfile picks the format from the bytes, so WAV,
 // MP3 and every other format it knows are all reached. Beyond the sanitizers' checks, the decoder
 // must keep its promise: one or two output channels, a rate OpenAL takes, whole frames only.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -13,27 +12,14 @@
 #include <vector>
 
 #include "sound/sound_decoder.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 
-std::string inputPath() {
-    char pattern[] = "/tmp/umbra-fuzz-sound-XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd < 0) {
-        std::perror("mkstemp");
-        std::abort();
-    }
-    close(fd);
-    return pattern;
-}
-
-const std::string path = inputPath();
+const fuzz::InputFile input("sound");
 
 void check(bool condition, const char* what) {
-    if (!condition) {
-        std::fprintf(stderr, "SoundDecoder broke its contract: %s\n", what);
-        std::abort();
-    }
+    fuzz::expect(condition, "SoundDecoder", what);
 }
 
 // A looped stream is read until this many frames have come (a few wraps of a short file).
@@ -43,7 +29,7 @@ constexpr std::size_t pieceFrames = 1024;
 
 void decode(bool mono) {
     SoundDecoder decoder;
-    if (!decoder.open(path, mono)) {
+    if (!decoder.open(input.path(), mono)) {
         check(!decoder.errorMessage().empty(), "a failed open without a reason");
         check(!decoder.isOpen(), "a failed open left the file open");
         return;
@@ -58,7 +44,7 @@ void decode(bool mono) {
     check(whole.size() % channels == 0, "a partial frame");
 
     SoundDecoder stream;
-    check(stream.open(path, mono), "a file that opened once failed to open again");
+    check(stream.open(input.path(), mono), "a file that opened once failed to open again");
     std::vector<int16_t> samples;
     std::size_t total = 0;
     while (total < streamFrames) {
@@ -76,10 +62,7 @@ void decode(bool mono) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) std::abort();
-    if (size > 0) std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    input.write(data, size);
 
     decode(false);
     decode(true);
