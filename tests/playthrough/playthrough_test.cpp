@@ -74,6 +74,21 @@ public:
     mutable double highest = -1e9;
 };
 
+// Holds the frame loop's clock at its present reading while it lives.
+class FrozenClock {
+public:
+    FrozenClock() {
+        reading = clockNow();
+        setClockSource([] { return reading; });
+    }
+    ~FrozenClock() { setClockSource(nullptr); }
+    FrozenClock(const FrozenClock&) = delete;
+    FrozenClock& operator=(const FrozenClock&) = delete;
+
+private:
+    static inline double reading = 0.0;
+};
+
 class Playthrough : public test::InProcessGameSuite {
 protected:
     // Back to the start of a run at rest: the capsule at the spawn, nothing held, the jump at
@@ -265,7 +280,10 @@ TEST_P(PlaythroughAtRate, SpawnClimbKeyDoorEndScreenAndRestart) {
     EXPECT_GT(titleAfter, titleBefore + 40) << "no YOU ESCAPED on the end screen";
     const std::int32_t drawnWithoutKey = frustum.drawnCount;
 
-    // Behind the end screen the player stays put and E does nothing.
+    // Behind the end screen the player stays put and E does nothing. From here the wall clock
+    // stands still (the frames keep their lengths): the new run's timer counts from the last
+    // frame on the end screen, and drawing that frame on a busy machine can take seconds.
+    const FrozenClock frozen;
     const glm::vec3 cameraAtDoor = player.camera->getPosition();
     for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(player.camera->getPosition(), cameraAtDoor);
