@@ -107,6 +107,8 @@ int runApplication() {
     setFixedGlState();
 
     if (!startGame(window, settings)) {
+        // The framework's objects would otherwise be deleted at process exit, without a context.
+        ShutdownFramework();
         glfwTerminate();
         waitForKeyPress();
         return 1;

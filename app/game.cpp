@@ -167,7 +167,9 @@ void drawFrame() {
 }
 
 void shutdownGameScene() {
-    // The particles own GL objects: release them while the context is still current.
+    // Every GL object the start-up made goes here, newest first, while the context is current.
+    // The process-wide objects are left empty, so none of them makes a GL call at process exit.
+    textRenderer = TextRenderer();
     torchParticles = TorchParticles();
     scene.keyList.clear();
     scene.sceneList.clear();
@@ -177,6 +179,11 @@ void shutdownGameScene() {
     scene.dungeonMain.reset();
     scene.shaderList.clear();
     scene.hudShader.reset();
+    particleShader.reset();
+    shadowVolumeShader.reset();
+    ambientShader.reset();
+    celShader.reset();
+    textureShader.reset();
 }
 
 void shutdownGamePhysics() {

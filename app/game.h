@@ -76,7 +76,9 @@ inline constexpr int maxStepsPerFrame = 60;
 FixedStep& simulationClock();
 
 // Shut-down, called in this order by the skeleton:
-// the scene objects (particles, model lists, models, shader list, HUD program),
+// the scene objects, in the reverse order of their creation: the text renderer and the torch
+// particles (both left empty), the model lists, the models, the shader list, the HUD program and
+// the five process-wide scene programs (left null); with them every GL object of the game,
 void shutdownGameScene();
 // then, after the framework shut-down, the physics world,
 void shutdownGamePhysics();

@@ -62,14 +62,14 @@ std::array<std::uint32_t, BuiltInMesh::indexCount> latticeIndices() {
 void uploadBuiltInMesh() {
     const auto positions = latticePositions();
     const auto indices = latticeIndices();
-    glGenVertexArrays(1, &builtInMesh.vertexArray);
+    builtInMesh.vertexArray = GlVertexArray::create();
     glBindVertexArray(builtInMesh.vertexArray);
-    glGenBuffers(1, &builtInMesh.vertexBuffer);
+    builtInMesh.vertexBuffer = GlBuffer::create();
     glBindBuffer(GL_ARRAY_BUFFER, builtInMesh.vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof positions, positions.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glGenBuffers(1, &builtInMesh.indexBuffer);
+    builtInMesh.indexBuffer = GlBuffer::create();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, builtInMesh.indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
@@ -100,9 +100,8 @@ bool InitFramework() {
 }
 
 void ShutdownFramework() {
-    glDeleteBuffers(1, &builtInMesh.vertexBuffer);
-    glDeleteBuffers(1, &builtInMesh.indexBuffer);
-    glDeleteVertexArrays(1, &builtInMesh.vertexArray);
-    builtInMesh = BuiltInMesh{};
+    builtInMesh.vertexBuffer.reset();
+    builtInMesh.indexBuffer.reset();
+    builtInMesh.vertexArray.reset();
     defaultProgram.reset();
 }

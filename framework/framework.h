@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "framework/gl_name.h"
 #include "framework/shader.h"
 
 // A fixed indexed mesh kept on the GPU for the whole run: an 8 x 8 x 8 lattice of positions in
@@ -15,9 +16,9 @@
 struct BuiltInMesh {
     static constexpr int positionCount = 512;
     static constexpr int indexCount = 1728;
-    GLuint vertexArray = 0;
-    GLuint vertexBuffer = 0;
-    GLuint indexBuffer = 0;
+    GlVertexArray vertexArray;
+    GlBuffer vertexBuffer;
+    GlBuffer indexBuffer;
 };
 
 // Built from the two built-in GLSL texts when no program was current at start-up: positions with

@@ -50,7 +50,6 @@ std::unique_ptr<Shader> Shader::fromText(std::string vertexText, std::string fra
 
 Shader::~Shader() {
     glUseProgram(0);
-    glDeleteProgram(handle);
 }
 
 GLuint Shader::compileStage(GLenum stageType, const std::string& name) const {
@@ -104,7 +103,7 @@ void Shader::build() {
         glDetachShader(program, fragment);
         glDeleteShader(vertex);
         glDeleteShader(fragment);
-        handle = program;
+        handle = GlProgram::adopt(program);
         return;
     }
 
@@ -196,11 +195,14 @@ ExtendedShader::ExtendedShader(std::string vertexFile, std::string geometryFile,
     : vertexFile(std::move(vertexFile)),
       geometryFile(std::move(geometryFile)),
       fragmentFile(std::move(fragmentFile)) {
-    stageShaders[this->vertexFile] = CompileStageFile(GL_VERTEX_SHADER, this->vertexFile);
-    stageShaders[this->geometryFile] = CompileStageFile(GL_GEOMETRY_SHADER, this->geometryFile);
-    stageShaders[this->fragmentFile] = CompileStageFile(GL_FRAGMENT_SHADER, this->fragmentFile);
+    stageShaders[this->vertexFile] =
+        GlShaderObject::adopt(CompileStageFile(GL_VERTEX_SHADER, this->vertexFile));
+    stageShaders[this->geometryFile] =
+        GlShaderObject::adopt(CompileStageFile(GL_GEOMETRY_SHADER, this->geometryFile));
+    stageShaders[this->fragmentFile] =
+        GlShaderObject::adopt(CompileStageFile(GL_FRAGMENT_SHADER, this->fragmentFile));
 
-    handle = glCreateProgram();
+    handle = GlProgram::create();
     const GLuint stages[] = {stageShaders[this->vertexFile], stageShaders[this->geometryFile],
                              stageShaders[this->fragmentFile]};
     // A stage that failed to compile is 0 and is attached as it is; the driver reports that
@@ -217,8 +219,12 @@ ExtendedShader::ExtendedShader(std::string vertexFile, std::string geometryFile,
 
     const std::string log = programInfoLog(handle);
     std::cout << "Error loading shader program :" << log << std::endl;
-    for (GLuint stage : stages) glDeleteShader(stage);
-    glDeleteProgram(handle);
+    for (const std::string* file : {&this->vertexFile, &this->geometryFile, &this->fragmentFile})
+        stageShaders[*file].reset();
+    // The deleted program's name stays, owned by nobody, for `use`, which the driver refuses.
+    const GLuint failed = handle;
+    handle.reset();
+    handle = GlProgram::wrap(failed);
 }
 
 void ExtendedShader::setUniform(const std::string& name, const glm::mat4& value) {

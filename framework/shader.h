@@ -8,7 +8,9 @@
 // (after the console wait); an `ExtendedShader` prints why and leaves an unusable program so that
 // start-up goes on. Setters never make the program current: callers call `use` first.
 //
-// Both are created once at start-up and held through std::shared_ptr by everything that draws.
+// Both are created once at start-up and held through std::shared_ptr by everything that draws;
+// each owns its program, which goes with the last reference (at shut-down, while the context is
+// current).
 #pragma once
 
 #include <GL/glew.h>
@@ -18,6 +20,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+
+#include "framework/gl_name.h"
 
 class Shader {
 public:
@@ -47,7 +51,7 @@ public:
     void setUniform(const std::string& arrayName, unsigned int index, const std::string& member,
                     const glm::vec3& value);
 
-    GLuint handle = 0;         // the linked program; read-only for callers
+    GlProgram handle;          // the linked program, owned; read-only for callers
     std::string vertexFile;    // vertex file name below "assets/shader/", or the GLSL text
     std::string fragmentFile;  // fragment file name, or the GLSL text
     bool sourceIsText = false;
@@ -65,7 +69,7 @@ public:
     // Builds the program from the three files below "assets/shader/". Always returns; on a
     // missing file, compile or link error the problem is printed and the program may not work.
     ExtendedShader(std::string vertexFile, std::string geometryFile, std::string fragmentFile);
-    // The program and its stage shaders are left to the end of the context.
+    // Deletes the program and the stage shader objects.
     ~ExtendedShader() = default;
     ExtendedShader(const ExtendedShader&) = delete;
     ExtendedShader& operator=(const ExtendedShader&) = delete;
@@ -76,11 +80,14 @@ public:
     // really sits at location 0 is asked for again on every call (and still set).
     void setUniform(const std::string& name, const glm::mat4& value);
 
-    GLuint handle = 0;
+    // The program, owned; after a failed link it names the deleted program and owns nothing.
+    GlProgram handle;
     std::string vertexFile;
     std::string geometryFile;
     std::string fragmentFile;
-    std::unordered_map<std::string, GLuint> stageShaders;  // stage file name -> shader object
+    // Stage file name -> shader object, owned; 0 for a stage that failed to compile, and for
+    // every stage after a failed link.
+    std::unordered_map<std::string, GlShaderObject> stageShaders;
 
 private:
     std::map<std::string, GLint> locationCache;

@@ -18,15 +18,11 @@ Texture::Texture(std::string fileName) {
     const DDSImage image = ReadDDS(("assets/textures/" + fileName).c_str());
     if (!image.data) return;
 
-    glGenTextures(1, &handle);
+    handle = GlTexture::create();
     glBindTexture(GL_TEXTURE_2D, handle);
     uploadDDS(image);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);  // T repeats by default
     valid = true;
-}
-
-Texture::~Texture() {
-    if (valid) glDeleteTextures(1, &handle);
 }
 
 void Texture::bind() const {

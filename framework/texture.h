@@ -11,6 +11,7 @@
 #include <string>
 
 #include "framework/dds.h"
+#include "framework/gl_name.h"
 
 // How `uploadDDS` fills a texture.
 struct DDSUpload {
@@ -33,13 +34,13 @@ public:
     // to GL_TEXTURE_2D on the active unit.
     explicit Texture(std::string fileName);
     // Deletes the texture object when there is one.
-    ~Texture();
+    ~Texture() = default;
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
     // Binds the texture to GL_TEXTURE_2D on unit 0 (selecting that unit); nothing if invalid.
     void bind() const;
 
-    GLuint handle = 0;
+    GlTexture handle;  // empty when invalid
     bool valid = false;
 };

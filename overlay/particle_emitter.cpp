@@ -1,7 +1,5 @@
 #include "overlay/particle_emitter.h"
 
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -38,35 +36,25 @@ void loadFlameTexture(GLuint texture) {
 
 ParticleEmitter::ParticleEmitter(std::shared_ptr<Shader> shader, const glm::vec3& position)
     : position(position), shader(std::move(shader)) {
-    glGenTextures(1, &texture);
+    texture = GlTexture::create();
     loadFlameTexture(texture);
     glActiveTexture(GL_TEXTURE0 + flameTextureUnit);
     glBindTexture(GL_TEXTURE_2D, texture);
 
-    glGenBuffers(1, &quadBuffer);
+    quadBuffer = GlBuffer::create();
     glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof(quadCorners), quadCorners, GL_STATIC_DRAW);
-    glGenBuffers(1, &centreBuffer);
+    centreBuffer = GlBuffer::create();
     glBindBuffer(GL_ARRAY_BUFFER, centreBuffer);
     glBufferData(GL_ARRAY_BUFFER, capacity * sizeof(glm::vec4), nullptr, GL_STREAM_DRAW);
-    glGenBuffers(1, &colourBuffer);
+    colourBuffer = GlBuffer::create();
     glBindBuffer(GL_ARRAY_BUFFER, colourBuffer);
     glBufferData(GL_ARRAY_BUFFER, capacity * 4, nullptr, GL_STREAM_DRAW);
 
-    glGenVertexArrays(1, &vertexArray);
+    vertexArray = GlVertexArray::create();
     glBindVertexArray(vertexArray);
 
     spawn(0.1f);
-}
-
-ParticleEmitter::~ParticleEmitter() {
-    // The process-wide torch particles may outlive the window; then the context took these along.
-    if (glfwGetCurrentContext() == nullptr) return;
-    glDeleteVertexArrays(1, &vertexArray);
-    glDeleteBuffers(1, &quadBuffer);
-    glDeleteBuffers(1, &centreBuffer);
-    glDeleteBuffers(1, &colourBuffer);
-    glDeleteTextures(1, &texture);
 }
 
 std::uint32_t ParticleEmitter::simulatedSlots(float distance) {

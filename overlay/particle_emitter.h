@@ -19,6 +19,7 @@
 #include <glm/vec4.hpp>
 #include <memory>
 
+#include "framework/gl_name.h"
 #include "framework/shader.h"
 
 struct Particle {
@@ -39,8 +40,8 @@ public:
     // particles. Needs a current context. Leaves texture unit 50 active with the flame bound and
     // the emitter's vertex array bound.
     ParticleEmitter(std::shared_ptr<Shader> shader, const glm::vec3& position);
-    // Deletes the emitter's GL objects when a context is current.
-    ~ParticleEmitter();
+    // Deletes the emitter's GL objects, so it must go while the context is current.
+    ~ParticleEmitter() = default;
     ParticleEmitter(const ParticleEmitter&) = delete;
     ParticleEmitter& operator=(const ParticleEmitter&) = delete;
 
@@ -64,15 +65,16 @@ public:
 
     glm::vec3 position{0.0f};
     std::uint32_t capacity = maxParticles;
-    std::uint32_t simulated = 0;  // slots the last update aged and the next draw draws
+    std::uint32_t simulated = 0;     // slots the last update aged and the next draw draws
     std::shared_ptr<Shader> shader;  // the particle program
     std::array<Particle, maxParticles> particles{};
     std::int32_t lastUsed = 0;  // slot of the last successful free-slot search
-    GLuint quadBuffer = 0;      // 4 corners of a triangle strip
-    GLuint centreBuffer = 0;    // per instance: centre x, y, z and size
-    GLuint colourBuffer = 0;    // per instance: 4 bytes of colour
-    GLuint texture = 0;
-    GLuint vertexArray = 0;
+    // Owned GL objects, in creation order.
+    GlTexture texture;
+    GlBuffer quadBuffer;    // 4 corners of a triangle strip
+    GlBuffer centreBuffer;  // per instance: centre x, y, z and size
+    GlBuffer colourBuffer;  // per instance: 4 bytes of colour
+    GlVertexArray vertexArray;
 
 private:
     std::int32_t findFreeSlot();

@@ -48,9 +48,8 @@ void appendQuad(std::vector<float>& vertices, const GlyphQuad& q, const glm::vec
     vertices.insert(vertices.end(), &quad[0][0], &quad[0][0] + verticesPerQuad * floatsPerVertex);
 }
 
-GLuint uploadCoverage(int width, int rows, const std::vector<unsigned char>& coverage) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
+GlTexture uploadCoverage(int width, int rows, const std::vector<unsigned char>& coverage) {
+    GlTexture texture = GlTexture::create();
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, width, rows, 0, GL_RED, GL_UNSIGNED_BYTE,
                  coverage.empty() ? nullptr : coverage.data());
@@ -62,9 +61,9 @@ GLuint uploadCoverage(int width, int rows, const std::vector<unsigned char>& cov
 }
 
 // A vertex array whose attribute 0 reads (x, y, u, v) from `buffer`, allocated `bytes` long.
-void buildQuadArrays(GLuint& vertexArray, GLuint& buffer, GLsizeiptr bytes) {
-    glGenVertexArrays(1, &vertexArray);
-    glGenBuffers(1, &buffer);
+void buildQuadArrays(GlVertexArray& vertexArray, GlBuffer& buffer, GLsizeiptr bytes) {
+    vertexArray = GlVertexArray::create();
+    buffer = GlBuffer::create();
     glBindVertexArray(vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
@@ -136,7 +135,7 @@ std::vector<unsigned char> glyphCoverage(const FT_Bitmap& bitmap) {
     return coverage;
 }
 
-GLuint uploadGlyph(const FT_Bitmap& bitmap) {
+GlTexture uploadGlyph(const FT_Bitmap& bitmap) {
     return uploadCoverage(static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows),
                           glyphCoverage(bitmap));
 }
@@ -239,7 +238,8 @@ TextRenderer::TextRenderer(std::shared_ptr<Shader> shader) : shader(std::move(sh
     std::map<char, glm::ivec2> sizes;
     for (const auto& [code, glyph] : glyphs) {
         Character character = glyph.metrics;
-        character.textureId = uploadCoverage(character.size.x, character.size.y, glyph.coverage);
+        glyphTextures.push_back(uploadCoverage(character.size.x, character.size.y, glyph.coverage));
+        character.textureId = glyphTextures.back();
         characters.emplace(code, character);
         sizes.emplace(code, character.size);
     }

@@ -15,7 +15,8 @@
 //
 // The HUD program's "projection" uniform must already hold the window's orthographic projection
 // (left 0, right = width, bottom 0, top = height, depth -1 … 1); the renderer never sets it.
-// Glyph textures, the atlas and the vertex objects live until the context ends.
+// Glyph textures, the atlas and the vertex objects belong to the renderer and go with it; the
+// process-wide renderer is emptied at shut-down while the context is current.
 #pragma once
 
 #include <GL/glew.h>
@@ -30,13 +31,15 @@
 #include <string>
 #include <vector>
 
+#include "framework/gl_name.h"
 #include "framework/shader.h"
 
 struct FT_Bitmap_;
 
 // One rasterised glyph.
 struct Character {
-    GLuint textureId = 0;       // coverage bitmap in the red channel; 0 for an unknown code
+    GLuint textureId = 0;       // coverage bitmap in the red channel (owned by the renderer's
+                                // glyphTextures); 0 for an unknown code
     glm::ivec2 size{0};         // bitmap width and rows in pixels
     glm::ivec2 bearing{0};      // pen to the bitmap's left edge, baseline up to its top edge
     std::uint32_t advance = 0;  // horizontal pen advance in 1/64 pixel
@@ -79,7 +82,8 @@ AtlasLayout packAtlas(const std::map<char, glm::ivec2>& sizes, int width);
 
 class TextRenderer {
 public:
-    // An empty renderer without GL objects, for the process-wide instance before start-up.
+    // An empty renderer without GL objects, for the process-wide instance before start-up and
+    // after shut-down.
     TextRenderer() = default;
     // Rasterises codes 0–127 of "assets/fonts/arial.ttf" at a pixel height of 264 and builds the
     // glyph textures, the atlas and the vertex objects. Needs a current context. Font problems
@@ -99,12 +103,13 @@ public:
 
     std::map<char, Character> characters;  // keys 0–127 for the glyphs that loaded
     std::shared_ptr<Shader> shader;        // the HUD program
-    GLuint vertexArray = 0;
-    GLuint vertexBuffer = 0;  // one quad: 6 vertices of (x, y, u, v), 96 bytes
-    bool showHelp = true;     // the help screen is drawn while set; flipped by the H key
-    bool useAtlas = true;     // one atlas and one draw per string; false: a texture per glyph
+    std::vector<GlTexture> glyphTextures;  // the textures of `characters`, in code order
+    GlVertexArray vertexArray;
+    GlBuffer vertexBuffer;  // one quad: 6 vertices of (x, y, u, v), 96 bytes
+    bool showHelp = true;   // the help screen is drawn while set; flipped by the H key
+    bool useAtlas = true;   // one atlas and one draw per string; false: a texture per glyph
 
-    GLuint atlasTexture = 0;  // every glyph's coverage in the red channel; 0 without glyphs
+    GlTexture atlasTexture;  // every glyph's coverage in the red channel; 0 without glyphs
     glm::ivec2 atlasSize{0};
     // Per code 0–127, the glyph's coverage in the atlas: u, v of its top-left and bottom-right
     // corners (v grows downwards, as in a glyph texture of its own). Zero for codes without one.
@@ -114,8 +119,8 @@ private:
     void drawGlyphByGlyph(const std::string& text, float x, float y, float scale);
     void drawFromAtlas(const std::string& text, float x, float y, float scale);
 
-    GLuint atlasVertexArray = 0;
-    GLuint atlasVertexBuffer = 0;  // a whole string's quads; grows to the longest string
+    GlVertexArray atlasVertexArray;
+    GlBuffer atlasVertexBuffer;  // a whole string's quads; grows to the longest string
     GLsizeiptr atlasBufferBytes = 0;
     std::vector<float> quadVertices;  // scratch for the quads of one draw
 };
@@ -130,7 +135,7 @@ std::vector<unsigned char> glyphCoverage(const FT_Bitmap_& bitmap);
 
 // Uploads a glyph bitmap into a new single-channel texture bound to GL_TEXTURE_2D: its coverage
 // in GL_RED, clamped at the edges, linear filtering, no mipmaps. Expects GL_UNPACK_ALIGNMENT 1.
-GLuint uploadGlyph(const FT_Bitmap_& bitmap);
+GlTexture uploadGlyph(const FT_Bitmap_& bitmap);
 
 // The process-wide text renderer; the game start-up assigns the built one.
 extern TextRenderer textRenderer;

@@ -69,9 +69,9 @@ MeshGeometry Mesh::extractGeometry(const aiMesh& subMesh, const glm::mat4& trans
 
 namespace {
 
-GLuint makeAttributeBuffer(GLuint location, GLint components, const void* data, std::size_t bytes) {
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
+GlBuffer makeAttributeBuffer(GLuint location, GLint components, const void* data,
+                             std::size_t bytes) {
+    GlBuffer buffer = GlBuffer::create();
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
     glEnableVertexAttribArray(location);
@@ -79,9 +79,8 @@ GLuint makeAttributeBuffer(GLuint location, GLint components, const void* data, 
     return buffer;
 }
 
-GLuint makeIndexBuffer(const std::vector<std::uint32_t>& indices) {
-    GLuint buffer = 0;
-    glGenBuffers(1, &buffer);
+GlBuffer makeIndexBuffer(const std::vector<std::uint32_t>& indices) {
+    GlBuffer buffer = GlBuffer::create();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)),
                  indices.data(), GL_STATIC_DRAW);
@@ -91,7 +90,7 @@ GLuint makeIndexBuffer(const std::vector<std::uint32_t>& indices) {
 }  // namespace
 
 void Mesh::uploadGeometry(const MeshGeometry& geometry) {
-    glGenVertexArrays(1, &vertexArray);
+    vertexArray = GlVertexArray::create();
     glBindVertexArray(vertexArray);
     positionBuffer = makeAttributeBuffer(0, 3, geometry.positions.data(),
                                          geometry.positions.size() * sizeof(glm::vec3));
@@ -112,7 +111,7 @@ void Mesh::loadSilhouette(const std::string& name, const MeshGeometry& geometry)
         return;
     }
     adjacencyIndexCount = static_cast<std::int32_t>(adjacency.indices.size());
-    glGenVertexArrays(1, &adjacencyVertexArray);
+    adjacencyVertexArray = GlVertexArray::create();
     glBindVertexArray(adjacencyVertexArray);
     adjacencyPositionBuffer = makeAttributeBuffer(0, 3, geometry.positions.data(),
                                                   geometry.positions.size() * sizeof(glm::vec3));
@@ -126,15 +125,25 @@ void Mesh::draw() {
     drawWithShader(*shader);
 }
 
+namespace {
+
+GLuint nameOf(const std::shared_ptr<const GlTexture>& texture) {
+    return texture ? texture->get() : 0;
+}
+
+}  // namespace
+
 void Mesh::drawWithShader(Shader& program) {
+    const GLuint diffuse = nameOf(diffuseTexture);
+    const GLuint specular = nameOf(specularTexture);
     program.setUniform("modelMatrix", modelMatrix);
-    glActiveTexture(GL_TEXTURE0 + diffuseTexture);
-    program.setUniform("diffuseTexture", static_cast<int>(diffuseTexture));
-    glBindTexture(GL_TEXTURE_2D, diffuseTexture);
+    glActiveTexture(GL_TEXTURE0 + diffuse);
+    program.setUniform("diffuseTexture", static_cast<int>(diffuse));
+    glBindTexture(GL_TEXTURE_2D, diffuse);
     program.setUniform("baseColorDiffuse", baseColorDiffuse);
-    glActiveTexture(GL_TEXTURE0 + specularTexture);
-    program.setUniform("specularTexture", static_cast<int>(specularTexture));
-    glBindTexture(GL_TEXTURE_2D, specularTexture);
+    glActiveTexture(GL_TEXTURE0 + specular);
+    program.setUniform("specularTexture", static_cast<int>(specular));
+    glBindTexture(GL_TEXTURE_2D, specular);
     program.setUniform("materialCoefficients", materialCoefficients);
     program.setUniform("specularAlpha", specularAlpha);
     glBindVertexArray(vertexArray);

@@ -4,8 +4,10 @@
 // triangles with adjacency, drawn only by the shadow-volume pass.
 //
 // Meshes are made only by the model loaders and are always held by std::shared_ptr: copies of a
-// model share them, so the animation of a mesh's matrix is seen through every copy. GPU objects
-// are created once while loading and left to the end of the OpenGL context.
+// model share them, so the animation of a mesh's matrix is seen through every copy. A mesh owns
+// its buffers and vertex arrays, created once while loading and deleted with the mesh; its
+// textures belong to its model's texture cache, shared with the mesh so they last as long as any
+// mesh that draws them.
 #pragma once
 
 #include <GL/glew.h>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/gl_name.h"
 #include "framework/shader.h"
 
 struct aiMesh;
@@ -64,14 +67,14 @@ public:
     // Bounds as stored; an animated mesh adds the translation of its current matrix.
     virtual BoundingBox getBoundingBox() const;
 
-    GLuint vertexArray = 0;
-    GLuint positionBuffer = 0;
-    GLuint normalBuffer = 0;
-    GLuint uvBuffer = 0;
-    GLuint indexBuffer = 0;
-    GLuint adjacencyVertexArray = 0;
-    GLuint adjacencyIndexBuffer = 0;
-    GLuint adjacencyPositionBuffer = 0;
+    GlVertexArray vertexArray;
+    GlBuffer positionBuffer;
+    GlBuffer normalBuffer;
+    GlBuffer uvBuffer;
+    GlBuffer indexBuffer;
+    GlVertexArray adjacencyVertexArray;
+    GlBuffer adjacencyIndexBuffer;
+    GlBuffer adjacencyPositionBuffer;
     glm::mat4 modelMatrix;
     std::int32_t indexCount = 0;
     std::int32_t adjacencyIndexCount = 0;
@@ -79,9 +82,10 @@ public:
     glm::vec3 boundsMax{0.0f};
     glm::vec3 boundsCentre{0.0f};
     float boundsRadius = 0.0f;
-    // Texture units are chosen by texture name: the texture with name n is bound on unit n.
-    GLuint diffuseTexture = 0;
-    GLuint specularTexture = 0;
+    // Texture units are chosen by texture name: the texture with name n is bound on unit n. No
+    // texture draws with name 0 (on unit 0).
+    std::shared_ptr<const GlTexture> diffuseTexture;
+    std::shared_ptr<const GlTexture> specularTexture;
     glm::vec3 baseColorDiffuse{0.0f};
     glm::vec3 materialCoefficients{0.0f};  // ambient, diffuse, specular weights
     float specularAlpha = 0.0f;

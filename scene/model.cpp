@@ -38,29 +38,30 @@ Model::Model(std::string fileName, glm::vec3 position, std::vector<std::shared_p
       shaders(std::move(shaders)),
       fileName(std::move(fileName)),
       frustum(frustum) {
-    glGenTextures(1, &defaultTexture);
-    glBindTexture(GL_TEXTURE_2D, defaultTexture);
+    auto texture = std::make_shared<GlTexture>(GlTexture::create());
+    glBindTexture(GL_TEXTURE_2D, *texture);
     DDSUpload topLevelOnly;
     topLevelOnly.mipmapped = false;
     uploadDDS(ReadDDS("assets/textures/black_base.dds"), topLevelOnly);
     glBindTexture(GL_TEXTURE_2D, 0);
+    defaultTexture = std::move(texture);
 }
 
-GLuint Model::loadMaterialTexture(const aiMaterial& material, aiTextureType type) {
+std::shared_ptr<const GlTexture> Model::loadMaterialTexture(const aiMaterial& material,
+                                                            aiTextureType type) {
     if (aiGetMaterialTextureCount(&material, type) == 0) {
-        return 0;
+        return nullptr;
     }
     aiString path;
     aiGetMaterialTexture(&material, type, 0, &path);
     const std::string key(path.C_Str(), path.length);
     for (const TextureCacheEntry& entry : textureCache) {
         if (entry.path == key) {
-            return entry.textureId;
+            return entry.texture;
         }
     }
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    auto texture = std::make_shared<GlTexture>(GlTexture::create());
+    glBindTexture(GL_TEXTURE_2D, *texture);
     // A file that cannot be read still gets its (empty) texture: the mesh counts as textured.
     uploadDDS(ReadDDS(("assets/textures/dungeon/" + key).c_str()));
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -72,7 +73,7 @@ void Model::applyMaterial(Mesh& mesh, const aiMaterial& material, ModelKind kind
     mesh.diffuseTexture = loadMaterialTexture(material, aiTextureType_DIFFUSE);
     mesh.specularTexture = loadMaterialTexture(material, aiTextureType_SPECULAR);
     const bool dynamic = kind == ModelKind::dynamicModel;
-    if (mesh.diffuseTexture != 0) {
+    if (mesh.diffuseTexture) {
         mesh.baseColorDiffuse = glm::vec3(0.0f);
         mesh.materialCoefficients = glm::vec3(0.3f * brightness, 0.8f, dynamic ? 0.3f : 0.1f);
         mesh.shader = shaders.at(0);

@@ -31,8 +31,8 @@ struct aiScene;
 class PhysicsWorld;
 
 struct TextureCacheEntry {
-    GLuint textureId = 0;
-    std::string path;  // exactly as stored in the scene's material
+    std::shared_ptr<const GlTexture> texture;  // shared with the meshes that use it
+    std::string path;                          // exactly as stored in the scene's material
 };
 
 // Range test of a mesh against a light: the sphere around the mesh's bounds centre (moved by the
@@ -63,8 +63,9 @@ public:
 
     glm::mat4 modelMatrix;
     glm::vec3 position;
+    // Created before the textures of the meshes; what the copies of a model share.
+    std::shared_ptr<const GlTexture> defaultTexture;
     std::vector<TextureCacheEntry> textureCache;
-    GLuint defaultTexture = 0;
     std::vector<std::shared_ptr<Mesh>> meshes;
     std::vector<std::shared_ptr<Shader>> shaders;
     std::string fileName;  // relative to "assets/"
@@ -77,9 +78,10 @@ protected:
     // The diffuse and specular textures, base colour, coefficients, program and specular
     // exponent of a freshly loaded visible mesh, from its scene material.
     void applyMaterial(Mesh& mesh, const aiMaterial& material, ModelKind kind);
-    // The texture of the given slot: 0 without one; otherwise the cached texture of the same
+    // The texture of the given slot: none without one; otherwise the cached texture of the same
     // path, or a new one read from "assets/textures/dungeon/" + path and cached.
-    GLuint loadMaterialTexture(const aiMaterial& material, aiTextureType type);
+    std::shared_ptr<const GlTexture> loadMaterialTexture(const aiMaterial& material,
+                                                         aiTextureType type);
 };
 
 class StaticModel : public Model {

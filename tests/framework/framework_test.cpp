@@ -95,13 +95,16 @@ TEST(InitFramework, MakesTheDefaultProgramCurrentAndShutdownReleasesEverything) 
     glDeleteBuffers(1, &vbo);
     glDeleteVertexArrays(1, &vao);
 
-    const BuiltInMesh mesh = builtInMesh;
+    const GLuint vertexBuffer = builtInMesh.vertexBuffer;
+    const GLuint indexBuffer = builtInMesh.indexBuffer;
+    const GLuint vertexArray = builtInMesh.vertexArray;
     ShutdownFramework();
     EXPECT_EQ(currentProgram(), 0);
     EXPECT_EQ(defaultProgram, nullptr);
-    EXPECT_FALSE(glIsBuffer(mesh.vertexBuffer));
-    EXPECT_FALSE(glIsBuffer(mesh.indexBuffer));
-    EXPECT_FALSE(glIsVertexArray(mesh.vertexArray));
+    EXPECT_FALSE(glIsBuffer(vertexBuffer));
+    EXPECT_FALSE(glIsBuffer(indexBuffer));
+    EXPECT_FALSE(glIsVertexArray(vertexArray));
+    EXPECT_EQ(builtInMesh.vertexArray.get(), 0u) << "the names stay behind after the shut-down";
     EXPECT_THAT(gl.debugMessages, IsEmpty());
 }
 

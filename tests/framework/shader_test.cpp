@@ -194,6 +194,23 @@ TEST_F(ShaderTest, DestructionLeavesNoProgramCurrentAndDeletesIt) {
     EXPECT_FALSE(glIsProgram(handle));
 }
 
+// Catches: the shadow-volume program and its stage shader objects left behind, to be deleted
+// by nobody or after the context is gone.
+TEST_F(ShaderTest, ExtendedShaderDeletesItsProgramAndStagesWithIt) {
+    GLuint program = 0;
+    std::vector<GLuint> stages;
+    {
+        ExtendedShader shader("volume.vert", "volume.geom", "plain.frag");
+        program = shader.handle;
+        for (const auto& [file, stage] : shader.stageShaders) stages.push_back(stage);
+        ASSERT_TRUE(glIsProgram(program));
+        ASSERT_EQ(stages.size(), 3u);
+        for (GLuint stage : stages) ASSERT_TRUE(glIsShader(stage));
+    }
+    EXPECT_FALSE(glIsProgram(program));
+    for (GLuint stage : stages) EXPECT_FALSE(glIsShader(stage));
+}
+
 TEST_F(ShaderTest, ExtendedShaderMatrixAtLocationZeroIsAskedEveryCallAndSet) {
     ExtendedShader shader("volume.vert", "volume.geom", "plain.frag");
     ASSERT_EQ(glGetUniformLocation(shader.handle, "modelMatrix"), 0);

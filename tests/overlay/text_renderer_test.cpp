@@ -230,6 +230,39 @@ TEST(TextRendererFont, MissingFontIsReportedAndLeavesAnEmptyGlyphSet) {
     EXPECT_TRUE(gl.debugMessages.empty());
 }
 
+// Catches: glyph textures, the atlas or the vertex objects left behind when the renderer is
+// emptied (the shut-down empties the process-wide one), or deleted by a moved-from renderer.
+TEST(TextRendererObjects, GoWithTheRendererThatHoldsThem) {
+    test::GlContext gl(32, 32);
+    ASSERT_TRUE(gl.ok());
+    auto hud = std::make_shared<Shader>("HUD.vert", "HUD.frag");
+    test::TempDir fontDir;
+    fontDir.write("assets/fonts/arial.ttf", readFile(systemFont));
+    TextRenderer built = [&] {
+        test::ScopedCwd cwd(fontDir.path());
+        return TextRenderer(hud);
+    }();
+    std::vector<GLuint> textures{built.atlasTexture};
+    for (const GlTexture& glyph : built.glyphTextures) textures.push_back(glyph);
+    const GLuint vertexArray = built.vertexArray, vertexBuffer = built.vertexBuffer;
+    ASSERT_EQ(textures.size(), 129u);
+    built.renderText("Hg", 2.0f, 10.0f, 0.1f, textColour);  // binds the atlas' vertex objects
+
+    TextRenderer holder;
+    holder = std::move(built);
+    built = TextRenderer();  // the moved-from renderer holds nothing to delete
+    for (GLuint texture : textures) EXPECT_TRUE(glIsTexture(texture)) << texture;
+    EXPECT_TRUE(glIsVertexArray(vertexArray));
+    EXPECT_TRUE(glIsBuffer(vertexBuffer));
+    EXPECT_EQ(holder.characters.at('H').textureId, textures[1 + 'H']);
+
+    holder = TextRenderer();
+    for (GLuint texture : textures) EXPECT_FALSE(glIsTexture(texture)) << texture;
+    EXPECT_FALSE(glIsVertexArray(vertexArray));
+    EXPECT_FALSE(glIsBuffer(vertexBuffer));
+    EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
+}
+
 // Embedded bitmaps of a font arrive in other layouts than rendered outlines; each must become
 // width x rows bytes of coverage, top row first, read only from the rows the bitmap holds. Each
 // buffer here is exactly |pitch| x rows bytes, so treating it as width x rows bytes (the raw
@@ -294,11 +327,10 @@ TEST(GlyphUpload, EveryBitmapLayoutBecomesPackedTopFirstCoverage) {
         bitmap.pixel_mode = c.mode;
         EXPECT_EQ(glyphCoverage(bitmap), c.coverage);
 
-        const GLuint texture = uploadGlyph(bitmap);
+        const GlTexture texture = uploadGlyph(bitmap);
         std::vector<unsigned char> uploaded(c.width * c.rows, 0xEE);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, uploaded.data());
         EXPECT_EQ(uploaded, c.coverage);
-        glDeleteTextures(1, &texture);
     }
     EXPECT_TRUE(gl.debugMessages.empty());
 }

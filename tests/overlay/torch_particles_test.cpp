@@ -146,6 +146,24 @@ protected:
 
 }  // namespace
 
+// Catches: an emitter's texture, buffers or vertex array left behind when it goes (the
+// shut-down empties the process-wide torches while the context is current).
+TEST_F(TorchParticlesTest, AnEmitterDeletesItsGlObjectsWithItself) {
+    auto emitter = makeEmitter(glm::vec3(0.0f));
+    const GLuint texture = emitter->texture, vertexArray = emitter->vertexArray;
+    const std::vector<GLuint> buffers{emitter->quadBuffer, emitter->centreBuffer,
+                                      emitter->colourBuffer};
+    ASSERT_TRUE(glIsTexture(texture));
+    ASSERT_TRUE(glIsVertexArray(vertexArray));
+    for (GLuint buffer : buffers) ASSERT_TRUE(glIsBuffer(buffer));
+
+    emitter.reset();
+    EXPECT_FALSE(glIsTexture(texture));
+    EXPECT_FALSE(glIsVertexArray(vertexArray));
+    for (GLuint buffer : buffers) EXPECT_FALSE(glIsBuffer(buffer));
+    EXPECT_TRUE(gl.debugMessages.empty());
+}
+
 TEST_F(TorchParticlesTest, ConstructionSpawnsTheFirstFlameOnASquareAroundTheEmitter) {
     const glm::vec3 origin(4.0f, 2.0f, -7.0f);
     const auto emitter = makeEmitter(origin);
@@ -254,9 +272,8 @@ TEST_F(TorchParticlesTest, DrawingWithoutAStepDrawsTheSameFlameAgain) {
     const PlayerCamera camera = cameraAt(glm::vec3(0.0f, 0.0f, 2.0f));
     EXPECT_EQ(updateAndDraw(*emitter, 1.0f / 60.0f, camera), 48u);
     const auto before = liveState(*emitter);
-    const GLuint drawn = instancesDrawn([&] {
-        emitter->draw(camera.getView(), camera.getViewProjection());
-    });
+    const GLuint drawn =
+        instancesDrawn([&] { emitter->draw(camera.getView(), camera.getViewProjection()); });
     EXPECT_EQ(drawn, 48u);
     EXPECT_EQ(liveState(*emitter), before);
 }

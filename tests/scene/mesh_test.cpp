@@ -145,8 +145,9 @@ TEST(MeshDraw, DrawsAtItsMatrixWithTextureOnItsOwnUnitAndBaseColour) {
     const MeshGeometry geometry = mesh.extractGeometry(*quad, matrix);
     mesh.uploadGeometry(geometry);
     mesh.shader = shader;
-    mesh.diffuseTexture = red;
-    mesh.specularTexture = 0;
+    // The test keeps the texture; the mesh only wraps it.
+    mesh.diffuseTexture = std::make_shared<const GlTexture>(GlTexture::wrap(red));
+    mesh.specularTexture = nullptr;
     mesh.baseColorDiffuse = glm::vec3(0.0f, 0.0f, 1.0f);
 
     glClearColor(0, 0, 0, 1);

@@ -153,31 +153,32 @@ TEST_F(StaticModelTest, MaterialTableAndPerModelTextureCache) {
     const auto sharedA = meshAtX(model, 0.0f), sharedB = meshAtX(model, 2.0f),
                otherPath = meshAtX(model, 4.0f), shiny = meshAtX(model, 6.0f),
                colourless = meshAtX(model, 8.0f);
-    EXPECT_EQ(sharedA->diffuseTexture, model.textureCache[0].textureId);
+    EXPECT_EQ(sharedA->diffuseTexture, model.textureCache[0].texture);
     EXPECT_EQ(sharedB->diffuseTexture, sharedA->diffuseTexture);
-    EXPECT_EQ(otherPath->diffuseTexture, model.textureCache[1].textureId);
+    EXPECT_EQ(otherPath->diffuseTexture, model.textureCache[1].texture);
     EXPECT_NE(otherPath->diffuseTexture, sharedA->diffuseTexture);
 
     // Textured: the texture program, no base colour, ambient weight follows brightness.
-    EXPECT_EQ(shiny->diffuseTexture, model.textureCache[2].textureId);
-    EXPECT_EQ(shiny->specularTexture, model.textureCache[3].textureId);
+    EXPECT_EQ(shiny->diffuseTexture, model.textureCache[2].texture);
+    EXPECT_EQ(shiny->specularTexture, model.textureCache[3].texture);
     EXPECT_EQ(shiny->specularAlpha, 20.0f);
     EXPECT_EQ(shiny->shader, flat);
     expectVec(shiny->baseColorDiffuse, {0, 0, 0});
     expectVec(shiny->materialCoefficients, {0.6f, 0.8f, 0.1f});
-    EXPECT_EQ(sharedA->specularTexture, 0u);
+    EXPECT_EQ(sharedA->specularTexture, nullptr);
     EXPECT_EQ(sharedA->specularAlpha, 0.0f);  // no shininess in the file
 
     // Untextured without a diffuse colour: default texture, black base, the cel program.
     EXPECT_EQ(colourless->diffuseTexture, model.defaultTexture);
-    EXPECT_NE(model.defaultTexture, 0u);
+    ASSERT_NE(model.defaultTexture, nullptr);
+    EXPECT_NE(model.defaultTexture->get(), 0u);
     expectVec(colourless->baseColorDiffuse, {0, 0, 0});
     expectVec(colourless->materialCoefficients, {1.0f, 0.8f, 0.5f});
     EXPECT_EQ(colourless->shader, otherFlat);
 
     // A second model loads its own copies.
     StaticModel second("textures.fbx", glm::vec3(0.0f), shaders, world, frustum);
-    EXPECT_NE(second.textureCache[0].textureId, model.textureCache[0].textureId);
+    EXPECT_NE(second.textureCache[0].texture->get(), model.textureCache[0].texture->get());
     EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
 }
 
@@ -219,6 +220,47 @@ TEST_F(StaticModelTest, DrawWithShaderDrawsWhatTheFrustumAcceptsInItsBaseColour)
         glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
         EXPECT_EQ(vertexArray, 0);
     }
+}
+
+// Catches: GL objects of a model deleted while a copy still draws them (the scene list holds
+// copies of models that the start-up owns), or left behind once the last copy has gone.
+TEST_F(StaticModelTest, CopiesShareTheGlObjectsWhichGoWithTheLastCopy) {
+    auto original =
+        std::make_unique<StaticModel>("textures.fbx", glm::vec3(0.0f), shaders, world, frustum);
+    std::vector<GLuint> buffers, vertexArrays, textures{*original->defaultTexture};
+    for (const auto& entry : original->textureCache) textures.push_back(*entry.texture);
+    for (const auto& mesh : original->meshes) {
+        vertexArrays.push_back(mesh->vertexArray);
+        for (GLuint buffer : {mesh->positionBuffer.get(), mesh->normalBuffer.get(),
+                              mesh->uvBuffer.get(), mesh->indexBuffer.get()})
+            buffers.push_back(buffer);
+        if (!mesh->castsShadow) continue;
+        vertexArrays.push_back(mesh->adjacencyVertexArray);
+        buffers.push_back(mesh->adjacencyPositionBuffer);
+        buffers.push_back(mesh->adjacencyIndexBuffer);
+    }
+    ASSERT_GE(textures.size(), 5u);
+    ASSERT_GE(vertexArrays.size(), 5u);
+    const auto allExist = [&](bool expected) {
+        for (GLuint b : buffers) EXPECT_EQ(glIsBuffer(b) == GL_TRUE, expected) << "buffer " << b;
+        for (GLuint v : vertexArrays)
+            EXPECT_EQ(glIsVertexArray(v) == GL_TRUE, expected) << "vertex array " << v;
+        for (GLuint t : textures) EXPECT_EQ(glIsTexture(t) == GL_TRUE, expected) << "texture " << t;
+    };
+
+    auto copy = std::make_unique<Model>(*original);
+    original.reset();
+    {
+        SCOPED_TRACE("the copy outlives the model it was copied from");
+        allExist(true);
+        copy->drawWithShader(*flat);
+    }
+    copy.reset();
+    {
+        SCOPED_TRACE("the last copy has gone");
+        allExist(false);
+    }
+    EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
 }
 
 TEST_F(StaticModelTest, MissingFileWritesOneErrorLineAndLeavesEmptyModels) {

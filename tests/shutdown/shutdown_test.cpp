@@ -1,0 +1,186 @@
+// The real game's start-up, frame loop and shut-down (runApplication, as the executable runs it)
+// in a child process under the GL call guard (gl_call_guard.h): the window is closed after a few
+// frames, and no OpenGL call may come without a current context, neither in the shut-down nor in
+// the destructors that run at process exit. Other cases show that the guard catches such calls.
+//
+// Each case runs in this test binary started again with UMBRA_GL_GUARD_CASE naming it: a global
+// test environment runs the case before any test and ends the process with its status.
+#include <GL/glew.h>  // before GLFW
+#include <GLFW/glfw3.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "app/application.h"
+#include "app/frame.h"
+#include "framework/gl_name.h"
+#include "framework/shader.h"
+#include "gl_call_guard.h"
+#include "overlay/text_renderer.h"
+#include "support/process.h"
+
+using ::testing::HasSubstr;
+
+namespace {
+
+constexpr const char* refusedLine = "GL call without a current context: ";
+
+// A window with a 4.3 core context made current and GLEW loaded (under the guard), as the game
+// makes it.
+GLFWwindow* openWindow() {
+    if (!glfwInit()) std::_Exit(90);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    GLFWwindow* window = glfwCreateWindow(64, 64, "guard", nullptr, nullptr);
+    if (window == nullptr) std::_Exit(91);
+    glfwMakeContextCurrent(window);
+    glewExperimental = GL_TRUE;
+    if (glewInit() != GLEW_OK) std::_Exit(92);
+    return window;
+}
+
+void printCounts() {
+    const test::GlCallCounts counts = test::glCallCounts();
+    std::printf("guarded calls: loaded %ld, core %ld\n", counts.loaded, counts.core);
+    std::fflush(stdout);
+}
+
+const std::map<std::string, std::function<int()>> childCases = {
+    // The whole game as the executable runs it, closed after three frames.
+    {"game",
+     [] {
+         setenv("ALSOFT_DRIVERS", "null", 1);
+         test::closeWindowAfterFrames(3);
+         const int status = runApplication();
+         printCounts();
+         return status;
+     }},
+    // The fault the shut-down mends: programs and the text renderer built at start-up and left
+    // to process exit, after GLFW has ended.
+    {"objectsLeftToExit",
+     [] {
+         openWindow();
+         textureShader = std::make_shared<Shader>("texture.vert", "texture.frag");
+         textRenderer = TextRenderer(std::make_shared<Shader>("HUD.vert", "HUD.frag"));
+         glfwTerminate();
+         return 0;
+     }},
+    // An owner that outlives the window it was made for.
+    {"ownerAfterTheWindow",
+     [] {
+         GLFWwindow* window = openWindow();
+         GlBuffer buffer = GlBuffer::create();
+         glBindBuffer(GL_ARRAY_BUFFER, buffer);
+         glfwDestroyWindow(window);
+         buffer.reset();
+         glfwTerminate();
+         return 0;
+     }},
+};
+
+class GuardedChildEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const char* name = std::getenv("UMBRA_GL_GUARD_CASE");
+        if (name == nullptr) return;
+        const auto found = childCases.find(name);
+        if (found == childCases.end()) std::_Exit(99);
+        test::enableGlCallGuard();
+        // std::exit runs the destructors of static objects, still under the guard.
+        std::exit(found->second());
+    }
+};
+
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new GuardedChildEnvironment);
+
+// The lines of `output` that report a refused call.
+std::string refusedCalls(const std::string& output) {
+    std::istringstream lines(output);
+    std::string refused;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(refusedLine, 0) == 0) refused += line + "\n";
+    }
+    return refused;
+}
+
+test::ChildResult runGuardedCase(const std::string& name) {
+    test::ChildOptions options;
+    options.workingDirectory = UMBRA_SOURCE_DIR;
+    options.environment = {"UMBRA_GL_GUARD_CASE=" + name};
+    options.timeout = std::chrono::seconds(300);
+    return test::runChild({std::filesystem::read_symlink("/proc/self/exe").string()}, options);
+}
+
+}  // namespace
+
+TEST(GameShutdown, ReleasesEveryGlObjectWhileTheContextIsCurrent) {
+    const test::ChildResult result = runGuardedCase("game");
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    EXPECT_EQ(refusedCalls(result.output), "");
+
+    // The guard saw the game's calls through both kinds of entry point.
+    std::smatch counts;
+    ASSERT_TRUE(std::regex_search(result.output, counts,
+                                  std::regex("guarded calls: loaded (\\d+), core (\\d+)")))
+        << result.output;
+    EXPECT_GT(std::stol(counts[1]), 1000);
+    EXPECT_GT(std::stol(counts[2]), 1000);
+}
+
+TEST(GlCallGuard, ReportsEveryCallMadeWithoutAContext) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> refused;  // entry points that must be reported
+    };
+    const Case cases[] = {
+        {"objectsLeftToExit",
+         {"glUseProgram", "glDeleteProgram", "glDeleteTextures", "glDeleteBuffers",
+          "glDeleteVertexArrays"}},
+        {"ownerAfterTheWindow", {"glDeleteBuffers"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test::ChildResult result = runGuardedCase(c.name);
+        ASSERT_FALSE(result.timedOut) << result.output;
+        EXPECT_EQ(result.exitStatus, 0) << result.output;
+        const std::string refused = refusedCalls(result.output);
+        for (const std::string& entry : c.refused)
+            EXPECT_THAT(refused, HasSubstr(refusedLine + entry + "\n"));
+    }
+}
+
+// Catches a GL call added to the game through an entry point the guard does not wrap, which the
+// shut-down test could then not see.
+TEST(GlCallGuard, WrapsEveryEntryPointTheGameCalls) {
+    const std::vector<std::string> guarded = test::guardedEntryPoints();
+    const std::set<std::string> known(guarded.begin(), guarded.end());
+    const std::regex call("\\b(gl[A-Z][A-Za-z0-9]*)\\s*\\(");
+    int files = 0;
+    for (const char* folder :
+         {"app", "framework", "scene", "shadows", "lighting", "overlay", "physics", "sound"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 std::filesystem::path(UMBRA_SOURCE_DIR) / folder)) {
+            const std::string text = test::readFile(entry.path().string());
+            ++files;
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), call);
+                 it != std::sregex_iterator(); ++it) {
+                EXPECT_EQ(known.count((*it)[1]), 1u)
+                    << (*it)[1] << " in " << entry.path().filename() << " is not guarded";
+            }
+        }
+    }
+    EXPECT_GT(files, 50);
+}
