@@ -245,7 +245,11 @@ TextRenderer::TextRenderer(std::shared_ptr<Shader> shader) : shader(std::move(sh
     }
 
     const AtlasLayout layout = packAtlas(sizes, atlasWidth);
-    if (layout.height > 0) {
+    // A font whose glyphs are huge (a broken bounding box) packs into more than one texture can
+    // hold; its text is then drawn glyph by glyph, each glyph its own texture.
+    GLint largestTexture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTexture);
+    if (layout.height > 0 && layout.width <= largestTexture && layout.height <= largestTexture) {
         atlasSize = {layout.width, layout.height};
         std::vector<unsigned char> atlas(std::size_t(layout.width) * std::size_t(layout.height), 0);
         for (const auto& [code, origin] : layout.origin) {
@@ -286,7 +290,7 @@ void TextRenderer::renderText(const std::string& text, float x, float y, float s
     shader->setUniform("textColor", colour);
     glActiveTexture(GL_TEXTURE0);
 
-    if (useAtlas) {
+    if (useAtlas && atlasTexture != 0) {
         drawFromAtlas(text, x, y, scale);
     } else {
         drawGlyphByGlyph(text, x, y, scale);

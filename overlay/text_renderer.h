@@ -109,7 +109,8 @@ public:
     bool showHelp = true;   // the help screen is drawn while set; flipped by the H key
     bool useAtlas = true;   // one atlas and one draw per string; false: a texture per glyph
 
-    GlTexture atlasTexture;  // every glyph's coverage in the red channel; 0 without glyphs
+    GlTexture atlasTexture;  // every glyph's coverage in the red channel; 0 without glyphs,
+                             // or when they need more than the largest texture
     glm::ivec2 atlasSize{0};
     // Per code 0–127, the glyph's coverage in the atlas: u, v of its top-left and bottom-right
     // corners (v grows downwards, as in a glyph texture of its own). Zero for codes without one.

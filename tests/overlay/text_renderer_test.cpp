@@ -232,6 +232,38 @@ TEST(TextRendererFont, MissingFontIsReportedAndLeavesAnEmptyGlyphSet) {
 
 // Catches: glyph textures, the atlas or the vertex objects left behind when the renderer is
 // emptied (the shut-down empties the process-wide one), or deleted by a moved-from renderer.
+// A malformed font (found by fuzzing) whose glyphs rasterise to 6891 x 438 pixels (most of them):
+// packed, its glyphs need a texture far taller than any the driver takes. Catches the atlas upload
+// failing (an OpenGL error and no text at all) instead of drawing glyph by glyph.
+TEST(TextRendererFont, GlyphsTooLargeForOneTextureAreDrawnGlyphByGlyph) {
+    test::GlContext gl(windowSize, windowSize);
+    ASSERT_TRUE(gl.ok());
+    auto hud = std::make_shared<Shader>("HUD.vert", "HUD.frag");
+    hud->use();
+    hud->setUniform("projection",
+                    glm::ortho(0.0f, float(windowSize), 0.0f, float(windowSize), -1.0f, 1.0f));
+    test::TempDir fontDir;
+    const std::string font = readFile("tests/fixtures/huge_glyphs.ttf");
+    ASSERT_FALSE(font.empty());
+    fontDir.write("assets/fonts/arial.ttf", font);
+    TextRenderer renderer = [&] {
+        test::ScopedCwd cwd(fontDir.path());
+        return TextRenderer(hud);
+    }();
+    ASSERT_EQ(renderer.characters.at('C').size, glm::ivec2(6891, 438));
+    EXPECT_EQ(renderer.atlasTexture, 0u);
+    ASSERT_TRUE(renderer.useAtlas);
+
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer.renderText("C", 0.0f, 10.0f, 0.01f, textColour);
+    const auto pixels = gl.readPixels();
+    EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](const test::Rgba& p) {
+        return p.r > 0 || p.g > 0 || p.b > 0;
+    })) << "no text drawn";
+    EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
+}
+
 TEST(TextRendererObjects, GoWithTheRendererThatHoldsThem) {
     test::GlContext gl(32, 32);
     ASSERT_TRUE(gl.ok());
