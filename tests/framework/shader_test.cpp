@@ -9,8 +9,8 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <vector>
 
-#include "child_case.h"
 #include "framework/framework.h"
+#include "support/child_case.h"
 #include "support/gl_context.h"
 #include "support/process.h"
 
@@ -333,21 +333,23 @@ TEST_F(ShaderTest, AFileWithoutFinalNewline) {
 
 // Each stopping failure of a Shader, run in a child: the message, then the console prompt,
 // status 1, and no hang although standard input is open (it is not a terminal).
-void makeContextAnd(const std::function<void()>& body) {
+int makeContextAnd(const std::function<void()>& body) {
     test::GlContext gl;
     body();
+    return 0;
 }
 REGISTER_CHILD_CASE(missingVertexFile,
-                    [] { makeContextAnd([] { Shader("missing.vert", "plain.frag"); }); });
+                    [] { return makeContextAnd([] { Shader("missing.vert", "plain.frag"); }); });
 REGISTER_CHILD_CASE(compileError,
-                    [] { makeContextAnd([] { Shader("broken.vert", "plain.frag"); }); });
+                    [] { return makeContextAnd([] { Shader("broken.vert", "plain.frag"); }); });
 REGISTER_CHILD_CASE(linkError,
-                    [] { makeContextAnd([] { Shader("plain.vert", "unmatched.frag"); }); });
+                    [] { return makeContextAnd([] { Shader("plain.vert", "unmatched.frag"); }); });
 REGISTER_CHILD_CASE(textCompileError, [] {
-    makeContextAnd([] { Shader::fromText("#version 330 core\nbroken text", defaultFragmentText); });
+    return makeContextAnd(
+        [] { Shader::fromText("#version 330 core\nbroken text", defaultFragmentText); });
 });
 REGISTER_CHILD_CASE(validProgram,
-                    [] { makeContextAnd([] { Shader("plain.vert", "plain.frag"); }); });
+                    [] { return makeContextAnd([] { Shader("plain.vert", "plain.frag"); }); });
 
 TEST(ShaderStop, FailuresPrintThenEndTheProcessWithStatusOne) {
     test::TempDir dir;

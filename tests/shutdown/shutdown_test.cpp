@@ -3,8 +3,7 @@
 // frames, and no OpenGL call may come without a current context, neither in the shut-down nor in
 // the destructors that run at process exit. Other cases show that the guard catches such calls.
 //
-// Each case runs in this test binary started again with UMBRA_GL_GUARD_CASE naming it: a global
-// test environment runs the case before any test and ends the process with its status.
+// Each case runs in this test binary started again as a child (support/child_case.h).
 #include <GL/glew.h>  // before GLFW
 #include <GLFW/glfw3.h>
 #include <gmock/gmock.h>
@@ -13,8 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
-#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -27,6 +24,7 @@
 #include "framework/shader.h"
 #include "gl_call_guard.h"
 #include "overlay/text_renderer.h"
+#include "support/child_case.h"
 #include "support/process.h"
 
 using ::testing::HasSubstr;
@@ -57,53 +55,36 @@ void printCounts() {
     std::fflush(stdout);
 }
 
-const std::map<std::string, std::function<int()>> childCases = {
-    // The whole game as the executable runs it, closed after three frames.
-    {"game",
-     [] {
-         setenv("ALSOFT_DRIVERS", "null", 1);
-         test::closeWindowAfterFrames(3);
-         const int status = runApplication();
-         printCounts();
-         return status;
-     }},
-    // The fault the shut-down mends: programs and the text renderer built at start-up and left
-    // to process exit, after GLFW has ended.
-    {"objectsLeftToExit",
-     [] {
-         openWindow();
-         textureShader = std::make_shared<Shader>("texture.vert", "texture.frag");
-         textRenderer = TextRenderer(std::make_shared<Shader>("HUD.vert", "HUD.frag"));
-         glfwTerminate();
-         return 0;
-     }},
-    // An owner that outlives the window it was made for.
-    {"ownerAfterTheWindow",
-     [] {
-         GLFWwindow* window = openWindow();
-         GlBuffer buffer = GlBuffer::create();
-         glBindBuffer(GL_ARRAY_BUFFER, buffer);
-         glfwDestroyWindow(window);
-         buffer.reset();
-         glfwTerminate();
-         return 0;
-     }},
-};
-
-class GuardedChildEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        const char* name = std::getenv("UMBRA_GL_GUARD_CASE");
-        if (name == nullptr) return;
-        const auto found = childCases.find(name);
-        if (found == childCases.end()) std::_Exit(99);
-        test::enableGlCallGuard();
-        // std::exit runs the destructors of static objects, still under the guard.
-        std::exit(found->second());
-    }
-};
-
-const auto* const environment = ::testing::AddGlobalTestEnvironment(new GuardedChildEnvironment);
+// The whole game as the executable runs it, closed after three frames.
+REGISTER_CHILD_CASE(game, [] {
+    test::enableGlCallGuard();
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    test::closeWindowAfterFrames(3);
+    const int status = runApplication();
+    printCounts();
+    return status;
+});
+// The fault the shut-down mends: programs and the text renderer built at start-up and left to
+// process exit, after GLFW has ended.
+REGISTER_CHILD_CASE(objectsLeftToExit, [] {
+    test::enableGlCallGuard();
+    openWindow();
+    textureShader = std::make_shared<Shader>("texture.vert", "texture.frag");
+    textRenderer = TextRenderer(std::make_shared<Shader>("HUD.vert", "HUD.frag"));
+    glfwTerminate();
+    return 0;
+});
+// An owner that outlives the window it was made for.
+REGISTER_CHILD_CASE(ownerAfterTheWindow, [] {
+    test::enableGlCallGuard();
+    GLFWwindow* window = openWindow();
+    GlBuffer buffer = GlBuffer::create();
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glfwDestroyWindow(window);
+    buffer.reset();
+    glfwTerminate();
+    return 0;
+});
 
 // The lines of `output` that report a refused call.
 std::string refusedCalls(const std::string& output) {
@@ -115,12 +96,10 @@ std::string refusedCalls(const std::string& output) {
     return refused;
 }
 
+// The case in a child under the guard; std::exit at its end destroys the static objects, still
+// under the guard.
 test::ChildResult runGuardedCase(const std::string& name) {
-    test::ChildOptions options;
-    options.workingDirectory = UMBRA_SOURCE_DIR;
-    options.environment = {"UMBRA_GL_GUARD_CASE=" + name};
-    options.timeout = std::chrono::seconds(300);
-    return test::runChild({std::filesystem::read_symlink("/proc/self/exe").string()}, options);
+    return test::runChildCase(name, UMBRA_SOURCE_DIR, {}, std::chrono::seconds(300));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "child_case.h"
+#include "support/child_case.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@ namespace test {
 
 namespace {
 
-std::map<std::string, std::function<void()>>& cases() {
-    static std::map<std::string, std::function<void()>> registered;
+std::map<std::string, std::function<int()>>& cases() {
+    static std::map<std::string, std::function<int()>> registered;
     return registered;
 }
 
@@ -22,8 +22,7 @@ public:
         if (!name) return;
         const auto found = cases().find(name);
         if (found == cases().end()) std::_Exit(99);
-        found->second();
-        std::exit(0);  // the case returned instead of ending the process
+        std::exit(found->second());
     }
 };
 
@@ -31,16 +30,19 @@ const auto* environment = ::testing::AddGlobalTestEnvironment(new ChildCaseEnvir
 
 }  // namespace
 
-bool registerChildCase(const std::string& name, std::function<void()> body) {
+bool registerChildCase(const std::string& name, std::function<int()> body) {
     cases()[name] = std::move(body);
     return true;
 }
 
-ChildResult runChildCase(const std::string& name, const std::string& workingDirectory) {
+ChildResult runChildCase(const std::string& name, const std::string& workingDirectory,
+                         const std::vector<std::string>& environment,
+                         std::chrono::seconds timeout) {
     ChildOptions options;
     options.workingDirectory = workingDirectory;
-    options.environment = {"UMBRA_CHILD_CASE=" + name};
-    options.timeout = std::chrono::seconds(30);
+    options.environment = environment;
+    options.environment.push_back("UMBRA_CHILD_CASE=" + name);
+    options.timeout = timeout;
     return runChild({std::filesystem::read_symlink("/proc/self/exe").string()}, options);
 }
 
