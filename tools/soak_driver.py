@@ -9,13 +9,16 @@ mouse moves, F1, F2 and E), and samples the process every few seconds:
 - the frame time, measured with the game's own T key: T prints the camera position from inside
   the next frame's event poll, so pressing T again as soon as that line appears and timing the
   second line measures one whole frame. T is always pressed twice, leaving the timer as it was.
+  Over the same frame it reads the CPU time all the game's threads spent (/proc/<pid>/task/*/
+  schedstat, in nanoseconds).
 
 At the end Escape is pressed and the run is checked: no crash, exit status 0, no "OpenGL Error"
 line; resident memory growing less than the limit (2 MB) from the second minute to the last
 (medians of the minutes), or else a plateau: reached within five minutes (the median of the sixth
 minute) and flat after it (no later minute's median at or above it plus the limit), as a driver
-cache that must fill shows; the frame time's median in the last third of the run within 10% of
-the middle third's. Prints the numbers (every minute's median resident memory as the evidence)
+cache that must fill shows; the median CPU time of a frame in the last third of the run within
+10% of the middle third's (on a shared machine the wall clock also counts other processes' turns
+on the cores; the wall-clock frame time is printed beside it). Prints the numbers (every minute's median resident memory as the evidence)
 and exits non-zero when a check fails.
 """
 
@@ -99,18 +102,31 @@ class Game:
             fields = stat.read().rsplit(")", 1)[1].split()
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
+    def cpu_ns(self):
+        """Time on a CPU of all the game's threads, in nanoseconds (the scheduler's own count)."""
+        total = 0
+        for task in os.listdir(f"/proc/{self.process.pid}/task"):
+            try:
+                with open(f"/proc/{self.process.pid}/task/{task}/schedstat") as stat:
+                    total += int(stat.read().split()[0])
+            except (FileNotFoundError, ProcessLookupError):
+                pass  # a thread that ended meanwhile
+        return total
+
     def frame_time(self, timeout=60):
-        """One frame's duration in seconds, or None if the game stopped answering."""
+        """One frame's duration and the CPU time the game spent on it, in seconds, or None if
+        the game stopped answering."""
         seen = self.count("vec3(")
         self.key("t")
         if self.wait_for_count("vec3(", seen + 1, timeout) is None:
             return None
         start = time.monotonic()
+        start_cpu = self.cpu_ns()
         self.key("t")
         second = self.wait_for_count("vec3(", seen + 2, timeout)
         if second is None:
             return None
-        return second - start
+        return second - start, (self.cpu_ns() - start_cpu) / 1e9
 
 
 def random_input(game, rng, held):
@@ -132,7 +148,7 @@ def random_input(game, rng, held):
 
 def check_memory_and_frames(samples, rss_limit_kb):
     """The resident-memory and frame-time checks over the samples (seconds since start, rss kB,
-    cpu s, frame time s): prints the figures and returns the failures."""
+    cpu s, frame time s, frame cpu s): prints the figures and returns the failures."""
     failures = []
     # Resident memory moves by several MB from frame to frame (driver buffers, decoded sounds
     # coming and going), so it is compared by the median of each whole minute.
@@ -173,16 +189,23 @@ def check_memory_and_frames(samples, rss_limit_kb):
     else:
         print("rss: run too short to compare after the first minute (needs 3 minutes)")
 
-    frames = [s[3] for s in samples if s[0] >= 60.0]
-    if len(frames) >= 6:
+    # Drift is judged on the CPU time the game spends on a frame: on a shared machine the wall
+    # clock also counts the time other processes hold the cores, which comes and goes with them.
+    # The wall-clock figures are printed beside it.
+    for index, name, judged in ((3, "frame time (wall clock)", False),
+                                (4, "frame time (game's CPU)", True)):
+        frames = [s[index] for s in samples if s[0] >= 60.0]
+        if len(frames) < 6:
+            continue
         third = len(frames) // 3
         middle = statistics.median(frames[third:2 * third])
         last = statistics.median(frames[2 * third:])
-        print(f"frame time: median {statistics.median(frames):.3f}s, min {min(frames):.3f}s, "
+        print(f"{name}: median {statistics.median(frames):.3f}s, min {min(frames):.3f}s, "
               f"max {max(frames):.3f}s; middle third {middle:.3f}s, last third {last:.3f}s "
-              f"({100.0 * (last - middle) / middle:+.1f}%, limit 10%)")
-        if abs(last - middle) > 0.10 * middle:
-            failures.append(f"frame time drifted: {middle:.3f}s -> {last:.3f}s")
+              f"({100.0 * (last - middle) / middle:+.1f}%"
+              f"{', limit 10%' if judged else ', not judged'})")
+        if judged and abs(last - middle) > 0.10 * middle:
+            failures.append(f"{name} drifted: {middle:.3f}s -> {last:.3f}s")
     return failures
 
 
@@ -210,7 +233,7 @@ def main():
     # The cursor is captured only while the window has the focus; Xvfb has no window manager.
     game.xdotool("windowfocus", "--sync", game.window)
 
-    samples = []  # (seconds since start, rss kB, cpu s, frame time s)
+    samples = []  # (seconds since start, rss kB, cpu s, frame time s, frame cpu s)
     held = set()
     failures = []
     end = started + args.minutes * 60.0
@@ -227,9 +250,9 @@ def main():
             if frame is None:
                 failures.append("the game stopped answering the T key (hang or crash)")
                 break
-            sample = (time.monotonic() - started, game.rss_kb(), game.cpu_seconds(), frame)
+            sample = (time.monotonic() - started, game.rss_kb(), game.cpu_seconds()) + frame
             samples.append(sample)
-            print("t=%6.0fs rss=%7d kB cpu=%7.1fs frame=%.3fs" % sample, flush=True)
+            print("t=%6.0fs rss=%7d kB cpu=%7.1fs frame=%.3fs (cpu %.3fs)" % sample, flush=True)
             next_sample = time.monotonic() + args.sample_seconds
         random_input(game, rng, held)
         time.sleep(rng.uniform(0.05, 0.6))
