@@ -2,6 +2,9 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "shadows/light_pass.h"
 #include "shadows/shadow_programs.h"
 
@@ -31,10 +34,18 @@ glm::vec3 listenerDirection(const glm::mat4& view) {
     return -glm::vec3(view[0][2], view[1][2], view[2][2]);
 }
 
-void setFrameUniforms(const Camera& camera) {
+void setFrameUniforms(const Camera& camera, bool glowCulling) {
     setCameraUniforms(*textureShader, camera);
     setCameraUniforms(*celShader, camera);
-    setAmbientUniforms(ambientShader, camera, lightSet.glowLights);
+    if (glowCulling) {
+        std::vector<PointLight> seen;
+        for (const PointLight& glow : lightSet.glowLights) {
+            if (frustum.touchesSphere(glow.position, glow.radius)) seen.push_back(glow);
+        }
+        setAmbientUniforms(ambientShader, camera, std::move(seen));
+    } else {
+        setAmbientUniforms(ambientShader, camera, lightSet.glowLights);
+    }
     // Without a shadow-volume program the light pass draws no volumes, so nothing needs it.
     if (shadowVolumeShader) setShadowVolumeUniforms(*shadowVolumeShader, camera);
 }
@@ -49,9 +60,66 @@ void drawAmbientPass(std::vector<Model>& models) {
     for (Model& model : models) model.drawWithShader(*ambientShader);
 }
 
-void drawScenePasses(const std::vector<std::shared_ptr<Shader>>& shaderList,
-                     std::vector<Model>& sceneList, std::vector<Model>& keyList, bool keyTaken) {
-    drawAmbientPass(sceneList);
-    drawLightPass(shaderList, sceneList);
-    if (!keyTaken) drawAmbientPass(keyList);
+void drawAmbientPassFrontToBack(std::vector<Model>& models, const glm::vec3& eye) {
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glDrawBuffer(GL_BACK);
+    std::vector<std::pair<float, Mesh*>> visible;
+    for (Model& model : models) {
+        for (const std::shared_ptr<Mesh>& mesh : model.meshes) {
+            const BoundingBox box = mesh->getBoundingBox();
+            if (!model.frustum.isBoxVisible(box.min, box.max)) continue;
+            const glm::vec3 centre = 0.5f * (box.min + box.max);
+            visible.emplace_back(glm::distance(centre, eye), mesh.get());
+        }
+    }
+    std::stable_sort(visible.begin(), visible.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ambientShader->use();
+    for (const auto& entry : visible) entry.second->drawWithShader(*ambientShader);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void FramePasses::setUniforms(const Camera& camera) {
+    setFrameUniforms(camera, switches.glowCulling);
+}
+
+void FramePasses::drawAmbient(std::vector<Model>& models, const Camera& camera) {
+    if (switches.frontToBack) {
+        drawAmbientPassFrontToBack(models, camera.getPosition());
+    } else {
+        drawAmbientPass(models);
+    }
+}
+
+void FramePasses::issueLightQueries(const Camera& camera) {
+    if (switches.lightOcclusion) lightQueries.issue(camera);
+}
+
+void FramePasses::drawLights(const std::vector<std::shared_ptr<Shader>>& shaderList,
+                             std::vector<Model>& sceneList, const Camera& camera) {
+    drawLightPass(shaderList, sceneList, camera, switches,
+                  switches.lightOcclusion ? &lightQueries : nullptr);
+}
+
+void FramePasses::drawScene(const Camera& camera,
+                            const std::vector<std::shared_ptr<Shader>>& shaderList,
+                            std::vector<Model>& sceneList, std::vector<Model>& keyList,
+                            bool keyTaken, const PassDone& passDone) {
+    const auto done = [&](Pass pass) {
+        if (passDone) passDone(pass);
+    };
+    setUniforms(camera);
+    done(Pass::uniforms);
+    drawAmbient(sceneList, camera);
+    done(Pass::ambient);
+    if (lightPass) issueLightQueries(camera);
+    done(Pass::lightQueries);
+    if (lightPass) drawLights(shaderList, sceneList, camera);
+    done(Pass::lights);
+    if (!keyTaken) drawAmbient(keyList, camera);
+    done(Pass::key);
 }

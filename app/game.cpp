@@ -62,10 +62,12 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     ambientShader = std::make_shared<Shader>("ambient.vert", "ambient.frag");
     shadowVolumeShader = std::make_shared<ExtendedShader>(
         "shadow_volume.vert", "shadow_volume.geom", "shadow_volume.frag");
+    lightBoundsShader = std::make_shared<Shader>("light_bounds.vert", "light_bounds.frag");
     particleShader = std::make_shared<Shader>("particle.vert", "particle.frag");
     scene.hudShader = std::make_shared<Shader>("HUD.vert", "HUD.frag");
 
     scene.shaderList = {textureShader, celShader};
+    scene.passes = std::make_unique<FramePasses>();
 
     loadLights("scenes/dungeon/lights.fbx");
 
@@ -99,6 +101,10 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     gameState.minutes = 0;
     gameState.seconds = 0;
     return true;
+}
+
+FramePasses& gamePasses() {
+    return *scene.passes;
 }
 
 FixedStep& simulationClock() {
@@ -146,12 +152,17 @@ void simulateFrame(double frameSeconds, const KeyState& input) {
                                          glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
 }
 
+void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone) {
+    scene.passes->drawScene(camera, scene.shaderList, scene.sceneList, scene.keyList,
+                            gameState.keyTaken, passDone);
+}
+
 void drawFrame() {
     Camera& camera = *player.camera;
-    setFrameUniforms(camera);
-    drawScenePasses(scene.shaderList, scene.sceneList, scene.keyList, gameState.keyTaken);
+    drawGameScene(camera);
 
     torchParticles.drawParticles(camera);
+    textRenderer.useAtlas = scene.passes->switches.hudAtlas;
 
     HudInput hud;
     hud.width = scene.settings.width;
@@ -177,6 +188,9 @@ void shutdownGameScene() {
     scene.dungeonMain.reset();
     scene.shaderList.clear();
     scene.hudShader.reset();
+    // The passes own the lights' query objects.
+    scene.passes.reset();
+    lightBoundsShader.reset();
 }
 
 void shutdownGamePhysics() {

@@ -3,7 +3,7 @@
 // the framework shut-down and the end of GLFW. Everything runs on the main thread with the
 // window's context current.
 //
-// Start-up order: physics world, start-up camera, player, frustum, music, the six programs, the
+// Start-up order: physics world, start-up camera, player, frustum, music, the seven programs, the
 // shader list, the lights, the level models, the model lists, the torch particles, the text
 // renderer, the HUD projection, the run clock. Frame order: mouse look; the fixed steps (physics
 // step, player step, platform animation); frustum, the flames' steps, the sound listener; then
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/fixed_step.h"
+#include "app/frame.h"
 #include "app/settings.h"
 #include "framework/shader.h"
 #include "physics/camera.h"
@@ -33,6 +34,7 @@ struct GameScene {
     std::unique_ptr<PlayerCamera> startupCamera;
     std::shared_ptr<Shader> hudShader;
     std::vector<std::shared_ptr<Shader>> shaderList;  // texture program, cel program
+    std::unique_ptr<FramePasses> passes;              // the scene passes and their switches
     std::unique_ptr<StaticModel> dungeonMain;
     std::unique_ptr<StaticModel> dungeonSide;
     std::unique_ptr<StaticModel> key;
@@ -68,6 +70,13 @@ void simulateFrame(double frameSeconds, const KeyState& input);
 // The frame's drawing for the active camera, from the latest state: per-frame uniforms, the
 // scene passes, the torch particles, the text overlay.
 void drawFrame();
+// The scene passes of the running game (level, lights, key) seen from `camera`: the part of
+// drawFrame before the particles. The frame harness also draws them from cameras of its own.
+void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone = {});
+
+// The running game's scene passes (their switches), for the frame harness and tests; only
+// after startGame.
+FramePasses& gamePasses();
 
 // The simulation's fixed step (the physics world's step, 1/60 s) and the cap of steps in one
 // frame: at most one second of game time per frame, so a stalled frame slows the game down.

@@ -8,9 +8,21 @@
 // itself stands inside a volume; depth clamping keeps the volume parts at infinity from being
 // clipped by the far plane. Then the lit meshes are drawn additively (ONE, ONE) with depth
 // function LEQUAL and depth writes off, only where the stencil is 0.
+//
+// A light adds nothing beyond the distance at which the lit programs fade it to zero (the light
+// radius of 23 units), which is what the optional narrowing relies on:
+//   - scissor: only the window rectangle of the light's sphere is cleared, counted and shaded.
+//     The stencil outside it is left stale, and nothing there reads it;
+//   - clip: the lit meshes are clipped to the box around the sphere before rasterisation. The
+//     volumes are not: a volume face behind a lit surface may lie anywhere along the view ray;
+//   - occlusion: a light whose box has no visible sample after the ambient pass has its stencil
+//     clear, volumes and lit meshes skipped by conditional rendering. GL_QUERY_NO_WAIT: when the
+//     result is not there yet the light is simply drawn, so the CPU never waits.
 #include "shadows/light_pass.h"
 
-#include <GL/glew.h>
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/constants.hpp>
 
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"
@@ -19,8 +31,14 @@
 std::int32_t drawnLights = 0;
 std::int32_t culledLights = 0;
 std::shared_ptr<ExtendedShader> shadowVolumeShader;
+std::shared_ptr<Shader> lightBoundsShader;
 
 namespace {
+
+constexpr int clipPlaneCount = 6;
+// The lit programs fade every light to zero at this distance (their own "lightRadius"), whatever
+// the light's culling radius: the bound of all it can add.
+constexpr float lightReach = lightRadius;
 
 // "lightPos" is looked up on the program handle itself: the program's cached setter only takes
 // matrices. One query per drawn light.
@@ -54,6 +72,29 @@ void setLightingState() {
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
+void setClipDistances(bool on) {
+    for (int i = 0; i < clipPlaneCount; ++i) {
+        if (on) {
+            glEnable(GLenum(GL_CLIP_DISTANCE0 + i));
+        } else {
+            glDisable(GLenum(GL_CLIP_DISTANCE0 + i));
+        }
+    }
+}
+
+// Mesa's software rasteriser clips by the clip distances a program writes even while they are
+// off, so the box is set unbounded again whenever no light's box should apply.
+const glm::vec3 unboundedBox(1.0e30f);
+
+void setClipBox(const glm::vec3& min, const glm::vec3& max,
+                const std::vector<std::shared_ptr<Shader>>& programs) {
+    for (const std::shared_ptr<Shader>& program : programs) {
+        program->use();
+        program->setUniform("clipBoxMin", min);
+        program->setUniform("clipBoxMax", max);
+    }
+}
+
 void drawLitMeshes(Model& model, const PointLight& light) {
     for (const std::shared_ptr<Mesh>& mesh : model.meshes) {
         const BoundingBox box = mesh->getBoundingBox();
@@ -65,9 +106,105 @@ void drawLitMeshes(Model& model, const PointLight& light) {
     glActiveTexture(GL_TEXTURE0);
 }
 
+// The angles (from the view axis, in one plane through it) that a circle of radius `r` round
+// (`across`, `depth`) covers, as the projection's tangents; depth counts forward from the eye.
+// Returns false when the circle lies wholly behind the eye.
+bool tangentRange(float across, float depth, float r, float& low, float& high) {
+    const float halfPi = glm::half_pi<float>();
+    const float d = std::sqrt(across * across + depth * depth);
+    if (d <= r) {  // the eye's axis line passes through the circle: every angle
+        low = -INFINITY;
+        high = INFINITY;
+        return true;
+    }
+    const float centre = std::atan2(across, depth);
+    const float spread = std::asin(r / d);
+    const float a = centre - spread, b = centre + spread;
+    if (a >= halfPi || b <= -halfPi) return false;
+    low = a <= -halfPi ? -INFINITY : std::tan(a);
+    high = b >= halfPi ? INFINITY : std::tan(b);
+    return true;
+}
+
 }  // namespace
 
-void drawLightPass(std::vector<std::shared_ptr<Shader>> shaderList, std::vector<Model>& sceneList) {
+glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
+                         const glm::ivec4& viewport, const glm::vec3& centre, float radius) {
+    const glm::vec3 c = glm::vec3(view * glm::vec4(centre, 1.0f));
+    if (glm::length(c) <= radius) return viewport;
+    const float depth = -c.z;
+    float xLow, xHigh, yLow, yHigh;
+    if (!tangentRange(c.x, depth, radius, xLow, xHigh) ||
+        !tangentRange(c.y, depth, radius, yLow, yHigh)) {
+        return {viewport.x, viewport.y, 0, 0};
+    }
+    const auto toPixels = [](float tangentLow, float tangentHigh, float scale, int origin, int size,
+                             int& from, int& to) {
+        const float ndcLow = std::clamp(tangentLow * scale, -1.0f, 1.0f);
+        const float ndcHigh = std::clamp(tangentHigh * scale, -1.0f, 1.0f);
+        from = std::max(origin, int(std::floor(origin + (ndcLow * 0.5f + 0.5f) * size)) - 1);
+        to = std::min(origin + size, int(std::ceil(origin + (ndcHigh * 0.5f + 0.5f) * size)) + 1);
+    };
+    int x0, x1, y0, y1;
+    toPixels(xLow, xHigh, projection[0][0], viewport.x, viewport.z, x0, x1);
+    toPixels(yLow, yHigh, projection[1][1], viewport.y, viewport.w, y0, y1);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+LightQueries::~LightQueries() {
+    if (!queries.empty()) glDeleteQueries(GLsizei(queries.size()), queries.data());
+    if (emptyVertexArray != 0) glDeleteVertexArrays(1, &emptyVertexArray);
+}
+
+void LightQueries::issue(const Camera& camera) {
+    const std::vector<PointLight>& lights = lightSet.shadowLights;
+    issued.assign(lights.size(), false);
+    if (!lightBoundsShader) return;
+    if (queries.size() < lights.size()) {
+        const std::size_t had = queries.size();
+        queries.resize(lights.size(), 0);
+        glGenQueries(GLsizei(lights.size() - had), queries.data() + had);
+    }
+    if (emptyVertexArray == 0) glGenVertexArrays(1, &emptyVertexArray);
+
+    // Near the box the near plane could cut its front faces away: such a light is not queried.
+    const float nearMargin = 4.0f * camera.nearPlane + 0.5f;
+    const glm::vec3 eye = camera.getPosition();
+
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    lightBoundsShader->use();
+    lightBoundsShader->setUniform("viewProjMatrix", camera.getViewProjection());
+    glBindVertexArray(emptyVertexArray);
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        const PointLight& light = lights[i];
+        const glm::vec3 outside =
+            glm::max(glm::abs(eye - light.position) - lightReach, glm::vec3(0.0f));
+        if (glm::length(outside) <= nearMargin) continue;
+        if (!frustum.touchesSphere(light.position, light.radius)) continue;
+        lightBoundsShader->setUniform("boxCentre", light.position);
+        lightBoundsShader->setUniform("boxHalfSize", lightReach);
+        glBeginQuery(GL_ANY_SAMPLES_PASSED, queries[i]);
+        glDrawArrays(GL_TRIANGLES, 0, 36);
+        glEndQuery(GL_ANY_SAMPLES_PASSED);
+        issued[i] = true;
+    }
+    glBindVertexArray(0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+}
+
+GLuint LightQueries::queryOf(std::size_t index) const {
+    return index < issued.size() && issued[index] ? queries[index] : 0;
+}
+
+void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
+                   std::vector<Model>& sceneList, const Camera& camera,
+                   const RenderSwitches& switches, const LightQueries* queries) {
     culledLights = 0;
     drawnLights = 0;
 
@@ -76,18 +213,37 @@ void drawLightPass(std::vector<std::shared_ptr<Shader>> shaderList, std::vector<
     glDepthMask(GL_FALSE);
     glEnable(GL_STENCIL_TEST);
 
+    glm::ivec4 viewport;
+    glGetIntegerv(GL_VIEWPORT, &viewport.x);
+    const glm::mat4 view = camera.getView();
+    if (switches.lightScissor) glEnable(GL_SCISSOR_TEST);
+
     const std::vector<PointLight> lights = lightSet.shadowLights;
-    for (const PointLight& light : lights) {
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        const PointLight& light = lights[i];
         if (!frustum.isSphereVisible(light.position, light.radius)) {
             ++culledLights;
             continue;
         }
+        ++drawnLights;
+        glm::ivec4 rect = viewport;
+        if (switches.lightScissor) {
+            rect = sphereScissor(view, camera.projection, viewport, light.position, lightReach);
+            if (rect.z == 0 || rect.w == 0) continue;  // nothing of it on screen
+            glScissor(rect.x, rect.y, rect.z, rect.w);
+        }
+        const GLuint query = switches.lightOcclusion && queries ? queries->queryOf(i) : 0;
+        if (query != 0) glBeginConditionalRender(query, GL_QUERY_NO_WAIT);
+
         setLightUniforms(light, shaderList);
+        if (switches.lightClip) {
+            setClipBox(light.position - glm::vec3(lightReach),
+                       light.position + glm::vec3(lightReach), shaderList);
+        }
         if (shadowVolumeShader) {
             shadowVolumeShader->use();
             setLightPosition(*shadowVolumeShader, light.position);
         }
-        ++drawnLights;
 
         glClear(GL_STENCIL_BUFFER_BIT);
         setVolumeState();
@@ -98,11 +254,16 @@ void drawLightPass(std::vector<std::shared_ptr<Shader>> shaderList, std::vector<
         }
 
         setLightingState();
+        if (switches.lightClip) setClipDistances(true);
         for (Model& model : sceneList) {
             drawLitMeshes(model, light);
         }
+        if (switches.lightClip) setClipDistances(false);
+        if (query != 0) glEndConditionalRender();
     }
 
+    if (switches.lightClip) setClipBox(-unboundedBox, unboundedBox, shaderList);
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -3,28 +3,72 @@
 // shadows (depth-fail stencil counting; see light_pass.cpp).
 #pragma once
 
+#include <GL/glew.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "framework/shader.h"
+#include "physics/camera.h"
 #include "scene/model.h"
+#include "shadows/render_switches.h"
 
 // Lights drawn and lights skipped by the frustum in the last pass; reset at the start of every
-// pass. Shown by the heads-up display ("drawn lights: ", "culled lights: ").
+// pass. Shown by the heads-up display ("drawn lights: ", "culled lights: "). A light is drawn
+// when it passes the frustum test and its commands are issued; a light that the occlusion query
+// then finds hidden (its commands skipped by conditional rendering) still counts as drawn.
 extern std::int32_t drawnLights;
 extern std::int32_t culledLights;
+
+// The window rectangle (x, y, width, height, in pixels of `viewport`) that holds everything of
+// a sphere the camera can see; the whole viewport when the eye is inside the sphere or the
+// sphere reaches behind the eye's side planes. Exact for the symmetric perspective projection
+// every camera uses, widened by one pixel on each side.
+glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
+                         const glm::ivec4& viewport, const glm::vec3& centre, float radius);
+
+// The occlusion queries of one frame's lights, one query object per shadow light, made on first
+// use and deleted with the object (the OpenGL context must still be current then).
+class LightQueries {
+public:
+    LightQueries() = default;
+    ~LightQueries();
+    LightQueries(const LightQueries&) = delete;
+    LightQueries& operator=(const LightQueries&) = delete;
+
+    // Right after the ambient pass: for every light of `lightSet.shadowLights` in view whose box
+    // the eye is not near, one GL_ANY_SAMPLES_PASSED query over the box around its sphere,
+    // drawn with `lightBoundsShader` (shadow_programs.h) against the ambient depth with colour,
+    // depth and stencil writes off. Skipped (nothing issued) while that program is empty. Uses
+    // the frustum's sphere test without counting it.
+    void issue(const Camera& camera);
+    // The query of light `index` from the last issue, or 0 when none was issued for it.
+    GLuint queryOf(std::size_t index) const;
+
+private:
+    std::vector<GLuint> queries;
+    std::vector<bool> issued;
+    GLuint emptyVertexArray = 0;
+};
 
 // Adds every light of `lightSet.shadowLights` that the process-wide frustum can see, in order:
 // per light the stencil is cleared, the volumes of the casters in range are counted into it with
 // `shadowVolumeShader` (shadow_programs.h), and the meshes in range and in view are drawn
 // additively with their own program wherever the count is zero. `shaderList` (texture program,
 // cel program) receives the light's uniforms. Relies on the depth buffer of the ambient pass.
+// With `switches` the work per light is narrowed: the scissor rectangle of the light's sphere
+// (lightScissor), the lit meshes clipped to the box around it (lightClip), and the light's
+// commands drawn under conditional rendering on its query in `queries` (lightOcclusion, when a
+// query was issued for it).
 //
 // OpenGL state afterwards: stencil test off, depth writes on, blending off, blend equation
-// GL_FUNC_ADD with factors (GL_ONE, GL_ONE). If at least one light was drawn, also: face culling
-// on, depth clamping off, draw buffer GL_BACK, depth function GL_LEQUAL, stencil function
-// (GL_EQUAL, 0, 0xFF), stencil operations all GL_KEEP, stencil write mask all ones; if none was
-// drawn, those stay as they were. Vertex array 0 is bound and GL_TEXTURE0 selected after any
-// model was drawn; the current program is whichever drew last.
-void drawLightPass(std::vector<std::shared_ptr<Shader>> shaderList, std::vector<Model>& sceneList);
+// GL_FUNC_ADD with factors (GL_ONE, GL_ONE), scissor test and clip distances 0-5 off. If at least
+// one light was drawn, also: face culling on, depth clamping off, draw buffer GL_BACK, depth
+// function GL_LEQUAL, stencil function (GL_EQUAL, 0, 0xFF), stencil operations all GL_KEEP,
+// stencil write mask all ones; if none was drawn, those stay as they were. Vertex array 0 is
+// bound and GL_TEXTURE0 selected after any model was drawn; the current program is whichever
+// drew last.
+void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
+                   std::vector<Model>& sceneList, const Camera& camera,
+                   const RenderSwitches& switches, const LightQueries* queries = nullptr);

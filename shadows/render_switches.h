@@ -1,0 +1,54 @@
+// The switches of the frame's optimisations: each one can be turned off at run time, and with
+// every switch off the frame is drawn the plain way (the reference the picture tests compare
+// against). Every optimisation leaves the picture as it is, within rounding: it only skips work
+// whose result cannot be seen.
+#pragma once
+
+#include <array>
+
+struct RenderSwitches {
+    // Light pass, per light: the stencil clear, the shadow volumes and the lit meshes are
+    // scissored to the window rectangle the light's sphere projects to. A light adds nothing
+    // beyond its radius (the shaders fade it to zero there), so nothing outside can change.
+    bool lightScissor = true;
+    // Light pass, per light: the lit meshes are clipped (user clip distances) to the box around
+    // the light's sphere, so surfaces the light cannot reach are not shaded at all.
+    bool lightClip = true;
+    // Light pass: after the ambient pass, one occlusion query per light on the box around its
+    // sphere; the light's volumes and lit meshes are then drawn under conditional rendering
+    // without waiting, so a light hidden behind walls costs next to nothing.
+    bool lightOcclusion = true;
+    // Ambient pass: only the glow lights whose sphere meets the view frustum are handed to the
+    // ambient program (a glow adds nothing beyond its radius either).
+    bool glowCulling = true;
+    // Ambient pass: the meshes drawn nearest first, so the depth test rejects hidden ones early.
+    bool frontToBack = true;
+    // HUD: one glyph atlas and one draw per string (the text renderer's own switch).
+    bool hudAtlas = true;
+
+    // Every switch on: what the game runs.
+    static RenderSwitches allOn() { return RenderSwitches{}; }
+    // Every switch off: the reference path.
+    static RenderSwitches allOff() {
+        RenderSwitches s;
+        for (const Entry& entry : entries()) s.*entry.flag = false;
+        return s;
+    }
+
+    // The switches by name, for the harness's table and the tests.
+    struct Entry {
+        const char* name;
+        bool RenderSwitches::*flag;
+    };
+    static const std::array<Entry, 6>& entries() {
+        static const std::array<Entry, 6> list = {{
+            {"light scissor", &RenderSwitches::lightScissor},
+            {"light clip", &RenderSwitches::lightClip},
+            {"light occlusion", &RenderSwitches::lightOcclusion},
+            {"glow culling", &RenderSwitches::glowCulling},
+            {"front to back", &RenderSwitches::frontToBack},
+            {"HUD atlas", &RenderSwitches::hudAtlas},
+        }};
+        return list;
+    }
+};
