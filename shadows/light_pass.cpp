@@ -13,8 +13,9 @@
 // radius of 23 units), which is what the optional narrowing relies on:
 //   - scissor: only the window rectangle of the light's sphere is cleared, counted and shaded.
 //     The stencil outside it is left stale, and nothing there reads it;
-//   - clip: the lit meshes are clipped to the box around the sphere before rasterisation. The
-//     volumes are not: a volume face behind a lit surface may lie anywhere along the view ray;
+//   - reach: the lit programs discard the fragments the light cannot brighten (beyond its reach
+//     or facing away) before the rest of their shading. The stencil and depth tests run before
+//     the shading either way (the programs ask for early fragment tests);
 //   - occlusion: a light whose box has no visible sample after the ambient pass has its stencil
 //     clear, volumes and lit meshes skipped by conditional rendering. GL_QUERY_NO_WAIT: when the
 //     result is not there yet the light is simply drawn, so the CPU never waits.
@@ -35,7 +36,6 @@ std::shared_ptr<Shader> lightBoundsShader;
 
 namespace {
 
-constexpr int clipPlaneCount = 6;
 // The lit programs fade every light to zero at this distance (their own "lightRadius"), whatever
 // the light's culling radius: the bound of all it can add.
 constexpr float lightReach = lightRadius;
@@ -72,26 +72,10 @@ void setLightingState() {
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
-void setClipDistances(bool on) {
-    for (int i = 0; i < clipPlaneCount; ++i) {
-        if (on) {
-            glEnable(GLenum(GL_CLIP_DISTANCE0 + i));
-        } else {
-            glDisable(GLenum(GL_CLIP_DISTANCE0 + i));
-        }
-    }
-}
-
-// Mesa's software rasteriser clips by the clip distances a program writes even while they are
-// off, so the box is set unbounded again whenever no light's box should apply.
-const glm::vec3 unboundedBox(1.0e30f);
-
-void setClipBox(const glm::vec3& min, const glm::vec3& max,
-                const std::vector<std::shared_ptr<Shader>>& programs) {
+void setSkipUnlit(bool skip, const std::vector<std::shared_ptr<Shader>>& programs) {
     for (const std::shared_ptr<Shader>& program : programs) {
         program->use();
-        program->setUniform("clipBoxMin", min);
-        program->setUniform("clipBoxMax", max);
+        program->setUniform("skipUnlit", skip ? 1 : 0);
     }
 }
 
@@ -217,6 +201,7 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
     glGetIntegerv(GL_VIEWPORT, &viewport.x);
     const glm::mat4 view = camera.getView();
     if (switches.lightScissor) glEnable(GL_SCISSOR_TEST);
+    setSkipUnlit(switches.lightReach, shaderList);
 
     const std::vector<PointLight> lights = lightSet.shadowLights;
     for (std::size_t i = 0; i < lights.size(); ++i) {
@@ -236,10 +221,6 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
         if (query != 0) glBeginConditionalRender(query, GL_QUERY_NO_WAIT);
 
         setLightUniforms(light, shaderList);
-        if (switches.lightClip) {
-            setClipBox(light.position - glm::vec3(lightReach),
-                       light.position + glm::vec3(lightReach), shaderList);
-        }
         if (shadowVolumeShader) {
             shadowVolumeShader->use();
             setLightPosition(*shadowVolumeShader, light.position);
@@ -254,15 +235,12 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
         }
 
         setLightingState();
-        if (switches.lightClip) setClipDistances(true);
         for (Model& model : sceneList) {
             drawLitMeshes(model, light);
         }
-        if (switches.lightClip) setClipDistances(false);
         if (query != 0) glEndConditionalRender();
     }
 
-    if (switches.lightClip) setClipBox(-unboundedBox, unboundedBox, shaderList);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glDepthMask(GL_TRUE);

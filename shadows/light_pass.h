@@ -58,12 +58,12 @@ private:
 // additively with their own program wherever the count is zero. `shaderList` (texture program,
 // cel program) receives the light's uniforms. Relies on the depth buffer of the ambient pass.
 // With `switches` the work per light is narrowed: the scissor rectangle of the light's sphere
-// (lightScissor), the lit meshes clipped to the box around it (lightClip), and the light's
+// (lightScissor), the fragments it cannot brighten discarded (lightReach), and the light's
 // commands drawn under conditional rendering on its query in `queries` (lightOcclusion, when a
 // query was issued for it).
 //
 // OpenGL state afterwards: stencil test off, depth writes on, blending off, blend equation
-// GL_FUNC_ADD with factors (GL_ONE, GL_ONE), scissor test and clip distances 0-5 off. If at least
+// GL_FUNC_ADD with factors (GL_ONE, GL_ONE), scissor test off. If at least
 // one light was drawn, also: face culling on, depth clamping off, draw buffer GL_BACK, depth
 // function GL_LEQUAL, stencil function (GL_EQUAL, 0, 0xFF), stencil operations all GL_KEEP,
 // stencil write mask all ones; if none was drawn, those stay as they were. Vertex array 0 is

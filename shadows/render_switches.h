@@ -9,11 +9,11 @@
 struct RenderSwitches {
     // Light pass, per light: the stencil clear, the shadow volumes and the lit meshes are
     // scissored to the window rectangle the light's sphere projects to. A light adds nothing
-    // beyond its radius (the shaders fade it to zero there), so nothing outside can change.
+    // beyond the lit programs' fade radius (23 units), so nothing outside can change.
     bool lightScissor = true;
-    // Light pass, per light: the lit meshes are clipped (user clip distances) to the box around
-    // the light's sphere, so surfaces the light cannot reach are not shaded at all.
-    bool lightClip = true;
+    // Light pass: the lit programs discard the fragments a light cannot brighten (beyond its
+    // reach, or facing away from it) before the rest of their shading.
+    bool lightReach = true;
     // Light pass: after the ambient pass, one occlusion query per light on the box around its
     // sphere; the light's volumes and lit meshes are then drawn under conditional rendering
     // without waiting, so a light hidden behind walls costs next to nothing.
@@ -43,7 +43,7 @@ struct RenderSwitches {
     static const std::array<Entry, 6>& entries() {
         static const std::array<Entry, 6> list = {{
             {"light scissor", &RenderSwitches::lightScissor},
-            {"light clip", &RenderSwitches::lightClip},
+            {"light reach", &RenderSwitches::lightReach},
             {"light occlusion", &RenderSwitches::lightOcclusion},
             {"glow culling", &RenderSwitches::glowCulling},
             {"front to back", &RenderSwitches::frontToBack},

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
@@ -34,6 +35,7 @@
 
 #include "app/application.h"
 #include "app/frame.h"
+#include "app/frame_route.h"
 #include "app/game.h"
 #include "app/game_state.h"
 #include "framework/framework.h"
@@ -53,33 +55,18 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Eye and look-at points along the player's way: spawn hall, tower floor, the climb, the key
-// ledge, the balcony and corridor, the door room.
-struct Waypoint {
-    glm::vec3 eye;
-    glm::vec3 target;
-};
-const std::array<Waypoint, 7> route = {{
-    {{0.0f, 7.3f, 30.0f}, {0.0f, 5.0f, 4.0f}},
-    {{0.0f, 7.0f, 10.0f}, {0.0f, 9.0f, -20.0f}},
-    {{5.0f, 6.0f, -20.0f}, {-15.0f, 10.0f, -28.0f}},
-    {{-10.0f, 24.0f, -20.0f}, {-12.0f, 21.0f, -45.0f}},
-    {{18.0f, 47.0f, -25.0f}, {17.0f, 46.0f, -46.0f}},
-    {{19.0f, 47.0f, 0.0f}, {19.0f, 46.0f, 30.0f}},
-    {{0.0f, 47.0f, 38.0f}, {0.0f, 46.0f, 48.0f}},
-}};
-
-Waypoint routeAt(float t) {  // t in 0 … 1 over the whole route
-    const float position = std::clamp(t, 0.0f, 1.0f) * float(route.size() - 1);
-    const size_t i = std::min(size_t(position), route.size() - 2);
-    const float f = position - float(i);
-    return {glm::mix(route[i].eye, route[i + 1].eye, f),
-            glm::mix(route[i].target, route[i + 1].target, f)};
+// CPU time of every thread of the process (the rasteriser's threads included), in ms. On a
+// machine shared with other work the wall clock also holds the time other processes ran; the
+// CPU time is the frame's own work.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6;
 }
 
 // The frame of the route at which waypoint k is passed.
 int waypointFrame(size_t k, int frames) {
-    return int(std::lround(double(k) * (frames - 1) / double(route.size() - 1)));
+    return int(std::lround(double(k) * (frames - 1) / double(frameRoute.size() - 1)));
 }
 
 class NoKeys : public KeyState {
@@ -129,10 +116,13 @@ void writePpm(const std::string& path) {
 
 struct Run {
     std::vector<double> frameMs;
+    std::vector<double> cpuMs;
     double drawnLights = 0, culledLights = 0, drawnMeshes = 0, culledMeshes = 0;
     std::int32_t mostDrawn = 0;
     double median() const { return percentile(frameMs, 0.5); }
     double p99() const { return percentile(frameMs, 0.99); }
+    double cpuMedian() const { return percentile(cpuMs, 0.5); }
+    double cpuP99() const { return percentile(cpuMs, 0.99); }
 };
 
 // The scene passes along the route with the game's current switches.
@@ -140,8 +130,9 @@ Run flyRoute(GLFWwindow* window, int frames, const std::string& ppmPrefix) {
     LookAtCamera camera;
     Run run;
     for (int i = 0; i < frames; ++i) {
-        const Waypoint at = routeAt(frames > 1 ? float(i) / float(frames - 1) : 0.0f);
+        const Waypoint at = frameRouteAt(frames > 1 ? float(i) / float(frames - 1) : 0.0f);
         const auto start = Clock::now();
+        const double cpuStart = processCpuMs();
         clearFrame();
         glfwPollEvents();
         camera.aim(at.eye, at.target);
@@ -153,7 +144,7 @@ Run flyRoute(GLFWwindow* window, int frames, const std::string& ppmPrefix) {
         run.drawnMeshes += frustum.drawnCount;
         run.culledMeshes += frustum.culledCount;
         if (!ppmPrefix.empty()) {
-            for (size_t k = 0; k < route.size(); ++k) {
+            for (size_t k = 0; k < frameRoute.size(); ++k) {
                 if (waypointFrame(k, frames) == i) {
                     writePpm(ppmPrefix + "_" + std::to_string(k) + ".ppm");
                     break;
@@ -163,6 +154,7 @@ Run flyRoute(GLFWwindow* window, int frames, const std::string& ppmPrefix) {
         glfwSwapBuffers(window);
         glFinish();
         run.frameMs.push_back(msSince(start));
+        run.cpuMs.push_back(processCpuMs() - cpuStart);
     }
     return run;
 }
@@ -173,7 +165,7 @@ std::array<std::vector<double>, 5> timePasses(GLFWwindow* window, int frames) {
     LookAtCamera camera;
     std::array<std::vector<double>, 5> passes;
     for (int i = 0; i < frames; ++i) {
-        const Waypoint at = routeAt(frames > 1 ? float(i) / float(frames - 1) : 0.0f);
+        const Waypoint at = frameRouteAt(frames > 1 ? float(i) / float(frames - 1) : 0.0f);
         clearFrame();
         camera.aim(at.eye, at.target);
         frustum.update(camera);
@@ -227,10 +219,11 @@ Run wholeFrames(GLFWwindow* window, int frames, bool alongRoute) {
     double previous = 1.0 / 60.0;
     for (int i = 0; i < frames; ++i) {
         if (alongRoute) {
-            const Waypoint at = routeAt(frames > 1 ? float(i) / float(frames - 1) : 0.0f);
+            const Waypoint at = frameRouteAt(frames > 1 ? float(i) / float(frames - 1) : 0.0f);
             aimPlayer(at.eye, at.target);
         }
         const auto start = Clock::now();
+        const double cpuStart = processCpuMs();
         clearFrame();
         glfwPollEvents();
         updateFrame(previous, keys);
@@ -238,6 +231,7 @@ Run wholeFrames(GLFWwindow* window, int frames, bool alongRoute) {
         glFinish();
         previous = msSince(start) / 1000.0;
         run.frameMs.push_back(previous * 1000.0);
+        run.cpuMs.push_back(processCpuMs() - cpuStart);
         run.drawnLights += drawnLights;
         run.mostDrawn = std::max(run.mostDrawn, drawnLights);
     }
@@ -250,11 +244,16 @@ struct Row {
     Run run;
 };
 
-void printTable(const std::vector<Row>& rows, double reference) {
-    std::printf("| run | median ms | p99 ms | median / all on |\n|---|---|---|---|\n");
+// Wall clock and CPU time side by side; ratios to the all-on lit route for both.
+void printTable(const std::vector<Row>& rows, const Run& reference) {
+    std::printf(
+        "| run | median ms | p99 ms | median / all on | CPU median ms | CPU p99 ms | CPU median / "
+        "all on |\n|---|---|---|---|---|---|---|\n");
     for (const Row& row : rows) {
-        std::printf("| %s | %.1f | %.1f | %.2f |\n", row.name.c_str(), row.run.median(),
-                    row.run.p99(), row.run.median() / reference);
+        std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f |\n", row.name.c_str(),
+                    row.run.median(), row.run.p99(), row.run.median() / reference.median(),
+                    row.run.cpuMedian(), row.run.cpuP99(),
+                    row.run.cpuMedian() / reference.cpuMedian());
     }
     std::fflush(stdout);
 }
@@ -331,12 +330,8 @@ int main(int argc, char** argv) {
         RenderSwitches switches = RenderSwitches::allOn();
         switches.*entry.flag = false;
         withSwitches(switches, true);
-        rows.push_back(
-            {std::string("route, lit: ") + entry.name + " off",
-             flyRoute(window, frames,
-                      ppmPrefix.empty()
-                          ? ""
-                          : ppmPrefix + "_" + std::string(entry.name).replace(0, 0, "x"))});
+        rows.push_back({std::string("route, lit: ") + entry.name + " off",
+                        flyRoute(window, frames, ppmPrefix.empty() ? "" : "")});
     }
     withSwitches(RenderSwitches::allOff(), true);
     rows.push_back({"route, lit: every switch off",
@@ -362,8 +357,9 @@ int main(int argc, char** argv) {
     }
 
     std::printf("\n");
-    printTable(rows, allOn.median());
-    std::printf("\nlit / baseline (every switch on): %.2f\n", allOn.median() / baseline.median());
+    printTable(rows, allOn);
+    std::printf("\nlit / baseline (every switch on): %.2f wall clock, %.2f CPU time\n",
+                allOn.median() / baseline.median(), allOn.cpuMedian() / baseline.cpuMedian());
 
     const char* passNames[] = {"uniforms", "ambient", "light queries", "light", "key"};
     for (bool on : {true, false}) {

@@ -530,7 +530,6 @@ TEST_P(LightPassTest, LeavesTheDocumentedStateWithAndWithoutADrawnLight) {
 
         EXPECT_FALSE(s.stencilTest);
         EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the light's rectangle must not stay on";
-        EXPECT_FALSE(glIsEnabled(GL_CLIP_DISTANCE0)) << "nor its clip box";
         EXPECT_TRUE(s.depthMask);
         EXPECT_FALSE(s.blend);
         EXPECT_EQ(s.blendEquation, GL_FUNC_ADD);
