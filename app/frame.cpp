@@ -112,6 +112,7 @@ void FramePasses::drawScene(const Camera& camera,
     const auto done = [&](Pass pass) {
         if (passDone) passDone(pass);
     };
+    textureFormats.set(switches.uncompressedTextures, {&sceneList, &keyList});
     setUniforms(camera);
     done(Pass::uniforms);
     drawAmbient(sceneList, camera);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/texture_format.h"
 #include "framework/shader.h"
 #include "lighting/point_light.h"
 #include "physics/camera.h"
@@ -76,11 +77,13 @@ public:
     void drawLights(const std::vector<std::shared_ptr<Shader>>& shaderList,
                     std::vector<Model>& sceneList, const Camera& camera);
 
-    // The whole scene of a frame, the passes in the order at the top of this file.
+    // The whole scene of a frame, the passes in the order at the top of this file. First brings
+    // the models' textures into the form the switches ask for (only when that changed).
     void drawScene(const Camera& camera, const std::vector<std::shared_ptr<Shader>>& shaderList,
                    std::vector<Model>& sceneList, std::vector<Model>& keyList, bool keyTaken,
                    const PassDone& passDone = {});
 
 private:
     LightQueries lightQueries;
+    TextureFormats textureFormats;
 };

@@ -23,6 +23,9 @@ struct RenderSwitches {
     bool glowCulling = true;
     // Ambient pass: the meshes drawn nearest first, so the depth test rejects hidden ones early.
     bool frontToBack = true;
+    // The level's textures sampled as plain RGBA texels instead of DXT blocks (decoded once,
+    // when the switch changes; app/texture_format.h).
+    bool uncompressedTextures = true;
     // HUD: one glyph atlas and one draw per string (the text renderer's own switch).
     bool hudAtlas = true;
 
@@ -40,13 +43,14 @@ struct RenderSwitches {
         const char* name;
         bool RenderSwitches::*flag;
     };
-    static const std::array<Entry, 6>& entries() {
-        static const std::array<Entry, 6> list = {{
+    static const std::array<Entry, 7>& entries() {
+        static const std::array<Entry, 7> list = {{
             {"light scissor", &RenderSwitches::lightScissor},
             {"light reach", &RenderSwitches::lightReach},
             {"light occlusion", &RenderSwitches::lightOcclusion},
             {"glow culling", &RenderSwitches::glowCulling},
             {"front to back", &RenderSwitches::frontToBack},
+            {"uncompressed textures", &RenderSwitches::uncompressedTextures},
             {"HUD atlas", &RenderSwitches::hudAtlas},
         }};
         return list;

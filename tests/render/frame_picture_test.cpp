@@ -200,4 +200,61 @@ TEST_F(FramePicture, LightJustBehindAWall) {
     EXPECT_TRUE(found) << "no torch of the level hangs within 4 units of a wall";
 }
 
+// Catches: a conversion that leaves the textures compressed (the picture test would then pass
+// without testing it), loses mipmap levels or texels, or cannot restore the loaded blocks.
+TEST_F(FramePicture, TexturesSwitchBetweenCompressedAndPlainKeepingEveryLevel) {
+    const GLuint texture = gameScene().sceneList.front().textureCache.front().textureId;
+    const auto levels = [&] {
+        struct Level {
+            GLint compressed = 0, width = 0;
+            std::vector<unsigned char> rgba, blocks;
+        };
+        std::vector<Level> result;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        for (GLint level = 0;; ++level) {
+            Level l;
+            GLint height = 0, size = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &l.width);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+            if (l.width == 0) break;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_COMPRESSED, &l.compressed);
+            l.rgba.resize(size_t(l.width) * size_t(height) * 4);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, l.rgba.data());
+            if (l.compressed) {
+                glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_COMPRESSED_IMAGE_SIZE,
+                                         &size);
+                l.blocks.resize(size_t(size));
+                glGetCompressedTexImage(GL_TEXTURE_2D, level, l.blocks.data());
+            }
+            result.push_back(std::move(l));
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return result;
+    };
+
+    const LookAtCamera camera(frameRoute[0].eye, frameRoute[0].target);
+    draw(camera, RenderSwitches::allOff());
+    const auto loaded = levels();
+    ASSERT_GT(loaded.size(), 1u) << "a mipmapped texture";
+    ASSERT_TRUE(loaded[0].compressed) << "the level's textures load compressed";
+
+    draw(camera, RenderSwitches::allOn());
+    const auto plain = levels();
+    ASSERT_EQ(plain.size(), loaded.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_FALSE(plain[i].compressed) << "level " << i;
+        EXPECT_EQ(plain[i].width, loaded[i].width) << "level " << i;
+        EXPECT_TRUE(plain[i].rgba == loaded[i].rgba) << "texels of level " << i;
+    }
+
+    draw(camera, RenderSwitches::allOff());
+    const auto restored = levels();
+    ASSERT_EQ(restored.size(), loaded.size());
+    for (size_t i = 0; i < restored.size(); ++i) {
+        EXPECT_TRUE(restored[i].compressed) << "level " << i;
+        EXPECT_TRUE(restored[i].blocks == loaded[i].blocks) << "blocks of level " << i;
+    }
+}
+
 }  // namespace
