@@ -83,6 +83,10 @@ void drawAmbientPassFrontToBack(std::vector<Model>& models, const glm::vec3& eye
     glActiveTexture(GL_TEXTURE0);
 }
 
+void FramePasses::applyTextureSwitch(std::vector<Model>& sceneList, std::vector<Model>& keyList) {
+    textureFormats.set(switches.uncompressedTextures, {&sceneList, &keyList});
+}
+
 void FramePasses::setUniforms(const Camera& camera) {
     setFrameUniforms(camera, switches.glowCulling);
 }
@@ -95,14 +99,9 @@ void FramePasses::drawAmbient(std::vector<Model>& models, const Camera& camera) 
     }
 }
 
-void FramePasses::issueLightQueries(const Camera& camera) {
-    if (switches.lightOcclusion) lightQueries.issue(camera);
-}
-
 void FramePasses::drawLights(const std::vector<std::shared_ptr<Shader>>& shaderList,
                              std::vector<Model>& sceneList, const Camera& camera) {
-    drawLightPass(shaderList, sceneList, camera, switches,
-                  switches.lightOcclusion ? &lightQueries : nullptr);
+    drawLightPass(shaderList, sceneList, camera, switches);
 }
 
 void FramePasses::drawScene(const Camera& camera,
@@ -112,13 +111,11 @@ void FramePasses::drawScene(const Camera& camera,
     const auto done = [&](Pass pass) {
         if (passDone) passDone(pass);
     };
-    textureFormats.set(switches.uncompressedTextures, {&sceneList, &keyList});
+    applyTextureSwitch(sceneList, keyList);
     setUniforms(camera);
     done(Pass::uniforms);
     drawAmbient(sceneList, camera);
     done(Pass::ambient);
-    if (lightPass) issueLightQueries(camera);
-    done(Pass::lightQueries);
     if (lightPass) drawLights(shaderList, sceneList, camera);
     done(Pass::lights);
     if (!keyTaken) drawAmbient(keyList, camera);

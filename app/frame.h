@@ -2,10 +2,9 @@
 //   1. per-frame uniforms of the texture, cel, ambient and shadow-volume programs;
 //   2. ambient pass over the level: fills the depth buffer and replaces the colour buffer with
 //      the ambient shading (glow lights included);
-//   3. the lights' occlusion queries against that depth (switch lightOcclusion);
-//   4. light pass (shadows/light_pass.h): each visible shadow light added outside its stencil
+//   3. light pass (shadows/light_pass.h): each visible shadow light added outside its stencil
 //      shadow volumes, relying on the depth of step 2;
-//   5. the key, while it has not been taken, with ambient shading only: it is drawn after the
+//   4. the key, while it has not been taken, with ambient shading only: it is drawn after the
 //      light pass, so it is neither lit by the shadow lights nor shadowed.
 // The torch particles and the text overlay follow in the frame update (app/game.cpp). The game,
 // the frame harness and the tests all draw through one FramePasses object.
@@ -56,34 +55,35 @@ void drawAmbientPass(std::vector<Model>& models);
 void drawAmbientPassFrontToBack(std::vector<Model>& models, const glm::vec3& eye);
 
 // The frame's scene passes and the one owner of their render state: the optimisation switches
-// and the per-frame objects the passes keep (the lights' occlusion queries). It refers to the
+// and what the passes keep between frames (the textures' form). It refers to the
 // process-wide programs above and in shadows/shadow_programs.h, the frustum, the light set and
 // the light counters where they are. Hold one per OpenGL context; destroy it while the context
 // is current.
 class FramePasses {
 public:
-    enum class Pass { uniforms, ambient, lightQueries, lights, key };
+    enum class Pass { uniforms, ambient, lights, key };
     // Called after each pass (the harness times the passes with it).
     using PassDone = std::function<void(Pass)>;
 
     RenderSwitches switches;
-    // False leaves the light pass out (and its queries): the ambient picture alone, the
+    // False leaves the light pass out: the ambient picture alone, the
     // harness's baseline. The game always draws it.
     bool lightPass = true;
 
+    // Brings the models' textures into the form the switches ask for, when that changed (the
+    // scene does it itself; the harness calls it ahead to keep the conversion out of a timing).
+    void applyTextureSwitch(std::vector<Model>& sceneList, std::vector<Model>& keyList);
     void setUniforms(const Camera& camera);
     void drawAmbient(std::vector<Model>& models, const Camera& camera);
-    void issueLightQueries(const Camera& camera);
     void drawLights(const std::vector<std::shared_ptr<Shader>>& shaderList,
                     std::vector<Model>& sceneList, const Camera& camera);
 
-    // The whole scene of a frame, the passes in the order at the top of this file. First brings
-    // the models' textures into the form the switches ask for (only when that changed).
+    // The whole scene of a frame, the passes in the order at the top of this file, after
+    // applyTextureSwitch.
     void drawScene(const Camera& camera, const std::vector<std::shared_ptr<Shader>>& shaderList,
                    std::vector<Model>& sceneList, std::vector<Model>& keyList, bool keyTaken,
                    const PassDone& passDone = {});
 
 private:
-    LightQueries lightQueries;
     TextureFormats textureFormats;
 };

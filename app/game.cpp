@@ -62,7 +62,6 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     ambientShader = std::make_shared<Shader>("ambient.vert", "ambient.frag");
     shadowVolumeShader = std::make_shared<ExtendedShader>(
         "shadow_volume.vert", "shadow_volume.geom", "shadow_volume.frag");
-    lightBoundsShader = std::make_shared<Shader>("light_bounds.vert", "light_bounds.frag");
     particleShader = std::make_shared<Shader>("particle.vert", "particle.frag");
     scene.hudShader = std::make_shared<Shader>("HUD.vert", "HUD.frag");
 
@@ -105,6 +104,10 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
 
 FramePasses& gamePasses() {
     return *scene.passes;
+}
+
+void applyGameTextureSwitch() {
+    scene.passes->applyTextureSwitch(scene.sceneList, scene.keyList);
 }
 
 FixedStep& simulationClock() {
@@ -188,9 +191,8 @@ void shutdownGameScene() {
     scene.dungeonMain.reset();
     scene.shaderList.clear();
     scene.hudShader.reset();
-    // The passes own the lights' query objects.
+    // The passes keep the compressed texture levels while the textures are plain.
     scene.passes.reset();
-    lightBoundsShader.reset();
 }
 
 void shutdownGamePhysics() {

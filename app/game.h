@@ -3,7 +3,7 @@
 // the framework shut-down and the end of GLFW. Everything runs on the main thread with the
 // window's context current.
 //
-// Start-up order: physics world, start-up camera, player, frustum, music, the seven programs, the
+// Start-up order: physics world, start-up camera, player, frustum, music, the six programs, the
 // shader list, the lights, the level models, the model lists, the torch particles, the text
 // renderer, the HUD projection, the run clock. Frame order: mouse look; the fixed steps (physics
 // step, player step, platform animation); frustum, the flames' steps, the sound listener; then
@@ -77,6 +77,8 @@ void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone =
 // The running game's scene passes (their switches), for the frame harness and tests; only
 // after startGame.
 FramePasses& gamePasses();
+// Applies the texture switch of the game's passes to the level now instead of in the next frame.
+void applyGameTextureSwitch();
 
 // The simulation's fixed step (the physics world's step, 1/60 s) and the cap of steps in one
 // frame: at most one second of game time per frame, so a stalled frame slows the game down.

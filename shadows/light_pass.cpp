@@ -13,12 +13,11 @@
 // radius of 23 units), which is what the optional narrowing relies on:
 //   - scissor: only the window rectangle of the light's sphere is cleared, counted and shaded.
 //     The stencil outside it is left stale, and nothing there reads it;
-//   - reach: the lit programs discard the fragments the light cannot brighten (beyond its reach
-//     or facing away) before the rest of their shading. The stencil and depth tests run before
-//     the shading either way (the programs ask for early fragment tests);
-//   - occlusion: a light whose box has no visible sample after the ambient pass has its stencil
-//     clear, volumes and lit meshes skipped by conditional rendering. GL_QUERY_NO_WAIT: when the
-//     result is not there yet the light is simply drawn, so the CPU never waits.
+//
+// Measured and left out, because neither paid on the software rasteriser: discarding in the lit
+// programs the fragments a light cannot brighten (llvmpipe shades them anyway), and an occlusion
+// query per light after the ambient pass with conditional rendering (with GL_QUERY_NO_WAIT the
+// results are hardly ever back in time, and the queries cost more than the lights they skip).
 #include "shadows/light_pass.h"
 
 #include <algorithm>
@@ -32,7 +31,6 @@
 std::int32_t drawnLights = 0;
 std::int32_t culledLights = 0;
 std::shared_ptr<ExtendedShader> shadowVolumeShader;
-std::shared_ptr<Shader> lightBoundsShader;
 
 namespace {
 
@@ -70,13 +68,6 @@ void setLightingState() {
     glStencilFunc(GL_EQUAL, 0, 0xFF);
     glStencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_KEEP);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-}
-
-void setSkipUnlit(bool skip, const std::vector<std::shared_ptr<Shader>>& programs) {
-    for (const std::shared_ptr<Shader>& program : programs) {
-        program->use();
-        program->setUniform("skipUnlit", skip ? 1 : 0);
-    }
 }
 
 void drawLitMeshes(Model& model, const PointLight& light) {
@@ -135,60 +126,9 @@ glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-LightQueries::~LightQueries() {
-    if (!queries.empty()) glDeleteQueries(GLsizei(queries.size()), queries.data());
-    if (emptyVertexArray != 0) glDeleteVertexArrays(1, &emptyVertexArray);
-}
-
-void LightQueries::issue(const Camera& camera) {
-    const std::vector<PointLight>& lights = lightSet.shadowLights;
-    issued.assign(lights.size(), false);
-    if (!lightBoundsShader) return;
-    if (queries.size() < lights.size()) {
-        const std::size_t had = queries.size();
-        queries.resize(lights.size(), 0);
-        glGenQueries(GLsizei(lights.size() - had), queries.data() + had);
-    }
-    if (emptyVertexArray == 0) glGenVertexArrays(1, &emptyVertexArray);
-
-    // Near the box the near plane could cut its front faces away: such a light is not queried.
-    const float nearMargin = 4.0f * camera.nearPlane + 0.5f;
-    const glm::vec3 eye = camera.getPosition();
-
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glDepthMask(GL_FALSE);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_STENCIL_TEST);
-    lightBoundsShader->use();
-    lightBoundsShader->setUniform("viewProjMatrix", camera.getViewProjection());
-    glBindVertexArray(emptyVertexArray);
-    for (std::size_t i = 0; i < lights.size(); ++i) {
-        const PointLight& light = lights[i];
-        const glm::vec3 outside =
-            glm::max(glm::abs(eye - light.position) - lightReach, glm::vec3(0.0f));
-        if (glm::length(outside) <= nearMargin) continue;
-        if (!frustum.touchesSphere(light.position, light.radius)) continue;
-        lightBoundsShader->setUniform("boxCentre", light.position);
-        lightBoundsShader->setUniform("boxHalfSize", lightReach);
-        glBeginQuery(GL_ANY_SAMPLES_PASSED, queries[i]);
-        glDrawArrays(GL_TRIANGLES, 0, 36);
-        glEndQuery(GL_ANY_SAMPLES_PASSED);
-        issued[i] = true;
-    }
-    glBindVertexArray(0);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glEnable(GL_CULL_FACE);
-    glDepthMask(GL_TRUE);
-}
-
-GLuint LightQueries::queryOf(std::size_t index) const {
-    return index < issued.size() && issued[index] ? queries[index] : 0;
-}
-
 void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
                    std::vector<Model>& sceneList, const Camera& camera,
-                   const RenderSwitches& switches, const LightQueries* queries) {
+                   const RenderSwitches& switches) {
     culledLights = 0;
     drawnLights = 0;
 
@@ -201,7 +141,6 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
     glGetIntegerv(GL_VIEWPORT, &viewport.x);
     const glm::mat4 view = camera.getView();
     if (switches.lightScissor) glEnable(GL_SCISSOR_TEST);
-    setSkipUnlit(switches.lightReach, shaderList);
 
     const std::vector<PointLight> lights = lightSet.shadowLights;
     for (std::size_t i = 0; i < lights.size(); ++i) {
@@ -217,9 +156,6 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
             if (rect.z == 0 || rect.w == 0) continue;  // nothing of it on screen
             glScissor(rect.x, rect.y, rect.z, rect.w);
         }
-        const GLuint query = switches.lightOcclusion && queries ? queries->queryOf(i) : 0;
-        if (query != 0) glBeginConditionalRender(query, GL_QUERY_NO_WAIT);
-
         setLightUniforms(light, shaderList);
         if (shadowVolumeShader) {
             shadowVolumeShader->use();
@@ -238,7 +174,6 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
         for (Model& model : sceneList) {
             drawLitMeshes(model, light);
         }
-        if (query != 0) glEndConditionalRender();
     }
 
     glDisable(GL_SCISSOR_TEST);

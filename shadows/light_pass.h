@@ -15,9 +15,9 @@
 #include "shadows/render_switches.h"
 
 // Lights drawn and lights skipped by the frustum in the last pass; reset at the start of every
-// pass. Shown by the heads-up display ("drawn lights: ", "culled lights: "). A light is drawn
-// when it passes the frustum test and its commands are issued; a light that the occlusion query
-// then finds hidden (its commands skipped by conditional rendering) still counts as drawn.
+// pass. Shown by the heads-up display ("drawn lights: ", "culled lights: "). A light counts as
+// drawn when its sphere passes the frustum test, whatever its scissor rectangle then holds; the
+// two always add up to the number of shadow lights.
 extern std::int32_t drawnLights;
 extern std::int32_t culledLights;
 
@@ -28,39 +28,13 @@ extern std::int32_t culledLights;
 glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
                          const glm::ivec4& viewport, const glm::vec3& centre, float radius);
 
-// The occlusion queries of one frame's lights, one query object per shadow light, made on first
-// use and deleted with the object (the OpenGL context must still be current then).
-class LightQueries {
-public:
-    LightQueries() = default;
-    ~LightQueries();
-    LightQueries(const LightQueries&) = delete;
-    LightQueries& operator=(const LightQueries&) = delete;
-
-    // Right after the ambient pass: for every light of `lightSet.shadowLights` in view whose box
-    // the eye is not near, one GL_ANY_SAMPLES_PASSED query over the box around its sphere,
-    // drawn with `lightBoundsShader` (shadow_programs.h) against the ambient depth with colour,
-    // depth and stencil writes off. Skipped (nothing issued) while that program is empty. Uses
-    // the frustum's sphere test without counting it.
-    void issue(const Camera& camera);
-    // The query of light `index` from the last issue, or 0 when none was issued for it.
-    GLuint queryOf(std::size_t index) const;
-
-private:
-    std::vector<GLuint> queries;
-    std::vector<bool> issued;
-    GLuint emptyVertexArray = 0;
-};
-
 // Adds every light of `lightSet.shadowLights` that the process-wide frustum can see, in order:
 // per light the stencil is cleared, the volumes of the casters in range are counted into it with
 // `shadowVolumeShader` (shadow_programs.h), and the meshes in range and in view are drawn
 // additively with their own program wherever the count is zero. `shaderList` (texture program,
 // cel program) receives the light's uniforms. Relies on the depth buffer of the ambient pass.
-// With `switches` the work per light is narrowed: the scissor rectangle of the light's sphere
-// (lightScissor), the fragments it cannot brighten discarded (lightReach), and the light's
-// commands drawn under conditional rendering on its query in `queries` (lightOcclusion, when a
-// query was issued for it).
+// With `switches.lightScissor` the work per light is narrowed to the scissor rectangle of the
+// sphere the lit programs' light reaches (23 units round it).
 //
 // OpenGL state afterwards: stencil test off, depth writes on, blending off, blend equation
 // GL_FUNC_ADD with factors (GL_ONE, GL_ONE), scissor test off. If at least
@@ -71,4 +45,4 @@ private:
 // drew last.
 void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
                    std::vector<Model>& sceneList, const Camera& camera,
-                   const RenderSwitches& switches, const LightQueries* queries = nullptr);
+                   const RenderSwitches& switches);

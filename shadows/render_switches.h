@@ -11,13 +11,6 @@ struct RenderSwitches {
     // scissored to the window rectangle the light's sphere projects to. A light adds nothing
     // beyond the lit programs' fade radius (23 units), so nothing outside can change.
     bool lightScissor = true;
-    // Light pass: the lit programs discard the fragments a light cannot brighten (beyond its
-    // reach, or facing away from it) before the rest of their shading.
-    bool lightReach = true;
-    // Light pass: after the ambient pass, one occlusion query per light on the box around its
-    // sphere; the light's volumes and lit meshes are then drawn under conditional rendering
-    // without waiting, so a light hidden behind walls costs next to nothing.
-    bool lightOcclusion = true;
     // Ambient pass: only the glow lights whose sphere meets the view frustum are handed to the
     // ambient program (a glow adds nothing beyond its radius either).
     bool glowCulling = true;
@@ -43,11 +36,9 @@ struct RenderSwitches {
         const char* name;
         bool RenderSwitches::*flag;
     };
-    static const std::array<Entry, 7>& entries() {
-        static const std::array<Entry, 7> list = {{
+    static const std::array<Entry, 5>& entries() {
+        static const std::array<Entry, 5> list = {{
             {"light scissor", &RenderSwitches::lightScissor},
-            {"light reach", &RenderSwitches::lightReach},
-            {"light occlusion", &RenderSwitches::lightOcclusion},
             {"glow culling", &RenderSwitches::glowCulling},
             {"front to back", &RenderSwitches::frontToBack},
             {"uncompressed textures", &RenderSwitches::uncompressedTextures},

@@ -5,10 +5,6 @@
 // ring around every torch. Like the texture program it contains no ambient term: the light pass
 // adds it (ONE, ONE) on top of the ambient pass, per light, outside the shadow volumes.
 
-// The lit meshes write neither depth nor stencil, so testing both before shading gives the same
-// result and keeps the discard below from moving the tests after the shading.
-layout(early_fragment_tests) in;
-
 struct PointLight {
     vec3 position;
     vec3 color;
@@ -17,8 +13,6 @@ struct PointLight {
 
 uniform PointLight pointLight;
 uniform vec3 camera_world;
-// Set by the light pass: discard the fragments this light cannot brighten.
-uniform bool skipUnlit = false;
 uniform vec3 baseColorDiffuse;
 uniform vec3 materialCoefficients;  // ambient, diffuse, specular weights
 uniform float specularAlpha;
@@ -45,10 +39,6 @@ void main() {
     float d = length(toLight);
     vec3 l = toLight / max(d, 1e-4);
     float nDotL = dot(n, l);
-    // Fragments that would add exactly nothing: beyond the light's reach (the fade below is zero
-    // there) or facing away from it. Skipping the rest of their shading is what the light pass's
-    // "light reach" switch buys; the picture is the same either way.
-    if (skipUnlit && (d >= lightRadius || nDotL <= 0.0)) discard;
     if (nDotL <= 0.0) {
         fragColor = vec4(0.0, 0.0, 0.0, 1.0);
         return;

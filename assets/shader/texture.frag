@@ -8,10 +8,6 @@
 // weights are used here. The specular map (if any) masks the highlight; without one the
 // highlight is masked by the diffuse texture's brightness, so dark mortar does not shine.
 
-// The lit meshes write neither depth nor stencil, so testing both before shading gives the same
-// result and keeps the discard below from moving the tests after the shading.
-layout(early_fragment_tests) in;
-
 struct PointLight {
     vec3 position;
     vec3 color;
@@ -20,8 +16,6 @@ struct PointLight {
 
 uniform PointLight pointLight;
 uniform vec3 camera_world;
-// Set by the light pass: discard the fragments this light cannot brighten.
-uniform bool skipUnlit = false;
 uniform sampler2D diffuseTexture;
 uniform sampler2D specularTexture;  // unit 0 with texture object 0 when the mesh has none
 uniform vec3 baseColorDiffuse;
@@ -55,10 +49,6 @@ void main() {
     float d = length(toLight);
     vec3 l = toLight / max(d, 1e-4);
     float nDotL = dot(n, l);
-    // Fragments that would add exactly nothing: beyond the light's reach (the fade below is zero
-    // there) or facing away from it. Skipping the rest of their shading is what the light pass's
-    // "light reach" switch buys; the picture is the same either way.
-    if (skipUnlit && (d >= lightRadius || nDotL <= 0.0)) discard;
     if (nDotL <= 0.0) {
         fragColor = vec4(0.0, 0.0, 0.0, 1.0);
         return;

@@ -125,45 +125,33 @@ struct Run {
     double cpuP99() const { return percentile(cpuMs, 0.99); }
 };
 
-// The scene passes along the route with the game's current switches.
-Run flyRoute(GLFWwindow* window, int frames, const std::string& ppmPrefix) {
+// One frame of the scene passes at route point `at` with the game's current switches.
+void routeFrame(GLFWwindow* window, const Waypoint& at, Run& run, const std::string& ppmPath) {
     LookAtCamera camera;
-    Run run;
-    for (int i = 0; i < frames; ++i) {
-        const Waypoint at = frameRouteAt(frames > 1 ? float(i) / float(frames - 1) : 0.0f);
-        const auto start = Clock::now();
-        const double cpuStart = processCpuMs();
-        clearFrame();
-        glfwPollEvents();
-        camera.aim(at.eye, at.target);
-        frustum.update(camera);
-        drawGameScene(camera);
-        run.drawnLights += drawnLights;
-        run.culledLights += culledLights;
-        run.mostDrawn = std::max(run.mostDrawn, drawnLights);
-        run.drawnMeshes += frustum.drawnCount;
-        run.culledMeshes += frustum.culledCount;
-        if (!ppmPrefix.empty()) {
-            for (size_t k = 0; k < frameRoute.size(); ++k) {
-                if (waypointFrame(k, frames) == i) {
-                    writePpm(ppmPrefix + "_" + std::to_string(k) + ".ppm");
-                    break;
-                }
-            }
-        }
-        glfwSwapBuffers(window);
-        glFinish();
-        run.frameMs.push_back(msSince(start));
-        run.cpuMs.push_back(processCpuMs() - cpuStart);
-    }
-    return run;
+    const auto start = Clock::now();
+    const double cpuStart = processCpuMs();
+    clearFrame();
+    glfwPollEvents();
+    camera.aim(at.eye, at.target);
+    frustum.update(camera);
+    drawGameScene(camera);
+    run.drawnLights += drawnLights;
+    run.culledLights += culledLights;
+    run.mostDrawn = std::max(run.mostDrawn, drawnLights);
+    run.drawnMeshes += frustum.drawnCount;
+    run.culledMeshes += frustum.culledCount;
+    if (!ppmPath.empty()) writePpm(ppmPath);
+    glfwSwapBuffers(window);
+    glFinish();
+    run.frameMs.push_back(msSince(start));
+    run.cpuMs.push_back(processCpuMs() - cpuStart);
 }
 
 // The passes one by one along the route: wall clock from a glFinish before the frame to a
 // glFinish after each pass.
-std::array<std::vector<double>, 5> timePasses(GLFWwindow* window, int frames) {
+std::array<std::vector<double>, 4> timePasses(GLFWwindow* window, int frames) {
     LookAtCamera camera;
-    std::array<std::vector<double>, 5> passes;
+    std::array<std::vector<double>, 4> passes;
     for (int i = 0; i < frames; ++i) {
         const Waypoint at = frameRouteAt(frames > 1 ? float(i) / float(frames - 1) : 0.0f);
         clearFrame();
@@ -208,35 +196,24 @@ void aimPlayer(const glm::vec3& eye, const glm::vec3& target) {
     camera.setPosition(eye.x, eye.y, eye.z);
 }
 
-// The game's whole frame as the game loop runs it (clear, events, simulation with the measured
-// length of the previous frame, passes, particles, HUD, swap), up to a glFinish after the swap.
-// On the route the player is carried to each point before its frame.
-Run wholeFrames(GLFWwindow* window, int frames, bool alongRoute) {
-    const NoKeys keys;
-    const Waypoint spawn = {player.camera->getPosition(),
-                            player.camera->getPosition() + glm::vec3(0.0f, -0.2f, -1.0f)};
-    Run run;
-    double previous = 1.0 / 60.0;
-    for (int i = 0; i < frames; ++i) {
-        if (alongRoute) {
-            const Waypoint at = frameRouteAt(frames > 1 ? float(i) / float(frames - 1) : 0.0f);
-            aimPlayer(at.eye, at.target);
-        }
-        const auto start = Clock::now();
-        const double cpuStart = processCpuMs();
-        clearFrame();
-        glfwPollEvents();
-        updateFrame(previous, keys);
-        glfwSwapBuffers(window);
-        glFinish();
-        previous = msSince(start) / 1000.0;
-        run.frameMs.push_back(previous * 1000.0);
-        run.cpuMs.push_back(processCpuMs() - cpuStart);
-        run.drawnLights += drawnLights;
-        run.mostDrawn = std::max(run.mostDrawn, drawnLights);
-    }
-    if (alongRoute) aimPlayer(spawn.eye, spawn.target);
-    return run;
+// One whole frame of the game as the game loop runs it (clear, events, simulation with the
+// measured length of the previous frame, passes, particles, HUD, swap), up to a glFinish after
+// the swap. With `at`, the player is carried there first.
+void wholeFrame(GLFWwindow* window, const Waypoint* at, Run& run) {
+    static const NoKeys keys;
+    if (at) aimPlayer(at->eye, at->target);
+    const double previous = run.frameMs.empty() ? 1.0 / 60.0 : run.frameMs.back() / 1000.0;
+    const auto start = Clock::now();
+    const double cpuStart = processCpuMs();
+    clearFrame();
+    glfwPollEvents();
+    updateFrame(previous, keys);
+    glfwSwapBuffers(window);
+    glFinish();
+    run.frameMs.push_back(msSince(start));
+    run.cpuMs.push_back(processCpuMs() - cpuStart);
+    run.drawnLights += drawnLights;
+    run.mostDrawn = std::max(run.mostDrawn, drawnLights);
 }
 
 struct Row {
@@ -315,55 +292,124 @@ int main(int argc, char** argv) {
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)), frames);
 
     FramePasses& passes = gamePasses();
-    const auto withSwitches = [&](const RenderSwitches& switches, bool lightPass) {
-        passes.switches = switches;
-        passes.lightPass = lightPass;
-        flyRoute(window, 2, "");  // warm up programs and textures for this setting
-    };
 
-    std::vector<Row> rows;
-    withSwitches(RenderSwitches::allOn(), true);
-    rows.push_back({"route, lit: every switch on",
-                    flyRoute(window, frames, ppmPrefix.empty() ? "" : ppmPrefix + "_on")});
-    const Run allOn = rows.back().run;
+    // Every setting is timed in the same frames, one after the other: whatever else the machine
+    // does then weighs on all of them alike.
+    enum class Kind { route, spawn, wholeRoute };
+    struct Setting {
+        std::string name;
+        RenderSwitches switches;
+        bool lightPass = true;
+        Kind kind = Kind::route;
+        std::string ppm;
+        Run run;
+    };
+    std::vector<Setting> settingsList;
+    const std::string ppmOn = ppmPrefix.empty() ? "" : ppmPrefix + "_on";
+    const std::string ppmOff = ppmPrefix.empty() ? "" : ppmPrefix + "_off";
+    settingsList.push_back(
+        {"route, lit: every switch on", RenderSwitches::allOn(), true, Kind::route, ppmOn, {}});
     for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
         RenderSwitches switches = RenderSwitches::allOn();
         switches.*entry.flag = false;
-        withSwitches(switches, true);
-        rows.push_back({std::string("route, lit: ") + entry.name + " off",
-                        flyRoute(window, frames, ppmPrefix.empty() ? "" : "")});
+        settingsList.push_back({std::string("route, lit: ") + entry.name + " off",
+                                switches,
+                                true,
+                                Kind::route,
+                                "",
+                                {}});
     }
-    withSwitches(RenderSwitches::allOff(), true);
-    rows.push_back({"route, lit: every switch off",
-                    flyRoute(window, frames, ppmPrefix.empty() ? "" : ppmPrefix + "_off")});
-    const Run allOff = rows.back().run;
-    withSwitches(RenderSwitches::allOn(), false);
-    rows.push_back(
-        {"route, baseline (no light pass): every switch on", flyRoute(window, frames, "")});
-    const Run baseline = rows.back().run;
-    withSwitches(RenderSwitches::allOff(), false);
-    rows.push_back(
-        {"route, baseline (no light pass): every switch off", flyRoute(window, frames, "")});
-
-    passes.lightPass = true;
+    settingsList.push_back(
+        {"route, lit: every switch off", RenderSwitches::allOff(), true, Kind::route, ppmOff, {}});
+    settingsList.push_back({"route, baseline (no light pass): every switch on",
+                            RenderSwitches::allOn(),
+                            false,
+                            Kind::route,
+                            "",
+                            {}});
+    for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
+        RenderSwitches switches = RenderSwitches::allOn();
+        switches.*entry.flag = false;
+        settingsList.push_back({std::string("route, baseline: ") + entry.name + " off",
+                                switches,
+                                false,
+                                Kind::route,
+                                "",
+                                {}});
+    }
+    settingsList.push_back({"route, baseline (no light pass): every switch off",
+                            RenderSwitches::allOff(),
+                            false,
+                            Kind::route,
+                            "",
+                            {}});
     for (bool on : {true, false}) {
-        passes.switches = on ? RenderSwitches::allOn() : RenderSwitches::allOff();
-        rows.push_back(
-            {std::string("whole game frame at the spawn: every switch ") + (on ? "on" : "off"),
-             wholeFrames(window, frames, false)});
-        rows.push_back(
-            {std::string("whole game frame along the route: every switch ") + (on ? "on" : "off"),
-             wholeFrames(window, frames, true)});
+        const RenderSwitches switches = on ? RenderSwitches::allOn() : RenderSwitches::allOff();
+        const std::string which = on ? "on" : "off";
+        settingsList.push_back({"whole game frame at the spawn: every switch " + which,
+                                switches,
+                                true,
+                                Kind::spawn,
+                                "",
+                                {}});
+        settingsList.push_back({"whole game frame along the route: every switch " + which,
+                                switches,
+                                true,
+                                Kind::wholeRoute,
+                                "",
+                                {}});
     }
 
+    const Waypoint spawn = {player.camera->getPosition(),
+                            player.camera->getPosition() + glm::vec3(0.0f, -0.2f, -1.0f)};
+    const int warmUp = std::max(2, frames / 10);
+    for (int i = -warmUp; i < frames; ++i) {
+        const int frame = std::max(i, 0);
+        const Waypoint at = frameRouteAt(frames > 1 ? float(frame) / float(frames - 1) : 0.0f);
+        for (Setting& setting : settingsList) {
+            passes.switches = setting.switches;
+            passes.lightPass = setting.lightPass;
+            applyGameTextureSwitch();
+            Run scratch;
+            Run& run = i < 0 ? scratch : setting.run;
+            std::string ppm;
+            if (i >= 0 && !setting.ppm.empty()) {
+                for (size_t k = 0; k < frameRoute.size(); ++k) {
+                    if (waypointFrame(k, frames) == i)
+                        ppm = setting.ppm + "_" + std::to_string(k) + ".ppm";
+                }
+            }
+            switch (setting.kind) {
+                case Kind::route:
+                    routeFrame(window, at, run, ppm);
+                    break;
+                case Kind::spawn:
+                    aimPlayer(spawn.eye, spawn.target);
+                    wholeFrame(window, nullptr, run);
+                    break;
+                case Kind::wholeRoute:
+                    wholeFrame(window, &at, run);
+                    break;
+            }
+        }
+    }
+    aimPlayer(spawn.eye, spawn.target);
+    passes.lightPass = true;
+
+    std::vector<Row> rows;
+    for (const Setting& setting : settingsList) rows.push_back({setting.name, setting.run});
+    const Run& allOn = settingsList[0].run;
+    const Run& allOff = settingsList[RenderSwitches::entries().size() + 1].run;
+    const Run& baseline = settingsList[RenderSwitches::entries().size() + 2].run;
     std::printf("\n");
     printTable(rows, allOn);
     std::printf("\nlit / baseline (every switch on): %.2f wall clock, %.2f CPU time\n",
                 allOn.median() / baseline.median(), allOn.cpuMedian() / baseline.cpuMedian());
 
-    const char* passNames[] = {"uniforms", "ambient", "light queries", "light", "key"};
+    const char* passNames[] = {"uniforms", "ambient", "light", "key"};
     for (bool on : {true, false}) {
         passes.switches = on ? RenderSwitches::allOn() : RenderSwitches::allOff();
+        applyGameTextureSwitch();
         const auto timed = timePasses(window, frames);
         std::printf("\npasses to glFinish, every switch %s:\n", on ? "on" : "off");
         for (size_t p = 0; p < timed.size(); ++p) {

@@ -4,13 +4,11 @@
 // compared pixel by pixel after resolving the multisampled image.
 //
 // Tolerances: at least 99.9% of the pixels within 2 levels in every channel and none more than 16
-// apart. Skipping work that adds nothing changes no pixel; what may move a pixel is the order of
-// floating-point sums (glow lights left out add exact zeros, but the compiler may fuse the
-// remaining terms differently) and the rasteriser cutting a lit mesh at its clip box, which
-// changes the triangle's corners and so the rounding of its interpolated values by a level or
-// two on a few edge pixels. A lost or extra light, a stale stencil or a wrong rectangle moves
-// thousands of pixels by far more than 16.
-#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+// apart. Skipping work that adds nothing changes no pixel, and the plain textures hold the very
+// texels the driver decodes from the compressed ones; what may still move a pixel is the drawing
+// order of the ambient pass (nearest first): where two surfaces lie at the same depth the other
+// one can win the LEQUAL test, and the glow sum can round differently by a level. A lost or extra
+// light, a stale stencil or a rectangle too small moves thousands of pixels by far more than 16.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -167,8 +165,8 @@ TEST_F(FramePicture, EyeInsideAShadowVolume) {
 }
 
 // A torch just behind a wall, looked at through the wall: its sphere is in view (it counts as
-// drawn) while the light itself is hidden, so the occlusion query and the scissor rectangle
-// decide what it adds; nothing may change.
+// drawn) while the light itself is hidden, and its scissor rectangle must still hold everything
+// it lights on this side; nothing may change.
 TEST_F(FramePicture, LightJustBehindAWall) {
     bool found = false;
     for (const PointLight& light : lightSet.shadowLights) {

@@ -152,19 +152,15 @@ protected:
         ambient = std::make_shared<Shader>("ambient.vert", "ambient.frag");
         shadowVolumeShader = std::make_shared<ExtendedShader>(
             "shadow_volume.vert", "shadow_volume.geom", "shadow_volume.frag");
-        lightBoundsShader = std::make_shared<Shader>("light_bounds.vert", "light_bounds.frag");
         shaders = {texture, cel};
         switches = GetParam() ? RenderSwitches::allOn() : RenderSwitches::allOff();
-        queries.emplace();
         ASSERT_TRUE(world.initPhysics()) << world.errorMessage;
         frustum.enabled = true;
     }
 
     void TearDown() override {
         scene.clear();
-        queries.reset();
         shadowVolumeShader.reset();
-        lightBoundsShader.reset();
         lightSet.shadowLights.clear();
         world.releasePhysics();
     }
@@ -205,8 +201,7 @@ protected:
 
         Frame frame;
         if (lightPass) {
-            if (switches.lightOcclusion) queries->issue(camera);
-            drawLightPass(shaders, scene, camera, switches, &*queries);
+            drawLightPass(shaders, scene, camera, switches);
             frame.drawn = drawnLights;
             frame.culled = culledLights;
         }
@@ -274,7 +269,6 @@ protected:
     PhysicsWorld world;
     std::vector<Model> scene;
     RenderSwitches switches;
-    std::optional<LightQueries> queries;
 };
 
 test::GlContext* LightPassTest::context = nullptr;
