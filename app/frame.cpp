@@ -2,7 +2,6 @@
 
 #include <GL/glew.h>
 
-#include <algorithm>
 #include <utility>
 
 #include "shadows/light_pass.h"
@@ -60,29 +59,6 @@ void drawAmbientPass(std::vector<Model>& models) {
     for (Model& model : models) model.drawWithShader(*ambientShader);
 }
 
-void drawAmbientPassFrontToBack(std::vector<Model>& models, const glm::vec3& eye) {
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ZERO);
-    glDrawBuffer(GL_BACK);
-    std::vector<std::pair<float, Mesh*>> visible;
-    for (Model& model : models) {
-        for (const std::shared_ptr<Mesh>& mesh : model.meshes) {
-            const BoundingBox box = mesh->getBoundingBox();
-            if (!model.frustum.isBoxVisible(box.min, box.max)) continue;
-            const glm::vec3 centre = 0.5f * (box.min + box.max);
-            visible.emplace_back(glm::distance(centre, eye), mesh.get());
-        }
-    }
-    std::stable_sort(visible.begin(), visible.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    ambientShader->use();
-    for (const auto& entry : visible) entry.second->drawWithShader(*ambientShader);
-    glBindVertexArray(0);
-    glActiveTexture(GL_TEXTURE0);
-}
-
 void FramePasses::applyTextureSwitch(std::vector<Model>& sceneList, std::vector<Model>& keyList) {
     textureFormats.set(switches.uncompressedTextures, {&sceneList, &keyList});
 }
@@ -91,12 +67,8 @@ void FramePasses::setUniforms(const Camera& camera) {
     setFrameUniforms(camera, switches.glowCulling);
 }
 
-void FramePasses::drawAmbient(std::vector<Model>& models, const Camera& camera) {
-    if (switches.frontToBack) {
-        drawAmbientPassFrontToBack(models, camera.getPosition());
-    } else {
-        drawAmbientPass(models);
-    }
+void FramePasses::drawAmbient(std::vector<Model>& models) {
+    drawAmbientPass(models);
 }
 
 void FramePasses::drawLights(const std::vector<std::shared_ptr<Shader>>& shaderList,
@@ -114,10 +86,10 @@ void FramePasses::drawScene(const Camera& camera,
     applyTextureSwitch(sceneList, keyList);
     setUniforms(camera);
     done(Pass::uniforms);
-    drawAmbient(sceneList, camera);
+    drawAmbient(sceneList);
     done(Pass::ambient);
     if (lightPass) drawLights(shaderList, sceneList, camera);
     done(Pass::lights);
-    if (!keyTaken) drawAmbient(keyList, camera);
+    if (!keyTaken) drawAmbient(keyList);
     done(Pass::key);
 }

@@ -50,9 +50,6 @@ void setFrameUniforms(const Camera& camera, bool glowCulling = false);
 // Draws each model of the list, in order, with the ambient program. Leaves depth writes on,
 // depth function GL_LEQUAL, blending on with (GL_ONE, GL_ZERO) and draw buffer GL_BACK.
 void drawAmbientPass(std::vector<Model>& models);
-// The same pass with every mesh that passes the frustum's box test (one counted test per mesh,
-// as above) drawn in order of the distance from `eye` to its bounds' centre, nearest first.
-void drawAmbientPassFrontToBack(std::vector<Model>& models, const glm::vec3& eye);
 
 // The frame's scene passes and the one owner of their render state: the optimisation switches
 // and what the passes keep between frames (the textures' form). It refers to the
@@ -74,7 +71,7 @@ public:
     // scene does it itself; the harness calls it ahead to keep the conversion out of a timing).
     void applyTextureSwitch(std::vector<Model>& sceneList, std::vector<Model>& keyList);
     void setUniforms(const Camera& camera);
-    void drawAmbient(std::vector<Model>& models, const Camera& camera);
+    void drawAmbient(std::vector<Model>& models);
     void drawLights(const std::vector<std::shared_ptr<Shader>>& shaderList,
                     std::vector<Model>& sceneList, const Camera& camera);
 

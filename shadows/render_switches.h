@@ -14,8 +14,6 @@ struct RenderSwitches {
     // Ambient pass: only the glow lights whose sphere meets the view frustum are handed to the
     // ambient program (a glow adds nothing beyond its radius either).
     bool glowCulling = true;
-    // Ambient pass: the meshes drawn nearest first, so the depth test rejects hidden ones early.
-    bool frontToBack = true;
     // The level's textures sampled as plain RGBA texels instead of DXT blocks (decoded once,
     // when the switch changes; app/texture_format.h).
     bool uncompressedTextures = true;
@@ -36,11 +34,10 @@ struct RenderSwitches {
         const char* name;
         bool RenderSwitches::*flag;
     };
-    static const std::array<Entry, 5>& entries() {
-        static const std::array<Entry, 5> list = {{
+    static const std::array<Entry, 4>& entries() {
+        static const std::array<Entry, 4> list = {{
             {"light scissor", &RenderSwitches::lightScissor},
             {"glow culling", &RenderSwitches::glowCulling},
-            {"front to back", &RenderSwitches::frontToBack},
             {"uncompressed textures", &RenderSwitches::uncompressedTextures},
             {"HUD atlas", &RenderSwitches::hudAtlas},
         }};

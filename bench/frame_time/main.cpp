@@ -6,7 +6,8 @@
 //   2. the passes one by one (wall clock up to a glFinish after each pass), every switch on and
 //      every switch off;
 //   3. the game's whole frame (simulation, passes, particles, HUD, buffer swap) at the spawn
-//      and with the player carried along the route, every switch on and every switch off.
+//      and with the player carried along the route, every switch on and every switch off, and
+//      the scene passes alone from the spawn view, so a cost outside the passes shows.
 // Reported: median and 99th percentile of the frame time, and the ratio of each median to the
 // all-on one, as one table; then the light and mesh counters. Mesa's llvmpipe defers
 // rasterisation past the end of a timer query, so wall clock up to glFinish is the measure.
@@ -295,7 +296,7 @@ int main(int argc, char** argv) {
 
     // Every setting is timed in the same frames, one after the other: whatever else the machine
     // does then weighs on all of them alike.
-    enum class Kind { route, spawn, wholeRoute };
+    enum class Kind { route, spawnScene, spawn, wholeRoute };
     struct Setting {
         std::string name;
         RenderSwitches switches;
@@ -382,6 +383,10 @@ int main(int argc, char** argv) {
             switch (setting.kind) {
                 case Kind::route:
                     routeFrame(window, at, run, ppm);
+                    break;
+                case Kind::spawnScene:
+                    aimPlayer(spawn.eye, spawn.target);
+                    routeFrame(window, spawn, run, "");
                     break;
                 case Kind::spawn:
                     aimPlayer(spawn.eye, spawn.target);

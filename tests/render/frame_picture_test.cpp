@@ -5,10 +5,10 @@
 //
 // Tolerances: at least 99.9% of the pixels within 2 levels in every channel and none more than 16
 // apart. Skipping work that adds nothing changes no pixel, and the plain textures hold the very
-// texels the driver decodes from the compressed ones; what may still move a pixel is the drawing
-// order of the ambient pass (nearest first): where two surfaces lie at the same depth the other
-// one can win the LEQUAL test, and the glow sum can round differently by a level. A lost or extra
+// texels the driver decodes from the compressed ones; what may still move a pixel by a level is
+// the rounding of a shorter glow sum or of the rasteriser's own texture decoding. A lost or extra
 // light, a stale stencil or a rectangle too small moves thousands of pixels by far more than 16.
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
