@@ -39,7 +39,9 @@ void setFrameUniforms(const Camera& camera, bool glowCulling) {
     if (glowCulling) {
         std::vector<PointLight> seen;
         for (const PointLight& glow : lightSet.glowLights) {
-            if (frustum.touchesSphere(glow.position, glow.radius)) seen.push_back(glow);
+            // The ambient program fades every glow to zero at the light radius, whatever the
+            // light's own culling radius says.
+            if (frustum.touchesSphere(glow.position, lightRadius)) seen.push_back(glow);
         }
         setAmbientUniforms(ambientShader, camera, std::move(seen));
     } else {
