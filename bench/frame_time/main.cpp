@@ -347,6 +347,12 @@ int main(int argc, char** argv) {
     for (bool on : {true, false}) {
         const RenderSwitches switches = on ? RenderSwitches::allOn() : RenderSwitches::allOff();
         const std::string which = on ? "on" : "off";
+        settingsList.push_back({"scene passes alone at the spawn: every switch " + which,
+                                switches,
+                                true,
+                                Kind::spawnScene,
+                                "",
+                                {}});
         settingsList.push_back({"whole game frame at the spawn: every switch " + which,
                                 switches,
                                 true,
