@@ -153,7 +153,9 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
         glm::ivec4 rect = viewport;
         if (switches.lightScissor) {
             rect = sphereScissor(view, camera.projection, viewport, light.position, lightReach);
-            if (rect.z == 0 || rect.w == 0) continue;  // nothing of it on screen
+            // An empty rectangle (nothing of the sphere on screen, possible with culling off)
+            // still goes through the light's draws, so the frustum's counters stay as without
+            // the scissor; the rasteriser drops everything at once.
             glScissor(rect.x, rect.y, rect.z, rect.w);
         }
         setLightUniforms(light, shaderList);
