@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <utility>
+
 #include "shadows/light_pass.h"
 #include "shadows/shadow_programs.h"
 
@@ -31,10 +33,20 @@ glm::vec3 listenerDirection(const glm::mat4& view) {
     return -glm::vec3(view[0][2], view[1][2], view[2][2]);
 }
 
-void setFrameUniforms(const Camera& camera) {
+void setFrameUniforms(const Camera& camera, bool glowCulling) {
     setCameraUniforms(*textureShader, camera);
     setCameraUniforms(*celShader, camera);
-    setAmbientUniforms(ambientShader, camera, lightSet.glowLights);
+    if (glowCulling) {
+        std::vector<PointLight> seen;
+        for (const PointLight& glow : lightSet.glowLights) {
+            // The ambient program fades every glow to zero at the light radius, whatever the
+            // light's own culling radius says.
+            if (frustum.touchesSphere(glow.position, lightRadius)) seen.push_back(glow);
+        }
+        setAmbientUniforms(ambientShader, camera, std::move(seen));
+    } else {
+        setAmbientUniforms(ambientShader, camera, lightSet.glowLights);
+    }
     // Without a shadow-volume program the light pass draws no volumes, so nothing needs it.
     if (shadowVolumeShader) setShadowVolumeUniforms(*shadowVolumeShader, camera);
 }
@@ -49,9 +61,37 @@ void drawAmbientPass(std::vector<Model>& models) {
     for (Model& model : models) model.drawWithShader(*ambientShader);
 }
 
-void drawScenePasses(const std::vector<std::shared_ptr<Shader>>& shaderList,
-                     std::vector<Model>& sceneList, std::vector<Model>& keyList, bool keyTaken) {
-    drawAmbientPass(sceneList);
-    drawLightPass(shaderList, sceneList);
-    if (!keyTaken) drawAmbientPass(keyList);
+void FramePasses::applyTextureSwitch(std::vector<Model>& sceneList, std::vector<Model>& keyList) {
+    textureFormats.set(switches.uncompressedTextures, {&sceneList, &keyList});
+}
+
+void FramePasses::setUniforms(const Camera& camera) {
+    setFrameUniforms(camera, switches.glowCulling);
+}
+
+void FramePasses::drawAmbient(std::vector<Model>& models) {
+    drawAmbientPass(models);
+}
+
+void FramePasses::drawLights(const std::vector<std::shared_ptr<Shader>>& shaderList,
+                             std::vector<Model>& sceneList, const Camera& camera) {
+    drawLightPass(shaderList, sceneList, camera, switches);
+}
+
+void FramePasses::drawScene(const Camera& camera,
+                            const std::vector<std::shared_ptr<Shader>>& shaderList,
+                            std::vector<Model>& sceneList, std::vector<Model>& keyList,
+                            bool keyTaken, const PassDone& passDone) {
+    const auto done = [&](Pass pass) {
+        if (passDone) passDone(pass);
+    };
+    applyTextureSwitch(sceneList, keyList);
+    setUniforms(camera);
+    done(Pass::uniforms);
+    drawAmbient(sceneList);
+    done(Pass::ambient);
+    if (lightPass) drawLights(shaderList, sceneList, camera);
+    done(Pass::lights);
+    if (!keyTaken) drawAmbient(keyList);
+    done(Pass::key);
 }

@@ -66,6 +66,7 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     scene.hudShader = std::make_shared<Shader>("HUD.vert", "HUD.frag");
 
     scene.shaderList = {textureShader, celShader};
+    scene.passes = std::make_unique<FramePasses>();
 
     loadLights("scenes/dungeon/lights.fbx");
 
@@ -99,6 +100,14 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     gameState.minutes = 0;
     gameState.seconds = 0;
     return true;
+}
+
+FramePasses& gamePasses() {
+    return *scene.passes;
+}
+
+void applyGameTextureSwitch() {
+    scene.passes->applyTextureSwitch(scene.sceneList, scene.keyList);
 }
 
 FixedStep& simulationClock() {
@@ -146,12 +155,17 @@ void simulateFrame(double frameSeconds, const KeyState& input) {
                                          glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
 }
 
+void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone) {
+    scene.passes->drawScene(camera, scene.shaderList, scene.sceneList, scene.keyList,
+                            gameState.keyTaken, passDone);
+}
+
 void drawFrame() {
     Camera& camera = *player.camera;
-    setFrameUniforms(camera);
-    drawScenePasses(scene.shaderList, scene.sceneList, scene.keyList, gameState.keyTaken);
+    drawGameScene(camera);
 
     torchParticles.drawParticles(camera);
+    textRenderer.useAtlas = scene.passes->switches.hudAtlas;
 
     HudInput hud;
     hud.width = scene.settings.width;
@@ -179,6 +193,8 @@ void shutdownGameScene() {
     scene.dungeonMain.reset();
     scene.shaderList.clear();
     scene.hudShader.reset();
+    // The passes keep the compressed texture levels while the textures are plain.
+    scene.passes.reset();
     particleShader.reset();
     shadowVolumeShader.reset();
     ambientShader.reset();

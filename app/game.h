@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/fixed_step.h"
+#include "app/frame.h"
 #include "app/settings.h"
 #include "framework/shader.h"
 #include "physics/camera.h"
@@ -33,6 +34,7 @@ struct GameScene {
     std::unique_ptr<PlayerCamera> startupCamera;
     std::shared_ptr<Shader> hudShader;
     std::vector<std::shared_ptr<Shader>> shaderList;  // texture program, cel program
+    std::unique_ptr<FramePasses> passes;              // the scene passes and their switches
     std::unique_ptr<StaticModel> dungeonMain;
     std::unique_ptr<StaticModel> dungeonSide;
     std::unique_ptr<StaticModel> key;
@@ -68,6 +70,15 @@ void simulateFrame(double frameSeconds, const KeyState& input);
 // The frame's drawing for the active camera, from the latest state: per-frame uniforms, the
 // scene passes, the torch particles, the text overlay.
 void drawFrame();
+// The scene passes of the running game (level, lights, key) seen from `camera`: the part of
+// drawFrame before the particles. The frame harness also draws them from cameras of its own.
+void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone = {});
+
+// The running game's scene passes (their switches), for the frame harness and tests; only
+// after startGame.
+FramePasses& gamePasses();
+// Applies the texture switch of the game's passes to the level now instead of in the next frame.
+void applyGameTextureSwitch();
 
 // The simulation's fixed step (the physics world's step, 1/60 s) and the cap of steps in one
 // frame: at most one second of game time per frame, so a stalled frame slows the game down.

@@ -1,6 +1,6 @@
 // The game's progress flags, display switches and clocks: one process-wide record. The window and
-// frame loop (app/application.cpp) writes the frame clock (app/frame_clock.h); the game flow and keyboard commands
-// change the rest.
+// frame loop (app/application.cpp) writes the frame clock (app/frame_clock.h); the game flow and
+// keyboard commands change the rest.
 #pragma once
 
 #include <cstdint>

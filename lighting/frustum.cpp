@@ -51,16 +51,20 @@ void Frustum::update(const Camera& camera) {
 }
 
 bool Frustum::isSphereVisible(const glm::vec3& centre, float radius) {
-    if (enabled) {
-        for (const Plane& plane : planes) {
-            const float s = glm::dot(plane.normal, centre) - glm::dot(plane.normal, plane.point);
-            if (s < -radius) {
-                ++culledCount;
-                return false;
-            }
-        }
+    if (!touchesSphere(centre, radius)) {
+        ++culledCount;
+        return false;
     }
     ++drawnCount;
+    return true;
+}
+
+bool Frustum::touchesSphere(const glm::vec3& centre, float radius) const {
+    if (!enabled) return true;
+    for (const Plane& plane : planes) {
+        const float s = glm::dot(plane.normal, centre) - glm::dot(plane.normal, plane.point);
+        if (s < -radius) return false;
+    }
     return true;
 }
 

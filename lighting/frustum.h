@@ -40,6 +40,9 @@ public:
     // True unless the box's corner farthest along some plane's normal lies outside or exactly on
     // that plane. Counted.
     bool isBoxVisible(const glm::vec3& minCorner, const glm::vec3& maxCorner);
+    // The sphere test without counting, for passes that only narrow their work (glow lights,
+    // occlusion queries) and must not change what the counters show.
+    bool touchesSphere(const glm::vec3& centre, float radius) const;
 
     std::array<Plane, 6> planes{};  // near, far, left, right, top, bottom
     float nearDistance = 0.0f;

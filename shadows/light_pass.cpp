@@ -8,9 +8,21 @@
 // itself stands inside a volume; depth clamping keeps the volume parts at infinity from being
 // clipped by the far plane. Then the lit meshes are drawn additively (ONE, ONE) with depth
 // function LEQUAL and depth writes off, only where the stencil is 0.
+//
+// A light adds nothing beyond the distance at which the lit programs fade it to zero (the light
+// radius of 23 units), which is what the optional narrowing relies on:
+//   - scissor: only the window rectangle of the light's sphere is cleared, counted and shaded.
+//     The stencil outside it is left stale, and nothing there reads it;
+//
+// Measured and left out, because neither paid on the software rasteriser: discarding in the lit
+// programs the fragments a light cannot brighten (llvmpipe shades them anyway), and an occlusion
+// query per light after the ambient pass with conditional rendering (with GL_QUERY_NO_WAIT the
+// results are hardly ever back in time, and the queries cost more than the lights they skip).
 #include "shadows/light_pass.h"
 
-#include <GL/glew.h>
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/constants.hpp>
 
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"
@@ -21,6 +33,10 @@ std::int32_t culledLights = 0;
 std::shared_ptr<ExtendedShader> shadowVolumeShader;
 
 namespace {
+
+// The lit programs fade every light to zero at this distance (their own "lightRadius"), whatever
+// the light's culling radius: the bound of all it can add.
+constexpr float lightReach = lightRadius;
 
 // "lightPos" is looked up on the program handle itself: the program's cached setter only takes
 // matrices. One query per drawn light.
@@ -65,9 +81,54 @@ void drawLitMeshes(Model& model, const PointLight& light) {
     glActiveTexture(GL_TEXTURE0);
 }
 
+// The angles (from the view axis, in one plane through it) that a circle of radius `r` round
+// (`across`, `depth`) covers, as the projection's tangents; depth counts forward from the eye.
+// Returns false when the circle lies wholly behind the eye.
+bool tangentRange(float across, float depth, float r, float& low, float& high) {
+    const float halfPi = glm::half_pi<float>();
+    const float d = std::sqrt(across * across + depth * depth);
+    if (d <= r) {  // the eye's axis line passes through the circle: every angle
+        low = -INFINITY;
+        high = INFINITY;
+        return true;
+    }
+    const float centre = std::atan2(across, depth);
+    const float spread = std::asin(r / d);
+    const float a = centre - spread, b = centre + spread;
+    if (a >= halfPi || b <= -halfPi) return false;
+    low = a <= -halfPi ? -INFINITY : std::tan(a);
+    high = b >= halfPi ? INFINITY : std::tan(b);
+    return true;
+}
+
 }  // namespace
 
-void drawLightPass(std::vector<std::shared_ptr<Shader>> shaderList, std::vector<Model>& sceneList) {
+glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
+                         const glm::ivec4& viewport, const glm::vec3& centre, float radius) {
+    const glm::vec3 c = glm::vec3(view * glm::vec4(centre, 1.0f));
+    if (glm::length(c) <= radius) return viewport;
+    const float depth = -c.z;
+    float xLow, xHigh, yLow, yHigh;
+    if (!tangentRange(c.x, depth, radius, xLow, xHigh) ||
+        !tangentRange(c.y, depth, radius, yLow, yHigh)) {
+        return {viewport.x, viewport.y, 0, 0};
+    }
+    const auto toPixels = [](float tangentLow, float tangentHigh, float scale, int origin, int size,
+                             int& from, int& to) {
+        const float ndcLow = std::clamp(tangentLow * scale, -1.0f, 1.0f);
+        const float ndcHigh = std::clamp(tangentHigh * scale, -1.0f, 1.0f);
+        from = std::max(origin, int(std::floor(origin + (ndcLow * 0.5f + 0.5f) * size)) - 1);
+        to = std::min(origin + size, int(std::ceil(origin + (ndcHigh * 0.5f + 0.5f) * size)) + 1);
+    };
+    int x0, x1, y0, y1;
+    toPixels(xLow, xHigh, projection[0][0], viewport.x, viewport.z, x0, x1);
+    toPixels(yLow, yHigh, projection[1][1], viewport.y, viewport.w, y0, y1);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
+                   std::vector<Model>& sceneList, const Camera& camera,
+                   const RenderSwitches& switches) {
     culledLights = 0;
     drawnLights = 0;
 
@@ -76,18 +137,32 @@ void drawLightPass(std::vector<std::shared_ptr<Shader>> shaderList, std::vector<
     glDepthMask(GL_FALSE);
     glEnable(GL_STENCIL_TEST);
 
+    glm::ivec4 viewport;
+    glGetIntegerv(GL_VIEWPORT, &viewport.x);
+    const glm::mat4 view = camera.getView();
+    if (switches.lightScissor) glEnable(GL_SCISSOR_TEST);
+
     const std::vector<PointLight> lights = lightSet.shadowLights;
-    for (const PointLight& light : lights) {
+    for (std::size_t i = 0; i < lights.size(); ++i) {
+        const PointLight& light = lights[i];
         if (!frustum.isSphereVisible(light.position, light.radius)) {
             ++culledLights;
             continue;
+        }
+        ++drawnLights;
+        glm::ivec4 rect = viewport;
+        if (switches.lightScissor) {
+            rect = sphereScissor(view, camera.projection, viewport, light.position, lightReach);
+            // An empty rectangle (nothing of the sphere on screen, possible with culling off)
+            // still goes through the light's draws, so the frustum's counters stay as without
+            // the scissor; the rasteriser drops everything at once.
+            glScissor(rect.x, rect.y, rect.z, rect.w);
         }
         setLightUniforms(light, shaderList);
         if (shadowVolumeShader) {
             shadowVolumeShader->use();
             setLightPosition(*shadowVolumeShader, light.position);
         }
-        ++drawnLights;
 
         glClear(GL_STENCIL_BUFFER_BIT);
         setVolumeState();
@@ -103,6 +178,7 @@ void drawLightPass(std::vector<std::shared_ptr<Shader>> shaderList, std::vector<
         }
     }
 
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -3,28 +3,46 @@
 // shadows (depth-fail stencil counting; see light_pass.cpp).
 #pragma once
 
+#include <GL/glew.h>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "framework/shader.h"
+#include "physics/camera.h"
 #include "scene/model.h"
+#include "shadows/render_switches.h"
 
 // Lights drawn and lights skipped by the frustum in the last pass; reset at the start of every
-// pass. Shown by the heads-up display ("drawn lights: ", "culled lights: ").
+// pass. Shown by the heads-up display ("drawn lights: ", "culled lights: "). A light counts as
+// drawn when its sphere passes the frustum test, whatever its scissor rectangle then holds; the
+// two always add up to the number of shadow lights.
 extern std::int32_t drawnLights;
 extern std::int32_t culledLights;
+
+// The window rectangle (x, y, width, height, in pixels of `viewport`) that holds everything of
+// a sphere the camera can see; the whole viewport when the eye is inside the sphere or the
+// sphere reaches behind the eye's side planes. Exact for the symmetric perspective projection
+// every camera uses, widened by one pixel on each side.
+glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
+                         const glm::ivec4& viewport, const glm::vec3& centre, float radius);
 
 // Adds every light of `lightSet.shadowLights` that the process-wide frustum can see, in order:
 // per light the stencil is cleared, the volumes of the casters in range are counted into it with
 // `shadowVolumeShader` (shadow_programs.h), and the meshes in range and in view are drawn
 // additively with their own program wherever the count is zero. `shaderList` (texture program,
 // cel program) receives the light's uniforms. Relies on the depth buffer of the ambient pass.
+// With `switches.lightScissor` the work per light is narrowed to the scissor rectangle of the
+// sphere the lit programs' light reaches (23 units round it).
 //
 // OpenGL state afterwards: stencil test off, depth writes on, blending off, blend equation
-// GL_FUNC_ADD with factors (GL_ONE, GL_ONE). If at least one light was drawn, also: face culling
-// on, depth clamping off, draw buffer GL_BACK, depth function GL_LEQUAL, stencil function
-// (GL_EQUAL, 0, 0xFF), stencil operations all GL_KEEP, stencil write mask all ones; if none was
-// drawn, those stay as they were. Vertex array 0 is bound and GL_TEXTURE0 selected after any
-// model was drawn; the current program is whichever drew last.
-void drawLightPass(std::vector<std::shared_ptr<Shader>> shaderList, std::vector<Model>& sceneList);
+// GL_FUNC_ADD with factors (GL_ONE, GL_ONE), scissor test off. If at least
+// one light was drawn, also: face culling on, depth clamping off, draw buffer GL_BACK, depth
+// function GL_LEQUAL, stencil function (GL_EQUAL, 0, 0xFF), stencil operations all GL_KEEP,
+// stencil write mask all ones; if none was drawn, those stay as they were. Vertex array 0 is
+// bound and GL_TEXTURE0 selected after any model was drawn; the current program is whichever
+// drew last.
+void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
+                   std::vector<Model>& sceneList, const Camera& camera,
+                   const RenderSwitches& switches);

@@ -1,19 +1,21 @@
-// Frame-time harness: the shipped level rendered along a fixed camera route, the way the game
-// draws a frame (frustum update, per-frame uniforms, platform animation, ambient pass, light pass,
-// key pass), in an 800 x 800 window with 4x multisampling.
-//
-// The route is flown twice: once with the light pass and once without it (the baseline), so the
-// cost of the stencil shadow volumes shows on its own. Reported per run: median and 99th
-// percentile of the frame time (wall clock from the start of a frame to the end of its GPU work:
-// each frame ends with glFinish so frames do not overlap), the time of each pass both from
-// GL_TIME_ELAPSED queries and as wall clock up to a glFinish after the pass, and the light and
-// mesh counters. The second figure is there because Mesa's llvmpipe defers rasterisation past
-// the end of a timer query, so its GPU timer figures miss most of the work; on a hardware driver
-// the two agree closely.
+// Frame-time harness: the game itself (its start-up, level, programs and scene passes) in an
+// 800 x 800 window with 4x multisampling, timed in three ways in one run:
+//   1. the scene passes along a fixed camera route, once per switch setting: every switch on,
+//      every switch off, and each switch off alone with the others on; each also without the
+//      light pass (the baseline). Every frame ends with glFinish, so frames do not overlap;
+//   2. the passes one by one (wall clock up to a glFinish after each pass), every switch on and
+//      every switch off;
+//   3. the game's whole frame (simulation, passes, particles, HUD, buffer swap) at the spawn
+//      and with the player carried along the route, every switch on and every switch off, and
+//      the scene passes alone from the spawn view, so a cost outside the passes shows.
+// Reported: median and 99th percentile of the frame time, and the ratio of each median to the
+// all-on one, as one table; then the light and mesh counters. Mesa's llvmpipe defers
+// rasterisation past the end of a timer query, so wall clock up to glFinish is the measure.
 //
 // Usage (from anywhere; it changes to the repository root):
-//   bench_frame_time [frames per run, default 240] [--ppm PREFIX]
-// With --ppm, the lit run also writes PREFIX_<k>.ppm at each waypoint k of the route.
+//   bench_frame_time [frames per run, default 120] [--ppm PREFIX]
+// With --ppm, the all-on and all-off route runs also write PREFIX_<on|off>_<k>.ppm at each
+// waypoint k.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -24,91 +26,66 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 #include <iostream>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "framework/shader.h"
+#include "app/application.h"
+#include "app/frame.h"
+#include "app/frame_route.h"
+#include "app/game.h"
+#include "app/game_state.h"
+#include "framework/framework.h"
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"
-#include "physics/camera.h"
-#include "physics/obstacle_context.h"
-#include "physics/physics_world.h"
-#include "scene/dynamic_model.h"
-#include "scene/model.h"
+#include "physics/key_state.h"
+#include "physics/look_at_camera.h"
+#include "physics/player.h"
 #include "shadows/light_pass.h"
-#include "shadows/shadow_programs.h"
-#include "tests/support/look_at_camera.h"
 
 namespace {
 
 constexpr int windowSize = 800;
+using Clock = std::chrono::steady_clock;
 
-// The camera of the route: placed and aimed directly, with the game's lens.
-using RouteCamera = test::LookAtCamera;
-
-// Eye and look-at points along the player's way: spawn hall, tower floor, the climb, the key
-// ledge, the balcony and corridor, the door room.
-struct Waypoint {
-    glm::vec3 eye;
-    glm::vec3 target;
-};
-const std::array<Waypoint, 7> route = {{
-    {{0.0f, 7.3f, 30.0f}, {0.0f, 5.0f, 4.0f}},
-    {{0.0f, 7.0f, 10.0f}, {0.0f, 9.0f, -20.0f}},
-    {{5.0f, 6.0f, -20.0f}, {-15.0f, 10.0f, -28.0f}},
-    {{-10.0f, 24.0f, -20.0f}, {-12.0f, 21.0f, -45.0f}},
-    {{18.0f, 47.0f, -25.0f}, {17.0f, 46.0f, -46.0f}},
-    {{19.0f, 47.0f, 0.0f}, {19.0f, 46.0f, 30.0f}},
-    {{0.0f, 47.0f, 38.0f}, {0.0f, 46.0f, 48.0f}},
-}};
-
-Waypoint routeAt(float t) {  // t in 0 … 1 over the whole route
-    const float position = std::clamp(t, 0.0f, 1.0f) * float(route.size() - 1);
-    const size_t i = std::min(size_t(position), route.size() - 2);
-    const float f = position - float(i);
-    return {glm::mix(route[i].eye, route[i + 1].eye, f),
-            glm::mix(route[i].target, route[i + 1].target, f)};
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-enum Pass { ambientPass, lightPass, keyPass, passCount };
-const char* passNames[passCount] = {"ambient", "light", "key"};
-
-struct FrameRecord {
-    double frameMs = 0.0;
-    std::array<double, passCount> finishedMs{};  // wall clock of each pass up to glFinish
-    std::array<GLuint, passCount> queries{};
-    std::int32_t drawnLights = 0, culledLights = 0, drawnMeshes = 0, culledMeshes = 0;
-};
-
-struct Programs {
-    std::shared_ptr<Shader> texture, cel, ambient;
-};
-
-struct Level {
-    std::vector<Model> sceneList;
-    std::vector<Model> keyList;
-    DynamicModel* platforms = nullptr;
-};
-
-void drawAmbient(Shader& ambient, std::vector<Model>& models) {
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ZERO);
-    glDrawBuffer(GL_BACK);
-    for (Model& model : models) model.drawWithShader(ambient);
+// CPU time of every thread of the process (the rasteriser's threads included), in ms. On a
+// machine shared with other work the wall clock also holds the time other processes ran; the
+// CPU time is the frame's own work.
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6;
 }
+
+// The frame of the route at which waypoint k is passed.
+int waypointFrame(size_t k, int frames) {
+    return int(std::lround(double(k) * (frames - 1) / double(frameRoute.size() - 1)));
+}
+
+class NoKeys : public KeyState {
+public:
+    bool isKeyDown(int) const override { return false; }
+    glm::ivec2 cursorPosition() const override { return {0, 0}; }
+};
 
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0.0;
     std::sort(values.begin(), values.end());
     const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
     return values[index];
+}
+
+void clearFrame() {
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 void writePpm(const std::string& path) {
@@ -136,138 +113,139 @@ void writePpm(const std::string& path) {
         out.write(reinterpret_cast<const char*>(&pixels[size_t(y) * windowSize * 3]),
                   windowSize * 3);
     }
-    std::cout << "wrote " << path << std::endl;
 }
 
-// Flies the route once and returns one record per frame.
-std::vector<FrameRecord> flyRoute(GLFWwindow* window, const Programs& programs,
-                                  const std::vector<std::shared_ptr<Shader>>& shaderList,
-                                  Level& level, int frames, bool withLightPass,
-                                  const std::string& ppmPath) {
-    RouteCamera camera;
-    camera.aim(route[0].eye, route[0].target);
-    frustum = Frustum(camera);
+struct Run {
+    std::vector<double> frameMs;
+    std::vector<double> cpuMs;
+    double drawnLights = 0, culledLights = 0, drawnMeshes = 0, culledMeshes = 0;
+    std::int32_t mostDrawn = 0;
+    double median() const { return percentile(frameMs, 0.5); }
+    double p99() const { return percentile(frameMs, 0.99); }
+    double cpuMedian() const { return percentile(cpuMs, 0.5); }
+    double cpuP99() const { return percentile(cpuMs, 0.99); }
+};
 
-    std::vector<FrameRecord> records(static_cast<size_t>(frames));
-    for (FrameRecord& record : records) glGenQueries(passCount, record.queries.data());
+// One frame of the scene passes at route point `at` with the game's current switches.
+void routeFrame(GLFWwindow* window, const Waypoint& at, Run& run, const std::string& ppmPath) {
+    LookAtCamera camera;
+    const auto start = Clock::now();
+    const double cpuStart = processCpuMs();
+    clearFrame();
+    glfwPollEvents();
+    camera.aim(at.eye, at.target);
+    frustum.update(camera);
+    drawGameScene(camera);
+    run.drawnLights += drawnLights;
+    run.culledLights += culledLights;
+    run.mostDrawn = std::max(run.mostDrawn, drawnLights);
+    run.drawnMeshes += frustum.drawnCount;
+    run.culledMeshes += frustum.culledCount;
+    if (!ppmPath.empty()) writePpm(ppmPath);
+    glfwSwapBuffers(window);
+    glFinish();
+    run.frameMs.push_back(msSince(start));
+    run.cpuMs.push_back(processCpuMs() - cpuStart);
+}
 
+// The passes one by one along the route: wall clock from a glFinish before the frame to a
+// glFinish after each pass.
+std::array<std::vector<double>, 4> timePasses(GLFWwindow* window, int frames) {
+    LookAtCamera camera;
+    std::array<std::vector<double>, 4> passes;
     for (int i = 0; i < frames; ++i) {
-        FrameRecord& record = records[size_t(i)];
-        const auto start = std::chrono::steady_clock::now();
-
-        glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glfwPollEvents();
-
-        const Waypoint at = routeAt(frames > 1 ? float(i) / float(frames - 1) : 0.0f);
+        const Waypoint at = frameRouteAt(frames > 1 ? float(i) / float(frames - 1) : 0.0f);
+        clearFrame();
         camera.aim(at.eye, at.target);
         frustum.update(camera);
-
-        const glm::mat4 viewProj = camera.getViewProjection();
-        for (const auto& program : {programs.texture, programs.cel}) {
-            program->use();
-            program->setUniform("viewProjMatrix", viewProj);
-            program->setUniform("camera_world", camera.getPosition());
-        }
-        programs.ambient->use();
-        programs.ambient->setUniform("viewProjMatrix", viewProj);
-        programs.ambient->setUniform("camera_world", camera.getPosition());
-        setLightArrayUniforms(lightSet.glowLights, programs.ambient);
-        shadowVolumeShader->use();
-        shadowVolumeShader->setUniform("viewProjMatrix", viewProj);
-
-        if (level.platforms) level.platforms->animate(1.0f / 60.0f);
-
-        const auto timed = [&](Pass pass, const auto& draw) {
+        glFinish();
+        auto start = Clock::now();
+        drawGameScene(camera, [&](FramePasses::Pass pass) {
             glFinish();
-            const auto passStart = std::chrono::steady_clock::now();
-            glBeginQuery(GL_TIME_ELAPSED, record.queries[pass]);
-            draw();
-            glEndQuery(GL_TIME_ELAPSED);
-            glFinish();
-            record.finishedMs[pass] = std::chrono::duration<double, std::milli>(
-                                          std::chrono::steady_clock::now() - passStart)
-                                          .count();
-        };
-        timed(ambientPass, [&] { drawAmbient(*programs.ambient, level.sceneList); });
-        timed(lightPass, [&] {
-            if (withLightPass) {
-                drawLightPass(shaderList, level.sceneList);
-                record.drawnLights = drawnLights;
-                record.culledLights = culledLights;
-            }
+            passes[size_t(pass)].push_back(msSince(start));
+            start = Clock::now();
         });
-        timed(keyPass, [&] { drawAmbient(*programs.ambient, level.keyList); });
-
-        record.drawnMeshes = frustum.drawnCount;
-        record.culledMeshes = frustum.culledCount;
-        if (!ppmPath.empty()) {
-            // A picture at every waypoint the route passes in this frame.
-            for (size_t k = 0; k < route.size(); ++k) {
-                const int at = int(std::lround(double(k) * (frames - 1) / (route.size() - 1)));
-                if (at == i && (k == 0 || at != int(std::lround(double(k - 1) * (frames - 1) /
-                                                                (route.size() - 1))))) {
-                    writePpm(ppmPath + "_" + std::to_string(k) + ".ppm");
-                }
-            }
-        }
-
         glfwSwapBuffers(window);
         glFinish();
-        record.frameMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
     }
-    return records;
+    return passes;
 }
 
-void report(const char* title, const std::vector<FrameRecord>& records) {
-    std::vector<double> frame;
-    std::array<std::vector<double>, passCount> passes, finished;
-    double drawn = 0, culled = 0, meshes = 0, culledMeshes = 0;
-    std::int32_t mostDrawn = 0;
-    for (const FrameRecord& record : records) {
-        frame.push_back(record.frameMs);
-        for (int p = 0; p < passCount; ++p) {
-            GLuint64 ns = 0;
-            glGetQueryObjectui64v(record.queries[size_t(p)], GL_QUERY_RESULT, &ns);
-            passes[size_t(p)].push_back(double(ns) / 1.0e6);
-            finished[size_t(p)].push_back(record.finishedMs[size_t(p)]);
+// Aims the player's camera from its eye at `target` (yaw about world y, pitch about the camera's
+// x axis; yaw 0 looks along -z).
+void aimPlayer(const glm::vec3& eye, const glm::vec3& target) {
+    const glm::vec3 d = glm::normalize(target - eye);
+    Camera& camera = *player.camera;
+    float best = -2.0f;
+    float bestYaw = 0.0f, bestPitch = 0.0f;
+    for (float yawSign : {1.0f, -1.0f}) {
+        for (float pitchSign : {1.0f, -1.0f}) {
+            camera.yaw = yawSign * std::atan2(-d.x, -d.z);
+            camera.pitch = pitchSign * std::asin(std::clamp(d.y, -1.0f, 1.0f));
+            camera.setPosition(eye.x, eye.y, eye.z);
+            const float match = glm::dot(listenerDirection(camera.getView()), d);
+            if (match > best) {
+                best = match;
+                bestYaw = camera.yaw;
+                bestPitch = camera.pitch;
+            }
         }
-        drawn += record.drawnLights;
-        culled += record.culledLights;
-        meshes += record.drawnMeshes;
-        culledMeshes += record.culledMeshes;
-        mostDrawn = std::max(mostDrawn, record.drawnLights);
     }
-    const double n = double(std::max<size_t>(records.size(), 1));
-    std::printf("%s (%zu frames)\n", title, records.size());
-    std::printf("  frame time      median %8.2f ms   p99 %8.2f ms\n", percentile(frame, 0.5),
-                percentile(frame, 0.99));
-    for (int p = 0; p < passCount; ++p) {
-        std::printf(
-            "  %-8s pass   median %8.2f ms   p99 %8.2f ms  GPU timer;  median %8.2f ms   "
-            "p99 %8.2f ms  to glFinish\n",
-            passNames[p], percentile(passes[size_t(p)], 0.5), percentile(passes[size_t(p)], 0.99),
-            percentile(finished[size_t(p)], 0.5), percentile(finished[size_t(p)], 0.99));
+    camera.yaw = bestYaw;
+    camera.pitch = bestPitch;
+    player.controller->setPosition(glm::dvec3(eye) - player.eyeOffset);
+    camera.setPosition(eye.x, eye.y, eye.z);
+}
+
+// One whole frame of the game as the game loop runs it (clear, events, simulation with the
+// measured length of the previous frame, passes, particles, HUD, swap), up to a glFinish after
+// the swap. With `at`, the player is carried there first.
+void wholeFrame(GLFWwindow* window, const Waypoint* at, Run& run) {
+    static const NoKeys keys;
+    if (at) aimPlayer(at->eye, at->target);
+    const double previous = run.frameMs.empty() ? 1.0 / 60.0 : run.frameMs.back() / 1000.0;
+    const auto start = Clock::now();
+    const double cpuStart = processCpuMs();
+    clearFrame();
+    glfwPollEvents();
+    updateFrame(previous, keys);
+    glfwSwapBuffers(window);
+    glFinish();
+    run.frameMs.push_back(msSince(start));
+    run.cpuMs.push_back(processCpuMs() - cpuStart);
+    run.drawnLights += drawnLights;
+    run.mostDrawn = std::max(run.mostDrawn, drawnLights);
+}
+
+struct Row {
+    std::string name;
+    Run run;
+};
+
+// Wall clock and CPU time side by side; ratios to the all-on lit route for both.
+void printTable(const std::vector<Row>& rows, const Run& reference) {
+    std::printf(
+        "| run | median ms | p99 ms | median / all on | CPU median ms | CPU p99 ms | CPU median / "
+        "all on |\n|---|---|---|---|---|---|---|\n");
+    for (const Row& row : rows) {
+        std::printf("| %s | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f |\n", row.name.c_str(),
+                    row.run.median(), row.run.p99(), row.run.median() / reference.median(),
+                    row.run.cpuMedian(), row.run.cpuP99(),
+                    row.run.cpuMedian() / reference.cpuMedian());
     }
-    std::printf("  lights per frame: drawn %.2f (at most %d), culled %.2f\n", drawn / n, mostDrawn,
-                culled / n);
-    std::printf("  frustum tests per frame: passed %.1f, culled %.1f\n", meshes / n,
-                culledMeshes / n);
     std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 240;
-    std::string ppmPath;
+    int frames = 120;
+    std::string ppmPrefix;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--ppm") == 0 && i + 1 < argc) {
-            ppmPath = std::filesystem::absolute(argv[++i]).string();
+            ppmPrefix = std::filesystem::absolute(argv[++i]).string();
         } else {
-            frames = std::max(1, std::atoi(argv[i]));
+            frames = std::max(2, std::atoi(argv[i]));
         }
     }
     std::filesystem::current_path(UMBRA_SOURCE_DIR);
@@ -295,61 +273,177 @@ int main(int argc, char** argv) {
         return 1;
     }
     glGetError();
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-
-    {
-        PhysicsWorld world;
-        if (!world.initPhysics()) {
-            std::cerr << "ERROR: " << world.errorMessage << std::endl;
-            return 1;
-        }
-        ObstacleContext obstacles(*world.collisionWorld);
-
-        Programs programs;
-        programs.texture = std::make_shared<Shader>("texture.vert", "texture.frag");
-        programs.cel = std::make_shared<Shader>("cel.vert", "cel.frag");
-        programs.ambient = std::make_shared<Shader>("ambient.vert", "ambient.frag");
-        shadowVolumeShader = std::make_shared<ExtendedShader>(
-            "shadow_volume.vert", "shadow_volume.geom", "shadow_volume.frag");
-        const std::vector<std::shared_ptr<Shader>> shaderList = {programs.texture, programs.cel};
-
-        // The loaders print a line per mesh; keep the report readable.
-        std::cout.setstate(std::ios::failbit);
-        loadLights("scenes/dungeon/lights.fbx");
-        StaticModel dungeonMain("scenes/dungeon/dungeonMain.fbx", glm::vec3(0.0f), shaderList,
-                                world, frustum);
-        StaticModel dungeonSide("scenes/dungeon/dungeonSide.fbx", glm::vec3(0.0f), shaderList,
-                                world, frustum);
-        StaticModel key("items/key.fbx", glm::vec3(0.0f), shaderList, world, frustum);
-        DynamicModel platforms("scenes/dungeon/movingPlatforms.fbx", glm::vec3(0.0f), shaderList,
-                               world, obstacles, frustum);
-        std::cout.clear();
-
-        Level level;
-        level.sceneList.push_back(dungeonMain);
-        level.sceneList.push_back(dungeonSide);
-        level.sceneList.push_back(platforms);
-        level.keyList.push_back(key);
-        level.platforms = &platforms;
-        std::printf(
-            "level: %zu + %zu + %zu meshes, %zu shadow lights, %zu glow lights, %dx%d 4x "
-            "MSAA, %s\n",
-            dungeonMain.meshes.size(), dungeonSide.meshes.size(), platforms.meshes.size(),
-            lightSet.shadowLights.size(), lightSet.glowLights.size(), windowSize, windowSize,
-            reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-
-        // One untimed frame warms up shader compilation and texture residency.
-        flyRoute(window, programs, shaderList, level, 1, true, "");
-        const auto lit = flyRoute(window, programs, shaderList, level, frames, true, ppmPath);
-        report("with light pass", lit);
-        const auto baseline = flyRoute(window, programs, shaderList, level, frames, false, "");
-        report("baseline: light pass off", baseline);
-
-        shadowVolumeShader.reset();
+    if (!InitFramework()) {
+        std::cerr << "ERROR: framework start-up failed" << std::endl;
+        return 1;
     }
+    setFixedGlState();
+
+    // The loaders print a line per mesh; keep the report readable.
+    std::cout.setstate(std::ios::failbit);
+    Settings settings;
+    settings.width = windowSize;
+    settings.height = windowSize;
+    const bool started = startGame(window, settings);
+    std::cout.clear();
+    if (!started) return 1;
+
+    std::printf("%zu shadow lights, %zu glow lights, %dx%d 4x MSAA, %s, %d frames a run\n",
+                lightSet.shadowLights.size(), lightSet.glowLights.size(), windowSize, windowSize,
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), frames);
+
+    FramePasses& passes = gamePasses();
+
+    // Every setting is timed in the same frames, one after the other: whatever else the machine
+    // does then weighs on all of them alike.
+    enum class Kind { route, spawnScene, spawn, wholeRoute };
+    struct Setting {
+        std::string name;
+        RenderSwitches switches;
+        bool lightPass = true;
+        Kind kind = Kind::route;
+        std::string ppm;
+        Run run;
+    };
+    std::vector<Setting> settingsList;
+    const std::string ppmOn = ppmPrefix.empty() ? "" : ppmPrefix + "_on";
+    const std::string ppmOff = ppmPrefix.empty() ? "" : ppmPrefix + "_off";
+    settingsList.push_back(
+        {"route, lit: every switch on", RenderSwitches::allOn(), true, Kind::route, ppmOn, {}});
+    for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
+        RenderSwitches switches = RenderSwitches::allOn();
+        switches.*entry.flag = false;
+        settingsList.push_back({std::string("route, lit: ") + entry.name + " off",
+                                switches,
+                                true,
+                                Kind::route,
+                                "",
+                                {}});
+    }
+    settingsList.push_back(
+        {"route, lit: every switch off", RenderSwitches::allOff(), true, Kind::route, ppmOff, {}});
+    settingsList.push_back({"route, baseline (no light pass): every switch on",
+                            RenderSwitches::allOn(),
+                            false,
+                            Kind::route,
+                            "",
+                            {}});
+    for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
+        RenderSwitches switches = RenderSwitches::allOn();
+        switches.*entry.flag = false;
+        settingsList.push_back({std::string("route, baseline: ") + entry.name + " off",
+                                switches,
+                                false,
+                                Kind::route,
+                                "",
+                                {}});
+    }
+    settingsList.push_back({"route, baseline (no light pass): every switch off",
+                            RenderSwitches::allOff(),
+                            false,
+                            Kind::route,
+                            "",
+                            {}});
+    for (bool on : {true, false}) {
+        const RenderSwitches switches = on ? RenderSwitches::allOn() : RenderSwitches::allOff();
+        const std::string which = on ? "on" : "off";
+        settingsList.push_back({"scene passes alone at the spawn: every switch " + which,
+                                switches,
+                                true,
+                                Kind::spawnScene,
+                                "",
+                                {}});
+        settingsList.push_back({"whole game frame at the spawn: every switch " + which,
+                                switches,
+                                true,
+                                Kind::spawn,
+                                "",
+                                {}});
+        settingsList.push_back({"whole game frame along the route: every switch " + which,
+                                switches,
+                                true,
+                                Kind::wholeRoute,
+                                "",
+                                {}});
+    }
+
+    const Waypoint spawn = {player.camera->getPosition(),
+                            player.camera->getPosition() + glm::vec3(0.0f, -0.2f, -1.0f)};
+    const int warmUp = std::max(2, frames / 10);
+    for (int i = -warmUp; i < frames; ++i) {
+        const int frame = std::max(i, 0);
+        const Waypoint at = frameRouteAt(frames > 1 ? float(frame) / float(frames - 1) : 0.0f);
+        for (Setting& setting : settingsList) {
+            passes.switches = setting.switches;
+            passes.lightPass = setting.lightPass;
+            applyGameTextureSwitch();
+            Run scratch;
+            Run& run = i < 0 ? scratch : setting.run;
+            std::string ppm;
+            if (i >= 0 && !setting.ppm.empty()) {
+                for (size_t k = 0; k < frameRoute.size(); ++k) {
+                    if (waypointFrame(k, frames) == i)
+                        ppm = setting.ppm + "_" + std::to_string(k) + ".ppm";
+                }
+            }
+            switch (setting.kind) {
+                case Kind::route:
+                    routeFrame(window, at, run, ppm);
+                    break;
+                case Kind::spawnScene:
+                    aimPlayer(spawn.eye, spawn.target);
+                    routeFrame(window, spawn, run, "");
+                    break;
+                case Kind::spawn:
+                    aimPlayer(spawn.eye, spawn.target);
+                    wholeFrame(window, nullptr, run);
+                    break;
+                case Kind::wholeRoute:
+                    wholeFrame(window, &at, run);
+                    break;
+            }
+        }
+    }
+    aimPlayer(spawn.eye, spawn.target);
+    passes.lightPass = true;
+
+    std::vector<Row> rows;
+    for (const Setting& setting : settingsList) rows.push_back({setting.name, setting.run});
+    const Run& allOn = settingsList[0].run;
+    const Run& allOff = settingsList[RenderSwitches::entries().size() + 1].run;
+    const Run& baseline = settingsList[RenderSwitches::entries().size() + 2].run;
+    std::printf("\n");
+    printTable(rows, allOn);
+    std::printf("\nlit / baseline (every switch on): %.2f wall clock, %.2f CPU time\n",
+                allOn.median() / baseline.median(), allOn.cpuMedian() / baseline.cpuMedian());
+
+    const char* passNames[] = {"uniforms", "ambient", "light", "key"};
+    for (bool on : {true, false}) {
+        passes.switches = on ? RenderSwitches::allOn() : RenderSwitches::allOff();
+        applyGameTextureSwitch();
+        const auto timed = timePasses(window, frames);
+        std::printf("\npasses to glFinish, every switch %s:\n", on ? "on" : "off");
+        for (size_t p = 0; p < timed.size(); ++p) {
+            std::printf("  %-14s median %7.1f ms   p99 %7.1f ms\n", passNames[p],
+                        percentile(timed[p], 0.5), percentile(timed[p], 0.99));
+        }
+    }
+    for (const auto& [name, run] :
+         {std::pair{"every switch on", allOn}, std::pair{"every switch off", allOff}}) {
+        const double n = double(std::max<size_t>(run.frameMs.size(), 1));
+        std::printf(
+            "\nroute, %s: lights drawn %.2f a frame (at most %d), culled %.2f; frustum "
+            "tests passed %.1f, culled %.1f a frame\n",
+            name, run.drawnLights / n, run.mostDrawn, run.culledLights / n, run.drawnMeshes / n,
+            run.culledMeshes / n);
+    }
+    std::fflush(stdout);
+
+    shutdownGameScene();
+    ShutdownFramework();
+    shutdownGamePhysics();
     glfwDestroyWindow(window);
     glfwTerminate();
+    shutdownGameCamera();
     return 0;
 }

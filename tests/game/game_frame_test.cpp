@@ -150,11 +150,13 @@ TEST_F(GameFrames, ThePassesLeaveTheStateTheFrameRelies) {
         std::vector<Model> sceneList = gameScene().sceneList;
         std::vector<Model> keyList = gameScene().keyList;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        drawScenePasses(gameScene().shaderList, sceneList, keyList, keyTaken);
+        gamePasses().drawScene(*player.camera, gameScene().shaderList, sceneList, keyList,
+                               keyTaken);
         GLboolean depthWrites = GL_FALSE;
         glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
         EXPECT_EQ(depthWrites, GL_TRUE);
         EXPECT_EQ(glIsEnabled(GL_STENCIL_TEST), GL_FALSE);
+        EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE);
         EXPECT_EQ(glIsEnabled(GL_BLEND), keyTaken ? GL_FALSE : GL_TRUE);
         GLint value = 0;
         glGetIntegerv(GL_DEPTH_FUNC, &value);

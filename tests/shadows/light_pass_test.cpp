@@ -23,10 +23,10 @@
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"
 #include "physics/camera.h"
+#include "physics/look_at_camera.h"
 #include "physics/physics_world.h"
 #include "shadows/shadow_programs.h"
 #include "support/gl_context.h"
-#include "support/look_at_camera.h"
 #include "support/process.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +39,7 @@ constexpr int viewSize = 160;
 constexpr float shadowMargin = 0.1f;
 
 // A camera fixed at a place and looking at a point; the frustum's shape needs a 60° view.
-using FixedCamera = test::LookAtCamera;
+using FixedCamera = LookAtCamera;
 
 struct Box {
     glm::vec3 min, max;
@@ -114,7 +114,8 @@ int gainAt(const Frame& lit, const Frame& ambient, int x, int y) {
     return std::max({int(a.r) - int(b.r), int(a.g) - int(b.g), int(a.b) - int(b.b)});
 }
 
-class LightPassTest : public ::testing::Test {
+// Every case runs on the reference path (every switch off) and with every switch on.
+class LightPassTest : public ::testing::TestWithParam<bool> {
 protected:
     // One window for the whole suite: every extra display connection is one more chance for a
     // busy X server to refuse it.
@@ -152,6 +153,7 @@ protected:
         shadowVolumeShader = std::make_shared<ExtendedShader>(
             "shadow_volume.vert", "shadow_volume.geom", "shadow_volume.frag");
         shaders = {texture, cel};
+        switches = GetParam() ? RenderSwitches::allOn() : RenderSwitches::allOff();
         ASSERT_TRUE(world.initPhysics()) << world.errorMessage;
         frustum.enabled = true;
     }
@@ -199,7 +201,7 @@ protected:
 
         Frame frame;
         if (lightPass) {
-            drawLightPass(shaders, scene);
+            drawLightPass(shaders, scene, camera, switches);
             frame.drawn = drawnLights;
             frame.culled = culledLights;
         }
@@ -266,14 +268,20 @@ protected:
     std::vector<std::shared_ptr<Shader>> shaders;
     PhysicsWorld world;
     std::vector<Model> scene;
+    RenderSwitches switches;
 };
 
 test::GlContext* LightPassTest::context = nullptr;
 
+INSTANTIATE_TEST_SUITE_P(Switches, LightPassTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "AllOn" : "AllOff";
+                         });
+
 const Box caster{{-1.0f, 2.0f, -1.0f}, {1.0f, 4.0f, 1.0f}};  // the box of shadow_box.fbx
 const glm::vec3 overhead(0.0f, 6.0f, 0.0f);
 
-TEST_F(LightPassTest, BoxShadowsTheFloorWhereItBlocksTheLightAndOnlyThere) {
+TEST_P(LightPassTest, BoxShadowsTheFloorWhereItBlocksTheLightAndOnlyThere) {
     load("shadow_box.fbx");
     ASSERT_EQ(scene[0].meshes.size(), 2u);
 
@@ -308,7 +316,7 @@ TEST_F(LightPassTest, BoxShadowsTheFloorWhereItBlocksTheLightAndOnlyThere) {
     EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
 }
 
-TEST_F(LightPassTest, FloorInsideTheVolumesOfTwoCastersStaysDark) {
+TEST_P(LightPassTest, FloorInsideTheVolumesOfTwoCastersStaysDark) {
     // Two boxes one above the other: where both shadows fall the stencil counts 2, not 0.
     load("shadow_pair.fbx");
     const Box low{{-0.8f, 1.2f, -0.8f}, {0.8f, 2.8f, 0.8f}};
@@ -323,7 +331,7 @@ TEST_F(LightPassTest, FloorInsideTheVolumesOfTwoCastersStaysDark) {
     EXPECT_GT(tally.lit, 5);
 }
 
-TEST_F(LightPassTest, MeshOutOfALightsRangeGetsNoLightAndCastsNoVolume) {
+TEST_P(LightPassTest, MeshOutOfALightsRangeGetsNoLightAndCastsNoVolume) {
     load("shadow_box.fbx");
     const FixedCamera camera({0.0f, 12.0f, 14.0f}, {0.0f, 0.0f, 0.0f});
     // A light sphere of radius 1 at (0, 6, 0): the box (centre 3 below, bounds radius 1.73) is
@@ -342,7 +350,7 @@ TEST_F(LightPassTest, MeshOutOfALightsRangeGetsNoLightAndCastsNoVolume) {
     EXPECT_LE(gainAt(lit, ambientOnly, top->x, top->y), 0) << "the out-of-range box was lit";
 }
 
-TEST_F(LightPassTest, CasterOutsideTheViewStillShadowsTheVisibleFloor) {
+TEST_P(LightPassTest, CasterOutsideTheViewStillShadowsTheVisibleFloor) {
     load("shadow_box.fbx");
     // Hanging just below the box and looking straight down: the box is above the eye.
     const FixedCamera camera({3.0f, 1.8f, 0.0f}, {3.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f});
@@ -357,7 +365,7 @@ TEST_F(LightPassTest, CasterOutsideTheViewStillShadowsTheVisibleFloor) {
     EXPECT_GT(tally.lit, 5);
 }
 
-TEST_F(LightPassTest, TwoLightsAddAndEachIsShadowedOnItsOwn) {
+TEST_P(LightPassTest, TwoLightsAddAndEachIsShadowedOnItsOwn) {
     load("shadow_box.fbx");
     const FixedCamera camera({0.0f, 12.0f, 14.0f}, {0.0f, 0.0f, 0.0f});
     const glm::vec3 left(-3.0f, 6.0f, 0.0f), right(3.0f, 6.0f, 0.0f);
@@ -395,7 +403,7 @@ TEST_F(LightPassTest, TwoLightsAddAndEachIsShadowedOnItsOwn) {
     EXPECT_GT(leftShadowLitByRight, 3);
 }
 
-TEST_F(LightPassTest, LightOutsideTheViewIsCountedCulledAndAddsNothing) {
+TEST_P(LightPassTest, LightOutsideTheViewIsCountedCulledAndAddsNothing) {
     load("shadow_box.fbx");
     const FixedCamera camera({0.0f, 12.0f, 14.0f}, {0.0f, 0.0f, 0.0f});
     // Far behind the eye: its sphere is wholly behind the near plane, though it would reach the
@@ -418,7 +426,7 @@ TEST_F(LightPassTest, LightOutsideTheViewIsCountedCulledAndAddsNothing) {
                                  mixed.pixels.size() * sizeof(test::Rgba)));
 }
 
-TEST_F(LightPassTest, PlaneNamedMeshIsLitButCastsNoShadow) {
+TEST_P(LightPassTest, PlaneNamedMeshIsLitButCastsNoShadow) {
     load("shadow_plane.fbx");
     ASSERT_EQ(scene[0].meshes.size(), 3u);
     const Box shelf{{-5.0f, 2.8f, -1.0f}, {-3.0f, 3.2f, 1.0f}};
@@ -477,7 +485,7 @@ GlState readState() {
     return s;
 }
 
-TEST_F(LightPassTest, LeavesTheDocumentedStateWithAndWithoutADrawnLight) {
+TEST_P(LightPassTest, LeavesTheDocumentedStateWithAndWithoutADrawnLight) {
     load("shadow_box.fbx");
     const FixedCamera camera({0.0f, 12.0f, 14.0f}, {0.0f, 0.0f, 0.0f});
     const PointLight behind = shadowLight({0.0f, 6.0f, 45.0f});
@@ -511,10 +519,11 @@ TEST_F(LightPassTest, LeavesTheDocumentedStateWithAndWithoutADrawnLight) {
         frustum.update(camera);
         lightSet.shadowLights = c.lights;
         disturb();
-        drawLightPass(shaders, scene);
+        drawLightPass(shaders, scene, camera, switches);
         const GlState s = readState();
 
         EXPECT_FALSE(s.stencilTest);
+        EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the light's rectangle must not stay on";
         EXPECT_TRUE(s.depthMask);
         EXPECT_FALSE(s.blend);
         EXPECT_EQ(s.blendEquation, GL_FUNC_ADD);

@@ -1,14 +1,12 @@
 // A camera placed and aimed directly, with the game's lens (60° vertical, square, near 0.1,
-// far 100), for tests and benchmarks that look at a scene from chosen places. It ignores keys and
-// the mouse. Header only: it needs the physics module's Camera.
+// far 100), for the frame harness and tests that look at a scene from chosen places. It ignores
+// keys and the mouse. Header only.
 #pragma once
 
 #include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "physics/camera.h"
-
-namespace test {
 
 class LookAtCamera : public Camera {
 public:
@@ -40,5 +38,3 @@ public:
     glm::vec3 toWorldDirection(float x, float y, float z) const override { return {x, y, z}; }
     void setPosition(float x, float y, float z) override { position = {x, y, z}; }
 };
-
-}  // namespace test

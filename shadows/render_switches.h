@@ -1,0 +1,46 @@
+// The switches of the frame's optimisations: each one can be turned off at run time, and with
+// every switch off the frame is drawn the plain way (the reference the picture tests compare
+// against). Every optimisation leaves the picture as it is, within rounding: it only skips work
+// whose result cannot be seen.
+#pragma once
+
+#include <array>
+
+struct RenderSwitches {
+    // Light pass, per light: the stencil clear, the shadow volumes and the lit meshes are
+    // scissored to the window rectangle the light's sphere projects to. A light adds nothing
+    // beyond the lit programs' fade radius (23 units), so nothing outside can change.
+    bool lightScissor = true;
+    // Ambient pass: only the glow lights whose sphere meets the view frustum are handed to the
+    // ambient program (a glow adds nothing beyond its radius either).
+    bool glowCulling = true;
+    // The level's textures sampled as plain RGBA texels instead of DXT blocks (decoded once,
+    // when the switch changes; app/texture_format.h).
+    bool uncompressedTextures = true;
+    // HUD: one glyph atlas and one draw per string (the text renderer's own switch).
+    bool hudAtlas = true;
+
+    // Every switch on: what the game runs.
+    static RenderSwitches allOn() { return RenderSwitches{}; }
+    // Every switch off: the reference path.
+    static RenderSwitches allOff() {
+        RenderSwitches s;
+        for (const Entry& entry : entries()) s.*entry.flag = false;
+        return s;
+    }
+
+    // The switches by name, for the harness's table and the tests.
+    struct Entry {
+        const char* name;
+        bool RenderSwitches::*flag;
+    };
+    static const std::array<Entry, 4>& entries() {
+        static const std::array<Entry, 4> list = {{
+            {"light scissor", &RenderSwitches::lightScissor},
+            {"glow culling", &RenderSwitches::glowCulling},
+            {"uncompressed textures", &RenderSwitches::uncompressedTextures},
+            {"HUD atlas", &RenderSwitches::hudAtlas},
+        }};
+        return list;
+    }
+};
