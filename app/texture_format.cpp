@@ -8,9 +8,10 @@ std::set<GLuint> texturesOf(const std::vector<std::vector<Model>*>& modelLists) 
     std::set<GLuint> names;
     for (const std::vector<Model>* models : modelLists) {
         for (const Model& model : *models) {
-            if (model.defaultTexture != 0) names.insert(model.defaultTexture);
+            if (model.defaultTexture && *model.defaultTexture != 0)
+                names.insert(*model.defaultTexture);
             for (const TextureCacheEntry& entry : model.textureCache) {
-                if (entry.textureId != 0) names.insert(entry.textureId);
+                if (entry.texture && *entry.texture != 0) names.insert(*entry.texture);
             }
         }
     }

@@ -270,7 +270,9 @@ TEST(HudFit, EveryLineLiesInsideTheWindowFromSmallToLarge) {
             }
         }
         // The timer, the culling panel, the door prompt and the title run past the right edge.
-        if (size == glm::ivec2(800, 800)) EXPECT_GE(moved, 4);
+        if (size == glm::ivec2(800, 800)) {
+            EXPECT_GE(moved, 4);
+        }
     }
 }
 

@@ -201,7 +201,7 @@ TEST_F(FramePicture, LightJustBehindAWall) {
 // Catches: a conversion that leaves the textures compressed (the picture test would then pass
 // without testing it), loses mipmap levels or texels, or cannot restore the loaded blocks.
 TEST_F(FramePicture, TexturesSwitchBetweenCompressedAndPlainKeepingEveryLevel) {
-    const GLuint texture = gameScene().sceneList.front().textureCache.front().textureId;
+    const GLuint texture = gameScene().sceneList.front().textureCache.front().texture->get();
     const auto levels = [&] {
         struct Level {
             GLint compressed = 0, width = 0;

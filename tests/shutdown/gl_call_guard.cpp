@@ -73,7 +73,7 @@ const LoadedGuard loadedGuards[] = {
     GUARD_LOADED(DisableVertexAttribArray), GUARD_LOADED(DrawArraysInstanced),
     GUARD_LOADED(EnableVertexAttribArray), GUARD_LOADED(GenBuffers), GUARD_LOADED(GenFramebuffers),
     GUARD_LOADED(GenQueries), GUARD_LOADED(GenRenderbuffers), GUARD_LOADED(GenVertexArrays),
-    GUARD_LOADED(GenerateMipmap), GUARD_LOADED(GetProgramInfoLog), GUARD_LOADED(GetProgramiv),
+    GUARD_LOADED(GenerateMipmap), GUARD_LOADED(GetCompressedTexImage), GUARD_LOADED(GetProgramInfoLog), GUARD_LOADED(GetProgramiv),
     GUARD_LOADED(GetShaderInfoLog), GUARD_LOADED(GetShaderiv), GUARD_LOADED(GetUniformLocation),
     GUARD_LOADED(IsShader), GUARD_LOADED(LinkProgram), GUARD_LOADED(ShaderSource),
     GUARD_LOADED(StencilOpSeparate), GUARD_LOADED(Uniform1f), GUARD_LOADED(Uniform1i),
@@ -124,8 +124,11 @@ GUARD_CORE(void, glEnable, (GLenum a), (a))
 GUARD_CORE(void, glGenTextures, (GLsizei a, GLuint* b), (a, b))
 GUARD_CORE(GLenum, glGetError, (void), ())
 GUARD_CORE(void, glGetIntegerv, (GLenum a, GLint* b), (a, b))
+GUARD_CORE(void, glGetTexImage, (GLenum a, GLint b, GLenum c, GLenum d, void* e), (a, b, c, d, e))
+GUARD_CORE(void, glGetTexLevelParameteriv, (GLenum a, GLint b, GLenum c, GLint* d), (a, b, c, d))
 GUARD_CORE(void, glPixelStorei, (GLenum a, GLint b), (a, b))
 GUARD_CORE(void, glPolygonMode, (GLenum a, GLenum b), (a, b))
+GUARD_CORE(void, glScissor, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))
 GUARD_CORE(void, glStencilFunc, (GLenum a, GLint b, GLuint c), (a, b, c))
 GUARD_CORE(void, glStencilMask, (GLuint a), (a))
 GUARD_CORE(void, glStencilOp, (GLenum a, GLenum b, GLenum c), (a, b, c))
