@@ -3,7 +3,9 @@
 
 Started by tools/soak.sh inside an X server (Xvfb). Starts the game from the repository root,
 sends random input to its window through xdotool (held movement keys, the space bar, relative
-mouse moves, F1, F2 and E), and samples the process every few seconds:
+mouse moves, F1, F2 and E), and samples the process every few seconds. Before each sample the
+view goes back to where the run started (F1 off, F2 to the spawn, the cursor movement undone), so
+every measured frame draws the same view:
 
 - resident memory (VmRSS of /proc/<pid>/status) and CPU time (/proc/<pid>/stat);
 - the frame time, measured with the game's own T key: T prints the camera position from inside
@@ -129,7 +131,35 @@ class Game:
         return second - start, (self.cpu_ns() - start_cpu) / 1e9
 
 
-def random_input(game, rng, held):
+# The vertical cursor movement the input keeps within, in pixels either way from where the run
+# started: the view's pitch stops at straight up and down (about 1000 pixels at the shipped
+# sensitivity), and a movement lost at that stop could not be undone.
+PITCH_ROOM = 500
+
+
+class View:
+    """What the random input did to the view since the last measured frame: the cursor movement
+    sent and whether the free camera (F1) is on, so that it can be undone."""
+
+    def __init__(self):
+        self.x = 0
+        self.y = 0
+        self.free_camera = False
+
+    def back_to_start(self, game):
+        """The player camera at the spawn looking as at the start of the run: F1 back if the free
+        camera is on, F2 (a new run at the spawn) and the cursor movement undone. Each measured
+        frame then draws the same view, whose cost does not depend on where the input wandered."""
+        if self.free_camera:
+            game.key("F1")
+            self.free_camera = False
+        game.key("F2")
+        if self.x or self.y:
+            game.xdotool("mousemove_relative", "--", str(-self.x), str(-self.y))
+        self.x = self.y = 0
+
+
+def random_input(game, rng, held, view):
     roll = rng.random()
     if roll < 0.45:
         key = rng.choice(MOVEMENT_KEYS)
@@ -140,10 +170,16 @@ def random_input(game, rng, held):
             game.xdotool("keydown", "--window", game.window, key)
             held.add(key)
     elif roll < 0.85:
-        game.xdotool("mousemove_relative", "--", str(rng.randint(-120, 120)),
-                     str(rng.randint(-60, 60)))
+        dx = rng.randint(-120, 120)
+        dy = max(-PITCH_ROOM - view.y, min(PITCH_ROOM - view.y, rng.randint(-60, 60)))
+        game.xdotool("mousemove_relative", "--", str(dx), str(dy))
+        view.x += dx
+        view.y += dy
     else:
-        game.key(rng.choice(COMMAND_KEYS))
+        key = rng.choice(COMMAND_KEYS)
+        game.key(key)
+        if key == "F1":
+            view.free_camera = not view.free_camera
 
 
 def check_memory_and_frames(samples, rss_limit_kb):
@@ -235,6 +271,7 @@ def main():
 
     samples = []  # (seconds since start, rss kB, cpu s, frame time s, frame cpu s)
     held = set()
+    view = View()
     failures = []
     end = started + args.minutes * 60.0
     next_sample = time.monotonic()
@@ -246,6 +283,7 @@ def main():
             for key in list(held):  # a measured frame without half-finished input
                 game.xdotool("keyup", "--window", game.window, key)
             held.clear()
+            view.back_to_start(game)
             frame = game.frame_time()
             if frame is None:
                 failures.append("the game stopped answering the T key (hang or crash)")
@@ -254,7 +292,7 @@ def main():
             samples.append(sample)
             print("t=%6.0fs rss=%7d kB cpu=%7.1fs frame=%.3fs (cpu %.3fs)" % sample, flush=True)
             next_sample = time.monotonic() + args.sample_seconds
-        random_input(game, rng, held)
+        random_input(game, rng, held, view)
         time.sleep(rng.uniform(0.05, 0.6))
 
     for key in held:
