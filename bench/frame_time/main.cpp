@@ -308,42 +308,29 @@ int main(int argc, char** argv) {
     std::vector<Setting> settingsList;
     const std::string ppmOn = ppmPrefix.empty() ? "" : ppmPrefix + "_on";
     const std::string ppmOff = ppmPrefix.empty() ? "" : ppmPrefix + "_off";
-    settingsList.push_back(
-        {"route, lit: every switch on", RenderSwitches::allOn(), true, Kind::route, ppmOn, {}});
-    for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
-        RenderSwitches switches = RenderSwitches::allOn();
-        switches.*entry.flag = false;
-        settingsList.push_back({std::string("route, lit: ") + entry.name + " off",
-                                switches,
-                                true,
+    // The route lit and without the light pass (the baseline): every switch on, each switch off
+    // alone, every switch off.
+    for (const bool lit : {true, false}) {
+        const std::string run = lit ? "route, lit: " : "route, baseline: ";
+        const std::string all = lit ? "route, lit: " : "route, baseline (no light pass): ";
+        settingsList.push_back({all + "every switch on",
+                                RenderSwitches::allOn(),
+                                lit,
                                 Kind::route,
-                                "",
+                                lit ? ppmOn : "",
+                                {}});
+        for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
+            RenderSwitches switches = RenderSwitches::allOn();
+            switches.*entry.flag = false;
+            settingsList.push_back({run + entry.name + " off", switches, lit, Kind::route, "", {}});
+        }
+        settingsList.push_back({all + "every switch off",
+                                RenderSwitches::allOff(),
+                                lit,
+                                Kind::route,
+                                lit ? ppmOff : "",
                                 {}});
     }
-    settingsList.push_back(
-        {"route, lit: every switch off", RenderSwitches::allOff(), true, Kind::route, ppmOff, {}});
-    settingsList.push_back({"route, baseline (no light pass): every switch on",
-                            RenderSwitches::allOn(),
-                            false,
-                            Kind::route,
-                            "",
-                            {}});
-    for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
-        RenderSwitches switches = RenderSwitches::allOn();
-        switches.*entry.flag = false;
-        settingsList.push_back({std::string("route, baseline: ") + entry.name + " off",
-                                switches,
-                                false,
-                                Kind::route,
-                                "",
-                                {}});
-    }
-    settingsList.push_back({"route, baseline (no light pass): every switch off",
-                            RenderSwitches::allOff(),
-                            false,
-                            Kind::route,
-                            "",
-                            {}});
     for (bool on : {true, false}) {
         const RenderSwitches switches = on ? RenderSwitches::allOn() : RenderSwitches::allOff();
         const std::string which = on ? "on" : "off";
