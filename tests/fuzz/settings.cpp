@@ -41,7 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Settings settings = loadSettings();
     std::cout.rdbuf(console);
 
-    if (printed.str().find("ERROR: Failed to load") != std::string::npos) {
+    // Only a line of its own counts: a refused value is echoed in its line, and the file may
+    // hold these very words (a value never holds a line break).
+    const std::string lines = "\n" + printed.str();
+    if (lines.find("\nERROR: Failed to load '") != std::string::npos) {
         std::fprintf(stderr, "an existing settings file was reported as unreadable\n");
         std::abort();
     }
