@@ -108,22 +108,6 @@ Game& game() {
     return instance;
 }
 
-// The game leaves GL objects to the end of the context; the fuzzer must not.
-void releaseGl(const Model& model) {
-    for (const std::shared_ptr<Mesh>& mesh : model.meshes) {
-        const GLuint arrays[] = {mesh->vertexArray, mesh->adjacencyVertexArray};
-        glDeleteVertexArrays(2, arrays);
-        const GLuint buffers[] = {
-            mesh->positionBuffer, mesh->normalBuffer,         mesh->uvBuffer,
-            mesh->indexBuffer,    mesh->adjacencyIndexBuffer, mesh->adjacencyPositionBuffer};
-        glDeleteBuffers(6, buffers);
-    }
-    for (const TextureCacheEntry& entry : model.textureCache) {
-        glDeleteTextures(1, &entry.textureId);
-    }
-    glDeleteTextures(1, &model.defaultTexture);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -138,8 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PhysicsWorld world;
     if (!world.initPhysics()) fail(world.errorMessage.c_str());
     {
+        // Its GL objects go with it at the end of the block.
         StaticModel level("fuzz.fbx", glm::vec3(0.0f), g.shaders, world, g.frustum);
-        releaseGl(level);
     }
     {
         ObstacleContext obstacles(*world.collisionWorld);
@@ -149,7 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (float deltaTime : {0.0f, 1.0f / 60.0f, 0.5f, 20.0f, 1.0f / 30.0f}) {
             platforms.animate(deltaTime);
         }
-        releaseGl(platforms);
     }
     loadLights("fuzz.fbx");
     lightSet = LightSet();
