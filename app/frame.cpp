@@ -62,6 +62,8 @@ void drawAmbientPass(std::vector<Model>& models) {
 }
 
 void FramePasses::applyTextureSwitch(std::vector<Model>& sceneList, std::vector<Model>& keyList) {
+    // Called every frame: only a change of the switch touches the textures (or builds the list).
+    if (switches.uncompressedTextures == textureFormats.uncompressed()) return;
     textureFormats.set(switches.uncompressedTextures, {&sceneList, &keyList});
 }
 
