@@ -47,6 +47,16 @@ bool aboveZero(double v) {
 bool notZero(double v) {
     return std::isfinite(v) && v != 0.0;
 }
+// Multisampling takes a power of two; 0 turns it off (1 sample draws the same as none).
+bool sampleCount(double v) {
+    return v == 0.0 || v == 1.0 || v == 2.0 || v == 4.0 || v == 8.0;
+}
+bool renderScale(double v) {
+    return std::isfinite(v) && v >= 0.25 && v <= 1.0;
+}
+bool frameRate(double v) {
+    return v >= 10.0 && v <= 240.0;
+}
 // Half the angle must stay below a right angle, or the projection turns the picture over.
 bool fieldOfView(double v) {
     return std::isfinite(v) && v > 0.0 && v < M_PI;
@@ -89,6 +99,18 @@ const Key keys[] = {
     {"controls", "invert_y", Kind::Boolean, "true or false", anyValue,
      [](const Settings& s) -> std::optional<double> { return s.invert_y; },
      [](Settings& s, double v) { s.invert_y = v != 0.0; }},
+    {"graphics", "antialiasing", Kind::Integer, "0 (off) or a power of two up to 8", sampleCount,
+     [](const Settings& s) -> std::optional<double> { return s.antialiasing; },
+     [](Settings& s, double v) { s.antialiasing = static_cast<int>(v); }},
+    {"graphics", "render_scale", Kind::Real, "a number from 0.25 to 1", renderScale,
+     [](const Settings& s) -> std::optional<double> { return s.render_scale; },
+     [](Settings& s, double v) { s.render_scale = static_cast<float>(v); }},
+    {"graphics", "dynamic_resolution", Kind::Boolean, "true or false", anyValue,
+     [](const Settings& s) -> std::optional<double> { return s.dynamic_resolution; },
+     [](Settings& s, double v) { s.dynamic_resolution = v != 0.0; }},
+    {"graphics", "target_fps", Kind::Integer, "a whole number from 10 to 240", frameRate,
+     [](const Settings& s) -> std::optional<double> { return s.target_fps; },
+     [](Settings& s, double v) { s.target_fps = static_cast<int>(v); }},
 };
 
 size_t keyIndex(const char* name) {

@@ -1,4 +1,4 @@
-// The user settings (sections window, camera and controls), read once at start-up before anything
+// The user settings (sections window, camera, controls and graphics), read once at start-up before anything
 // else: the shipped assets/settings.ini, then the player's own file, whose keys override the
 // shipped ones key by key. The game never writes either file.
 //
@@ -30,6 +30,10 @@ struct Settings {
     float far = 100.0f;         // far clipping plane distance
     float sensitivity = 1.5f;   // mouse-look sensitivity; the camera gets it divided by 1000
     bool invert_y = false;      // moving the mouse down tilts the view up
+    int antialiasing = 4;       // samples of the scene target: 0 (off) or 2, 4, 8
+    float render_scale = 1.0f;  // the largest scale of the scene target, 0.25 to 1
+    bool dynamic_resolution = true;  // lower scale and samples to hold target_fps
+    int target_fps = 30;             // the frame rate dynamic resolution holds, 10 to 240
 };
 
 // Where the game looks for its shipped settings, relative to the working directory.

@@ -86,6 +86,10 @@ void expectSame(const Settings& s, const Settings& expected) {
     EXPECT_FLOAT_EQ(s.far, expected.far);
     EXPECT_FLOAT_EQ(s.sensitivity, expected.sensitivity);
     EXPECT_EQ(s.invert_y, expected.invert_y);
+    EXPECT_EQ(s.antialiasing, expected.antialiasing);
+    EXPECT_FLOAT_EQ(s.render_scale, expected.render_scale);
+    EXPECT_EQ(s.dynamic_resolution, expected.dynamic_resolution);
+    EXPECT_EQ(s.target_fps, expected.target_fps);
     EXPECT_FLOAT_EQ(brightness, expected.brightness);  // published process-wide
 }
 
@@ -101,7 +105,9 @@ TEST_F(SettingsFiles, ShippedFilesAndTheValuesTheyGive) {
         {"every key",
          "[window]\nwidth = 1024\nheight = 768\nrefresh_rate = 144\nfullscreen = true\n"
          "brightness = 1.5\nvsync = true\n[camera]\nfov = 0.9\nnear = 0.5\nfar = 250\n"
-         "[controls]\nsensitivity = 2.25\ninvert_y = true\n",
+         "[controls]\nsensitivity = 2.25\ninvert_y = true\n"
+         "[graphics]\nantialiasing = 8\nrender_scale = 0.5\ndynamic_resolution = off\n"
+         "target_fps = 60\n",
          with([](Settings& s) {
              s.width = 1024;
              s.height = 768;
@@ -114,6 +120,10 @@ TEST_F(SettingsFiles, ShippedFilesAndTheValuesTheyGive) {
              s.far = 250.0f;
              s.sensitivity = 2.25f;
              s.invert_y = true;
+             s.antialiasing = 8;
+             s.render_scale = 0.5f;
+             s.dynamic_resolution = false;
+             s.target_fps = 60;
          }),
          ""},
         {"yes", "[window]\nfullscreen = yes\n", with([](Settings& s) { s.fullscreen = true; }), ""},
@@ -147,6 +157,14 @@ TEST_F(SettingsFiles, ShippedFilesAndTheValuesTheyGive) {
              s.height = 16384;
              s.refresh_rate = 1;
              s.brightness = 0.0f;
+         }),
+         ""},
+        {"the graphics limits themselves work",
+         "[graphics]\nantialiasing = 0\nrender_scale = 0.25\ntarget_fps = 240\n",
+         with([](Settings& s) {
+             s.antialiasing = 0;
+             s.render_scale = 0.25f;
+             s.target_fps = 240;
          }),
          ""},
         {"a negative sensitivity inverts the look and is kept", "[controls]\nsensitivity = -1.5\n",
@@ -221,6 +239,27 @@ TEST_F(SettingsFiles, ValuesThatCannotWorkTakeTheirDefaultWithOneLine) {
          "[controls] sensitivity = 0 # (needs a number other than 0). Using the default 1.5"},
         {"[controls]\nsensitivity = -inf\n",
          "[controls] sensitivity = -inf # (needs a number other than 0). Using the default 1.5"},
+        {"[graphics]\nantialiasing = 3\n",
+         "[graphics] antialiasing = 3 # (needs 0 (off) or a power of two up to 8). Using the "
+         "default 4"},
+        {"[graphics]\nantialiasing = 16\n",
+         "[graphics] antialiasing = 16 # (needs 0 (off) or a power of two up to 8). Using the "
+         "default 4"},
+        {"[graphics]\nantialiasing = -4\n",
+         "[graphics] antialiasing = -4 # (needs 0 (off) or a power of two up to 8). Using the "
+         "default 4"},
+        {"[graphics]\nrender_scale = 0.2\n",
+         "[graphics] render_scale = 0.2 # (needs a number from 0.25 to 1). Using the default 1"},
+        {"[graphics]\nrender_scale = 1.5\n",
+         "[graphics] render_scale = 1.5 # (needs a number from 0.25 to 1). Using the default 1"},
+        {"[graphics]\nrender_scale = nan\n",
+         "[graphics] render_scale = nan # (needs a number from 0.25 to 1). Using the default 1"},
+        {"[graphics]\ntarget_fps = 9\n",
+         "[graphics] target_fps = 9 # (needs a whole number from 10 to 240). Using the default "
+         "30"},
+        {"[graphics]\ntarget_fps = 241\n",
+         "[graphics] target_fps = 241 # (needs a whole number from 10 to 240). Using the default "
+         "30"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
