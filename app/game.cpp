@@ -127,7 +127,7 @@ void updateFrame(double frameSeconds, const KeyState& input) {
 
 void simulateFrame(double frameSeconds, const KeyState& input) {
     const int steps = scene.simulation.take(frameSeconds);
-    const float step = physicsWorld.stepLength;
+    const auto step = static_cast<float>(scene.simulation.stepLength);
     const bool playing = !gameState.escaped;
 
     if (playing) {
