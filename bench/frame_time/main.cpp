@@ -39,6 +39,7 @@
 #include "app/frame_route.h"
 #include "app/game.h"
 #include "app/game_process.h"
+#include "app/game_scene.h"
 #include "app/game_state.h"
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"

@@ -23,6 +23,7 @@
 #include "app/frame_clock.h"
 #include "app/game.h"
 #include "app/game_flow.h"
+#include "app/game_scene.h"
 #include "app/game_state.h"
 #include "app/key_commands.h"
 #include "lighting/frustum.h"

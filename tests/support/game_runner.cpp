@@ -14,6 +14,7 @@
 #include "app/application.h"
 #include "app/game.h"
 #include "app/game_process.h"
+#include "app/game_scene.h"
 #include "lighting/frustum.h"
 #include "overlay/text_renderer.h"
 #include "physics/camera.h"
