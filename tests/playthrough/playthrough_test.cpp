@@ -171,6 +171,7 @@ class PlaythroughAtRate : public Playthrough, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         Playthrough::SetUp();
+        if (HasFatalFailure()) return;  // the game did not start: nothing below exists
         lengths = std::make_unique<FrameLengths>(GetParam());
         route = std::make_unique<test::ClimbRoute>([this] { return climbFrame(); },
                                                    *gameScene().movingPlatforms);
