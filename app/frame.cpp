@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "physics/camera.h"
 #include "shadows/light_pass.h"
 #include "shadows/shadow_programs.h"
 

@@ -17,10 +17,10 @@
 #include "app/texture_format.h"
 #include "framework/shader.h"
 #include "lighting/point_light.h"
-#include "physics/camera.h"
 #include "scene/model.h"
-#include "shadows/light_pass.h"
 #include "shadows/render_switches.h"
+
+class Camera;
 
 // The process-wide scene programs, built once by the game start-up; empty before it. The fifth,
 // the shadow-volume program, lives with the light pass (shadows/shadow_programs.h).

@@ -2,6 +2,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include "app/game_state.h"
+
 namespace {
 
 ClockSource clockSource = nullptr;
@@ -16,8 +18,9 @@ double clockNow() {
     return clockSource != nullptr ? clockSource() : glfwGetTime();
 }
 
-void markFrameEnd(GameState& state) {
+double markFrameEnd(GameState& state) {
     const double now = clockNow();
     state.deltaTime = now - state.frameTime;
     state.frameTime = now;
+    return state.deltaTime;
 }

@@ -3,7 +3,7 @@
 // frame times to 3.9 ms after about nine hours; a double keeps microseconds for years.
 #pragma once
 
-#include "app/game_state.h"
+struct GameState;
 
 // A function that reads a clock in seconds.
 using ClockSource = double (*)();
@@ -13,6 +13,7 @@ void setClockSource(ClockSource source);
 // The present reading of the frame loop's clock.
 double clockNow();
 
-// Ends a frame at the clock's present reading: its length since the previous end goes into
-// `deltaTime`, the reading into `frameTime`.
-void markFrameEnd(GameState& state);
+// Ends a frame at the clock's present reading: returns its length since the previous end, which
+// the frame loop hands to the next frame, and records the length in `deltaTime` and the reading
+// in `frameTime` (the run timer reads the latter).
+double markFrameEnd(GameState& state);

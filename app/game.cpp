@@ -10,8 +10,10 @@
 #include "app/frame_clock.h"
 #include "app/frame_time_average.h"
 #include "app/game_flow.h"
+#include "app/game_scene.h"
 #include "app/game_state.h"
 #include "app/hud.h"
+#include "app/settings.h"
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"
 #include "overlay/text_renderer.h"
@@ -127,7 +129,7 @@ void updateFrame(double frameSeconds, const KeyState& input) {
 
 void simulateFrame(double frameSeconds, const KeyState& input) {
     const int steps = scene.simulation.take(frameSeconds);
-    const float step = physicsWorld.stepLength;
+    const auto step = static_cast<float>(scene.simulation.stepLength);
     const bool playing = !gameState.escaped;
 
     if (playing) {

@@ -2,17 +2,14 @@
 // (physics step, player step walking, platform animation, and the frame's share: mouse look,
 // frustum, the flames' test and step, the listener), and a frame at the cap of 60 steps, which a
 // stalled frame runs. Needs a display for the game's start-up (the virtual X server serves).
-#include <GL/glew.h>  // before GLFW
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <iostream>
-#include <set>
 
-#include "app/application.h"
 #include "app/game.h"
+#include "app/game_process.h"
 #include "app/settings.h"
 #include "physics/key_state.h"
 #include "physics/physics_world.h"
@@ -26,28 +23,27 @@ public:
     glm::ivec2 cursorPosition() const override { return {400, 300}; }
 };
 
-// The game started once for every benchmark of the program, in a hidden window.
+// The game started once for every benchmark of the program, in a hidden window, and shut down
+// at exit.
 class StartedGame {
 public:
     StartedGame() {
         setenv("ALSOFT_DRIVERS", "null", 1);
-        if (chdir(UMBRA_SOURCE_DIR) != 0 || !glfwInit()) return;
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-        window = glfwCreateWindow(400, 400, "bench", nullptr, nullptr);
-        if (window == nullptr) return;
-        glfwMakeContextCurrent(window);
-        glewExperimental = GL_TRUE;
-        if (glewInit() != GLEW_OK) return;
-        glGetError();
-        setFixedGlState();
+        if (chdir(UMBRA_SOURCE_DIR) != 0) return;
         Settings settings;
         settings.width = settings.height = 400;
-        started = startGame(window, settings);
+        WindowOptions window;
+        window.width = window.height = 400;
+        window.samples = 0;
+        window.visible = false;
+        window.title = "bench";
+        started = startGameProcess(settings, window) != nullptr;
     }
-    GLFWwindow* window = nullptr;
+    ~StartedGame() {
+        if (started) shutdownGameProcess();
+    }
+    StartedGame(const StartedGame&) = delete;
+    StartedGame& operator=(const StartedGame&) = delete;
     bool started = false;
 };
 

@@ -2,8 +2,11 @@
 // static collision meshes, a ground plane at y = 0, the moving platforms' box obstacles and the
 // controller manager of the player's capsule. Nothing in it is simulated: the world has zero
 // gravity and no dynamic bodies, and the capsule moves kinematically through sweep and contact
-// queries (character_controller.h). The world is stepped at a fixed 1/60 s, at most one step
-// per frame; the rest of the frame time waits in `stepAccumulator`.
+// queries (character_controller.h). The world steps at a fixed `stepLength` (1/60 s) by the rule
+// of `stepPhysics`: the time it is given gathers in `stepAccumulator`, and a call takes at most
+// one step. The game's fixed-step clock (app/fixed_step.h) decides how many steps a frame runs
+// and hands the world one `stepLength` for each, so every call from the game takes exactly one
+// step and leaves the accumulator at 0: the backlog of a slow frame waits in that clock.
 #pragma once
 
 #include <cstdint>
@@ -73,8 +76,8 @@ public:
     // controller manager and the ground plane, in that order. On failure returns false with
     // `errorMessage` naming the failed step ("... failed!").
     bool initPhysics();
-    // Adds deltaTime to the accumulator and takes one fixed step when a whole step has gathered,
-    // whatever the backlog: a slow frame never triggers catch-up work.
+    // Adds deltaTime to the accumulator and takes one fixed step when a whole step has gathered;
+    // at most one step per call, whatever the backlog.
     void stepPhysics(float deltaTime);
     // Releases the controllers, every collision object and the world. Safe to call twice.
     void releasePhysics();
@@ -96,7 +99,7 @@ public:
     std::unique_ptr<btCollisionWorld> collisionWorld;
     std::unique_ptr<ControllerManager> controllerManager;
 
-    float stepAccumulator = 0.0f;     // frame time not yet stepped, seconds
+    float stepAccumulator = 0.0f;     // time given to stepPhysics not yet stepped, seconds
     float stepLength = 1.0f / 60.0f;  // fixed step, seconds
     std::uint64_t stepCount = 0;      // steps taken since start-up
     std::string errorMessage;         // why initPhysics failed

@@ -26,7 +26,7 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1
 export LSAN_OPTIONS="suppressions=$root/tests/asan/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
-run_tests=(ctest --test-dir "$build" --output-on-failure -j2)
+run_tests=(ctest --test-dir "$build" --output-on-failure --no-tests=error -j2)
 if [ "${UMBRA_SANITIZE_ALL:-0}" != 1 ]; then
     run_tests+=(-LE whole-game)
 fi

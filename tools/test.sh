@@ -7,7 +7,7 @@ tools/setup.sh
 build=${UMBRA_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 cmake --build "$build"
-run_tests=(ctest --test-dir "$build" --output-on-failure -j2)
+run_tests=(ctest --test-dir "$build" --output-on-failure --no-tests=error -j2)
 # -noreset: by default the X server resets whenever its last client leaves, and a test connecting
 # during that reset (ctest runs two at a time) is refused; it also makes every connection slow.
 if [ -z "${DISPLAY:-}" ]; then

@@ -31,15 +31,16 @@
 #include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/application.h"
 #include "app/frame.h"
 #include "app/frame_route.h"
 #include "app/game.h"
+#include "app/game_process.h"
+#include "app/game_scene.h"
 #include "app/game_state.h"
-#include "framework/framework.h"
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"
 #include "physics/key_state.h"
@@ -236,80 +237,66 @@ void printTable(const std::vector<Row>& rows, const Run& reference) {
     std::fflush(stdout);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Arguments {
     int frames = 120;
     std::string ppmPrefix;
+};
+
+Arguments parseArguments(int argc, char** argv) {
+    Arguments arguments;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--ppm") == 0 && i + 1 < argc) {
-            ppmPrefix = std::filesystem::absolute(argv[++i]).string();
+            arguments.ppmPrefix = std::filesystem::absolute(argv[++i]).string();
         } else {
-            frames = std::max(2, std::atoi(argv[i]));
+            arguments.frames = std::max(2, std::atoi(argv[i]));
         }
     }
+    return arguments;
+}
+
+// The game process on the harness's window, swapping without waiting for the display; nullptr
+// after a failed start-up, whose lines then go to standard error.
+GLFWwindow* startHarness() {
     std::filesystem::current_path(UMBRA_SOURCE_DIR);
-
-    if (!glfwInit()) {
-        std::cerr << "ERROR: no display (run under xvfb-run)" << std::endl;
-        return 1;
-    }
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_SAMPLES, 4);
-    GLFWwindow* window = glfwCreateWindow(windowSize, windowSize, "frame time", nullptr, nullptr);
-    if (!window) {
-        std::cerr << "ERROR: could not open an OpenGL 4.3 window" << std::endl;
-        glfwTerminate();
-        return 1;
-    }
-    glfwMakeContextCurrent(window);
-    glfwSwapInterval(0);
-    glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK) {
-        std::cerr << "ERROR: glewInit failed" << std::endl;
-        return 1;
-    }
-    glGetError();
-    if (!InitFramework()) {
-        std::cerr << "ERROR: framework start-up failed" << std::endl;
-        return 1;
-    }
-    setFixedGlState();
-
-    // The loaders print a line per mesh; keep the report readable.
-    std::cout.setstate(std::ios::failbit);
     Settings settings;
     settings.width = windowSize;
     settings.height = windowSize;
-    const bool started = startGame(window, settings);
-    std::cout.clear();
-    if (!started) return 1;
+    settings.vsync = false;
+    WindowOptions options;
+    options.width = windowSize;
+    options.height = windowSize;
+    options.title = "frame time";
+    // The loaders print a line per mesh; keep the report readable.
+    std::ostringstream startupLines;
+    std::streambuf* const standardOutput = std::cout.rdbuf(startupLines.rdbuf());
+    GLFWwindow* window = startGameProcess(settings, options);
+    std::cout.rdbuf(standardOutput);
+    if (window == nullptr) std::cerr << startupLines.str() << std::flush;
+    return window;
+}
 
-    std::printf("%zu shadow lights, %zu glow lights, %dx%d 4x MSAA, %s, %d frames a run\n",
-                lightSet.shadowLights.size(), lightSet.glowLights.size(), windowSize, windowSize,
-                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), frames);
+// Every setting is timed in the same frames, one after the other: whatever else the machine
+// does then weighs on all of them alike.
+enum class Kind { route, spawnScene, spawn, wholeRoute };
+struct Setting {
+    std::string name;
+    RenderSwitches switches;
+    bool lightPass = true;
+    Kind kind = Kind::route;
+    std::string ppm;
+    Run run;
+};
 
-    FramePasses& passes = gamePasses();
-
-    // Every setting is timed in the same frames, one after the other: whatever else the machine
-    // does then weighs on all of them alike.
-    enum class Kind { route, spawnScene, spawn, wholeRoute };
-    struct Setting {
-        std::string name;
-        RenderSwitches switches;
-        bool lightPass = true;
-        Kind kind = Kind::route;
-        std::string ppm;
-        Run run;
-    };
+// The rows of the table, in order: the route lit and without the light pass (the baseline), each
+// with every switch on, each switch off alone and every switch off; then, with every switch on
+// and with every switch off, the scene passes alone at the spawn and the whole game frame at the
+// spawn and along the route. The lit all-on and all-off route runs write pictures under
+// `ppmPrefix` when it is not empty.
+std::vector<Setting> harnessRows(const std::string& ppmPrefix) {
     std::vector<Setting> settingsList;
     const std::string ppmOn = ppmPrefix.empty() ? "" : ppmPrefix + "_on";
     const std::string ppmOff = ppmPrefix.empty() ? "" : ppmPrefix + "_off";
-    // The route lit and without the light pass (the baseline): every switch on, each switch off
-    // alone, every switch off.
     for (const bool lit : {true, false}) {
         const std::string run = lit ? "route, lit: " : "route, baseline: ";
         const std::string all = lit ? "route, lit: " : "route, baseline (no light pass): ";
@@ -353,7 +340,24 @@ int main(int argc, char** argv) {
                                 "",
                                 {}});
     }
+    return settingsList;
+}
 
+// The picture file of route frame `i`, when a waypoint is passed in it and the row writes them.
+std::string ppmPathAt(const Setting& setting, int i, int frames) {
+    std::string ppm;
+    if (i >= 0 && !setting.ppm.empty()) {
+        for (size_t k = 0; k < frameRoute.size(); ++k) {
+            if (waypointFrame(k, frames) == i) ppm = setting.ppm + "_" + std::to_string(k) + ".ppm";
+        }
+    }
+    return ppm;
+}
+
+// Times every row in `frames` frames after a warm-up, the rows taking turns frame by frame; the
+// player is back at the spawn view and the light pass on afterwards.
+void runRows(GLFWwindow* window, std::vector<Setting>& settingsList, int frames) {
+    FramePasses& passes = gamePasses();
     const Waypoint spawn = {player.camera->getPosition(),
                             player.camera->getPosition() + glm::vec3(0.0f, -0.2f, -1.0f)};
     const int warmUp = std::max(2, frames / 10);
@@ -366,13 +370,7 @@ int main(int argc, char** argv) {
             applyGameTextureSwitch();
             Run scratch;
             Run& run = i < 0 ? scratch : setting.run;
-            std::string ppm;
-            if (i >= 0 && !setting.ppm.empty()) {
-                for (size_t k = 0; k < frameRoute.size(); ++k) {
-                    if (waypointFrame(k, frames) == i)
-                        ppm = setting.ppm + "_" + std::to_string(k) + ".ppm";
-                }
-            }
+            const std::string ppm = ppmPathAt(setting, i, frames);
             switch (setting.kind) {
                 case Kind::route:
                     routeFrame(window, at, run, ppm);
@@ -393,17 +391,23 @@ int main(int argc, char** argv) {
     }
     aimPlayer(spawn.eye, spawn.target);
     passes.lightPass = true;
+}
 
+// The table of every row and the lit route's ratio to its baseline.
+void reportRows(const std::vector<Setting>& settingsList) {
     std::vector<Row> rows;
     for (const Setting& setting : settingsList) rows.push_back({setting.name, setting.run});
     const Run& allOn = settingsList[0].run;
-    const Run& allOff = settingsList[RenderSwitches::entries().size() + 1].run;
     const Run& baseline = settingsList[RenderSwitches::entries().size() + 2].run;
     std::printf("\n");
     printTable(rows, allOn);
     std::printf("\nlit / baseline (every switch on): %.2f wall clock, %.2f CPU time\n",
                 allOn.median() / baseline.median(), allOn.cpuMedian() / baseline.cpuMedian());
+}
 
+// The passes one by one, timed along the route with every switch on and with every switch off.
+void reportPasses(GLFWwindow* window, int frames) {
+    FramePasses& passes = gamePasses();
     const char* passNames[] = {"uniforms", "ambient", "light", "key"};
     for (bool on : {true, false}) {
         passes.switches = on ? RenderSwitches::allOn() : RenderSwitches::allOff();
@@ -415,6 +419,12 @@ int main(int argc, char** argv) {
                         percentile(timed[p], 0.5), percentile(timed[p], 0.99));
         }
     }
+}
+
+// The light and mesh counters of the lit route with every switch on and every switch off.
+void reportCounters(const std::vector<Setting>& settingsList) {
+    const Run& allOn = settingsList[0].run;
+    const Run& allOff = settingsList[RenderSwitches::entries().size() + 1].run;
     for (const auto& [name, run] :
          {std::pair{"every switch on", allOn}, std::pair{"every switch off", allOff}}) {
         const double n = double(std::max<size_t>(run.frameMs.size(), 1));
@@ -425,12 +435,25 @@ int main(int argc, char** argv) {
             run.culledMeshes / n);
     }
     std::fflush(stdout);
+}
 
-    shutdownGameScene();
-    ShutdownFramework();
-    shutdownGamePhysics();
-    glfwDestroyWindow(window);
-    glfwTerminate();
-    shutdownGameCamera();
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Arguments arguments = parseArguments(argc, argv);
+    GLFWwindow* window = startHarness();
+    if (window == nullptr) return 1;
+
+    std::printf("%zu shadow lights, %zu glow lights, %dx%d 4x MSAA, %s, %d frames a run\n",
+                lightSet.shadowLights.size(), lightSet.glowLights.size(), windowSize, windowSize,
+                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), arguments.frames);
+
+    std::vector<Setting> rows = harnessRows(arguments.ppmPrefix);
+    runRows(window, rows, arguments.frames);
+    reportRows(rows);
+    reportPasses(window, arguments.frames);
+    reportCounters(rows);
+
+    shutdownGameProcess();
     return 0;
 }

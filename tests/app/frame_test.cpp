@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "physics/camera.h"
 #include "support/gl_context.h"
 
 namespace {

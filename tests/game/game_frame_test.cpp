@@ -12,6 +12,7 @@
 #include "app/frame.h"
 #include "app/game.h"
 #include "app/game_flow.h"
+#include "app/game_scene.h"
 #include "app/game_state.h"
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"

@@ -23,6 +23,7 @@
 #include "app/frame_clock.h"
 #include "app/game.h"
 #include "app/game_flow.h"
+#include "app/game_scene.h"
 #include "app/game_state.h"
 #include "app/key_commands.h"
 #include "lighting/frustum.h"
@@ -170,6 +171,7 @@ class PlaythroughAtRate : public Playthrough, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         Playthrough::SetUp();
+        if (HasFatalFailure()) return;  // the game did not start: nothing below exists
         lengths = std::make_unique<FrameLengths>(GetParam());
         route = std::make_unique<test::ClimbRoute>([this] { return climbFrame(); },
                                                    *gameScene().movingPlatforms);

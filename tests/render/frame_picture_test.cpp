@@ -21,6 +21,7 @@
 #include "app/frame.h"
 #include "app/frame_route.h"
 #include "app/game.h"
+#include "app/game_scene.h"
 #include "app/settings.h"
 #include "framework/framework.h"
 #include "lighting/frustum.h"

@@ -8,10 +8,13 @@
 #include <memory>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include "app/application.h"
 #include "app/game.h"
+#include "app/game_process.h"
+#include "app/game_scene.h"
 #include "lighting/frustum.h"
 #include "overlay/text_renderer.h"
 #include "physics/camera.h"
@@ -222,17 +225,32 @@ void clearBuffers() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
+// The game process started on a hidden size x size window; what it printed goes to `output`.
+GLFWwindow* startGameWindow(int size, const Settings& settings, std::string& output) {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    // Several virtual X servers started at once on a busy machine can race for a display
+    // number, and a connection then fails now and again; a few retries absorb that. The game's
+    // own glfwInit then finds GLFW running.
+    for (int attempt = 0; attempt < 5 && glfwInit() != GLFW_TRUE; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    WindowOptions window;
+    window.width = window.height = size;
+    window.visible = false;
+    window.title = "test";
+    ::testing::internal::CaptureStdout();
+    GLFWwindow* started = startGameProcess(settings, window);
+    output = ::testing::internal::GetCapturedStdout();
+    return started;
+}
+
 }  // namespace
 
 InProcessGame::InProcessGame(int size) : InProcessGame(size, squareWindow(size)) {}
 
-InProcessGame::InProcessGame(int size, const Settings& settings) : gl(size, size) {
-    setenv("ALSOFT_DRIVERS", "null", 1);
-    if (!gl.ok()) return;
-    setFixedGlState();
-    ::testing::internal::CaptureStdout();
-    started = startGame(gl.window, settings);
-    startupOutput = ::testing::internal::GetCapturedStdout();
+InProcessGame::InProcessGame(int size, const Settings& settings)
+    : gl(startGameWindow(size, settings, startupOutput), size, size) {
+    started = gl.ok();
     if (!started) return;
     start.game = gameState;
     start.showHelp = textRenderer.showHelp;
@@ -246,10 +264,7 @@ InProcessGame::InProcessGame(int size, const Settings& settings) : gl(size, size
 }
 
 InProcessGame::~InProcessGame() {
-    if (!started) return;
-    shutdownGameScene();
-    shutdownGamePhysics();
-    shutdownGameCamera();
+    if (started) shutdownGameProcess();
 }
 
 void InProcessGame::frame(double deltaTime) {

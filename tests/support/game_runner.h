@@ -113,13 +113,13 @@ ChildResult runGame(const TempDir& dir, std::vector<std::string> environment,
 // the repository's) on a real window and context.
 class InProcessGame {
 public:
-    // Runs the game's start-up on a size x size window with the settings of a size x size window;
-    // music and torches play into OpenAL Soft's silent device. What start-up printed is kept in
-    // `startupOutput`.
+    // Runs the game process's start-up (app/game_process.h) on a hidden size x size window with
+    // the settings of a size x size window; music and torches play into OpenAL Soft's silent
+    // device. What start-up printed is kept in `startupOutput`.
     explicit InProcessGame(int size);
     // The same with the given settings as they are.
     InProcessGame(int size, const Settings& settings);
-    // Shut-down in the entry's order, while the context still exists.
+    // The game process's shut-down, as the entry runs it.
     ~InProcessGame();
     InProcessGame(const InProcessGame&) = delete;
     InProcessGame& operator=(const InProcessGame&) = delete;
@@ -136,9 +136,9 @@ public:
     // the fixed GL state, the window's close flag; and no debug messages kept.
     void restoreStart();
 
+    std::string startupOutput;
     GlContext gl;
     bool started = false;
-    std::string startupOutput;
 
 private:
     struct StartState {

@@ -56,7 +56,15 @@ GlContext::GlContext(int width, int height, int samples) : width(width), height(
     glViewport(0, 0, width, height);
 }
 
+GlContext::GlContext(GLFWwindow* gameWindow, int width, int height)
+    : window(gameWindow), width(width), height(height), ownsWindow(false) {
+    if (!window) return;
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    glDebugMessageCallback(collectDebugMessage, &debugMessages);
+}
+
 GlContext::~GlContext() {
+    if (!ownsWindow) return;
     if (window) {
         glDebugMessageCallback(nullptr, nullptr);
         glfwDestroyWindow(window);

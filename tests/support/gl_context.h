@@ -23,6 +23,10 @@ public:
     // Creates the window and context, makes it current and loads the entry points. Fails the
     // calling test (through ADD_FAILURE) when no context can be made.
     explicit GlContext(int width = 64, int height = 64, int samples = 4);
+    // Takes over the window of a started game process (app/game_process.h), nullptr when the
+    // start-up failed: collects its debug output from now on; the window and GLFW stay the game
+    // process's to end.
+    GlContext(GLFWwindow* gameWindow, int width, int height);
     ~GlContext();
     GlContext(const GlContext&) = delete;
     GlContext& operator=(const GlContext&) = delete;
@@ -37,6 +41,9 @@ public:
     Rgba pixel(int x, int y) const;
     // Messages the driver's debug output reported while this context was current.
     std::vector<std::string> debugMessages;
+
+private:
+    bool ownsWindow = true;
 };
 
 }  // namespace test

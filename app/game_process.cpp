@@ -1,0 +1,109 @@
+#include "app/game_process.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <iostream>
+#include <string>
+
+#include "app/application.h"
+#include "app/game.h"
+#include "app/key_commands.h"
+#include "app/settings.h"
+#include "framework/debug_output.h"
+#include "framework/framework.h"
+
+namespace {
+
+void glfwErrorCallback(int code, const char* description) {
+    std::cout << "GLFW error " << code << ": " << description << std::endl;
+}
+
+GLFWwindow* startupFailure(const std::string& reason) {
+    std::cout << "ERROR: " << reason << std::endl;
+    return nullptr;
+}
+
+void setWindowHints(const WindowOptions& window) {
+    // Another window of the process (a test's) may have left hints behind.
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
+    glfwWindowHint(GLFW_REFRESH_RATE, window.refreshRate);
+    glfwWindowHint(GLFW_RESIZABLE, window.resizable ? GLFW_TRUE : GLFW_FALSE);
+    glfwWindowHint(GLFW_SAMPLES, window.samples);
+    glfwWindowHint(GLFW_VISIBLE, window.visible ? GLFW_TRUE : GLFW_FALSE);
+}
+
+}  // namespace
+
+WindowOptions gameWindowOptions(const Settings& settings) {
+    WindowOptions window;
+    window.width = settings.width;
+    window.height = settings.height;
+    window.fullScreen = settings.fullscreen;
+    window.refreshRate = settings.refresh_rate;
+    return window;
+}
+
+GLFWwindow* startGameProcess(const Settings& settings, const WindowOptions& options) {
+    glfwSetErrorCallback(glfwErrorCallback);
+    if (!glfwInit()) {
+        glfwTerminate();
+        return startupFailure("Failed to init GLFW");
+    }
+
+    setWindowHints(options);
+    GLFWmonitor* monitor = options.fullScreen ? glfwGetPrimaryMonitor() : nullptr;
+    GLFWwindow* window =
+        glfwCreateWindow(options.width, options.height, options.title, monitor, nullptr);
+    if (!window) {
+        glfwTerminate();
+        return startupFailure("Failed to create window");
+    }
+
+    glfwMakeContextCurrent(window);
+    applySwapInterval(settings, glfwSwapInterval);
+    glewExperimental = GL_TRUE;
+    const GLenum glewStatus = glewInit();
+    if (glewStatus != GLEW_OK) {
+        glfwTerminate();
+        return startupFailure(std::string("Failed to init GLEW: ") +
+                              reinterpret_cast<const char*>(glewGetErrorString(glewStatus)));
+    }
+    // GLEW probes the extension string the pre-3.0 way, which a core context answers with
+    // GL_INVALID_ENUM; clear it so that no later glGetError sees it.
+    glGetError();
+
+    if (glDebugMessageCallback) {
+        glDebugMessageCallback(DebugMessageCallback, nullptr);
+        glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    }
+
+    if (!InitFramework()) {
+        glfwTerminate();
+        return startupFailure("Failed to init framework");
+    }
+
+    glfwSetKeyCallback(window, keyCallback);
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    setFixedGlState();
+
+    if (!startGame(window, settings)) {
+        // The framework's objects would otherwise be deleted at process exit, without a context.
+        ShutdownFramework();
+        glfwTerminate();
+        return nullptr;
+    }
+    return window;
+}
+
+void shutdownGameProcess() {
+    shutdownGameScene();
+    ShutdownFramework();
+    shutdownGamePhysics();
+    glfwTerminate();
+    shutdownGameCamera();
+}

@@ -1,0 +1,48 @@
+// The running game's objects (app/game.h builds and releases them), for the frame harness and
+// tests that read them or draw the game's scene from cameras of their own.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "app/fixed_step.h"
+#include "app/frame.h"
+#include "app/settings.h"
+#include "physics/camera.h"
+#include "scene/dynamic_model.h"
+#include "scene/model.h"
+
+struct GLFWwindow;
+
+// What the game start-up builds for the program entry and releases at shut-down. The scene list
+// holds copies of dungeonMain, dungeonSide and movingPlatforms, the key list one copy of the key;
+// copies share their meshes, so the platforms' animation shows through the scene list.
+struct GameScene {
+    GLFWwindow* window = nullptr;
+    Settings settings;
+    std::unique_ptr<PlayerCamera> startupCamera;
+    std::shared_ptr<Shader> hudShader;
+    std::vector<std::shared_ptr<Shader>> shaderList;  // texture program, cel program
+    std::unique_ptr<FramePasses> passes;              // the scene passes and their switches
+    std::unique_ptr<StaticModel> dungeonMain;
+    std::unique_ptr<StaticModel> dungeonSide;
+    std::unique_ptr<StaticModel> key;
+    std::unique_ptr<DynamicModel> movingPlatforms;
+    std::vector<Model> sceneList;
+    std::vector<Model> keyList;
+    FixedStep simulation{1.0 / 60.0, 60};
+    bool cursorUnread = false;  // the cursor went unread (end screen) since the last mouse look
+};
+
+// The running game's objects, for reading (tests, tools); empty before startGame.
+const GameScene& gameScene();
+
+// The scene passes of the running game (level, lights, key) seen from `camera`: the part of
+// drawFrame before the particles. The frame harness also draws them from cameras of its own.
+void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone = {});
+
+// The running game's scene passes (their switches), for the frame harness and tests; only
+// after startGame.
+FramePasses& gamePasses();
+// Applies the texture switch of the game's passes to the level now instead of in the next frame.
+void applyGameTextureSwitch();
