@@ -247,14 +247,32 @@ def tagged(tag, body):
     return [".TP", tag, body]
 
 
-def controls_page(section):
-    out = []
+def gamepad_sections(lines):
+    """Sections about the gamepad outside the Controls section, each as (heading, lines)."""
+    titles = []
+    for line in lines:
+        match = re.match(r"^#+ (.*)$", line)
+        if match and "gamepad" in match.group(1).lower():
+            titles.append(match.group(1).strip())
+    return [(title, readme_section(lines, title)) for title in titles]
+
+
+def controls_page(readme):
+    section = readme_section(readme, "Controls")
     found = tables(section)
+    nested = {heading for heading, _, _ in found}
+    for title, lines in gamepad_sections(readme):
+        if title not in nested:
+            found.extend((title if heading is None else heading, header, rows)
+                         for heading, header, rows in tables(lines))
+    out = []
     if not found:
         raise Failure("README.md's Controls section holds no table")
+    last_heading = None
     for heading, header, rows in found:
-        if heading:
+        if heading and heading != last_heading:
             out.append(".SS " + roff(heading))
+        last_heading = heading
         for row in rows:
             out.extend(tagged(r"\fB" + roff(row[0]) + r"\fR",
                               "; ".join(roff(cell) for cell in row[1:])))
@@ -264,11 +282,11 @@ def controls_page(section):
 def settings_page(section):
     found = [t for t in tables(section) if [c.lower() for c in t[1]] ==
              ["section", "key", "default", "meaning"]]
-    if len(found) != 1:
-        raise Failure("README.md's Settings section needs one table headed "
+    if not found:
+        raise Failure("README.md's Settings section needs a table headed "
                       "| Section | Key | Default | Meaning |")
     out = []
-    for section_name, keys, default, meaning in found[0][2]:
+    for section_name, keys, default, meaning in (row for t in found for row in t[2]):
         tag = r"\fB[%s]\fR %s" % (roff(section_name),
                                    ", ".join(r"\fB%s\fR" % roff(k.strip())
                                              for k in keys.split(",")))
@@ -293,7 +311,7 @@ def manual_page(readme_path, releases, template_path):
         readme_text = f.read()
     readme = readme_text.splitlines()
     settings = readme_section(readme, "Settings")
-    blocks = {"@CONTROLS@": controls_page(readme_section(readme, "Controls")),
+    blocks = {"@CONTROLS@": controls_page(readme),
               "@SETTINGS@": settings_page(settings),
               "@DIAGNOSTICS@": diagnostics_page(settings)}
     top = releases[0]
