@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks the install and the Debian package of a build, as a player would meet them:
+# Checks the install and the Debian package of a build, as a player would meet them (after the
+# tests of tools/package_docs.py, which makes the manual page, changelog and listing):
 #   1. `cmake --install` into a staging folder (DESTDIR) under an unusual prefix: the files land
 #      in the GNUInstallDirs places; the desktop entry and the AppStream listing are valid and
 #      name the same id; the manual page formats without a warning and lists every control and
@@ -49,6 +50,9 @@ wait_for() {
         sleep 0.2
     done
 }
+
+echo "== the package documents' generator"
+python3 tools/test_package_docs.py 2>&1 || fail "tools/test_package_docs.py"
 
 echo "== install into a staging folder"
 prefix=/opt/umbravault
