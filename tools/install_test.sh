@@ -109,7 +109,10 @@ readme_cells() {
 }
 missing=0
 while IFS= read -r key; do
-    [ -z "$key" ] || [[ "$flat" == *"$key"* ]] || { echo "not on the manual page: $key"; missing=1; }
+    if [ -n "$key" ] && [[ "$flat" != *"$key"* ]]; then
+        echo "not on the manual page: $key"
+        missing=1
+    fi
 done < <(readme_cells Controls 1; readme_cells Settings 2 4 | tr ',' '\n' | sed 's/^ *//')
 [ "$missing" -eq 0 ] || fail "the manual page lacks controls or settings of the README"
 grep -q '^NAME' "$page" && grep -q 'EXIT STATUS' "$page" || fail "the manual page lacks sections"
