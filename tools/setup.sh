@@ -13,8 +13,9 @@ packages=(
     libgl1-mesa-dri xvfb xauth xdotool imagemagick
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    # the Debian package and its checks (cpack's dependency search, the desktop entry)
-    dpkg-dev file desktop-file-utils
+    # the Debian package and its checks (cpack's dependency search, the desktop entry, the
+    # software-centre listing, the manual page, Debian's package checker)
+    dpkg-dev file desktop-file-utils appstream man-db lintian
     # asset generators
     sox libsox-fmt-mp3 fonts-liberation2
 )
