@@ -25,6 +25,7 @@ void runFrameLoop(GLFWwindow* window) {
         updateFrame(frameSeconds);
         frameSeconds = markFrameEnd(gameState);
         glfwSwapBuffers(window);
+        frameSwapped();
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "framework/colour_buffer.h"
 #include "physics/camera.h"
 #include "shadows/light_pass.h"
 #include "shadows/shadow_programs.h"
@@ -58,7 +59,7 @@ void drawAmbientPass(std::vector<Model>& models) {
     // (ONE, ZERO) replaces whatever the colour buffer held: the ambient pass is the base colour.
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ZERO);
-    glDrawBuffer(GL_BACK);
+    glDrawBuffer(colourBuffer());
     for (Model& model : models) model.drawWithShader(*ambientShader);
 }
 

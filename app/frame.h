@@ -48,7 +48,7 @@ glm::vec3 listenerDirection(const glm::mat4& view);
 void setFrameUniforms(const Camera& camera, bool glowCulling = false);
 
 // Draws each model of the list, in order, with the ambient program. Leaves depth writes on,
-// depth function GL_LEQUAL, blending on with (GL_ONE, GL_ZERO) and draw buffer GL_BACK.
+// depth function GL_LEQUAL, blending on with (GL_ONE, GL_ZERO) and draw buffer colourBuffer() (GL_BACK in the window).
 void drawAmbientPass(std::vector<Model>& models);
 
 // The frame's scene passes and the one owner of their render state: the optimisation switches

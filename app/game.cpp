@@ -33,6 +33,28 @@ FrameTimeAverage frameTimes;  // for the culling panel
 const glm::vec3 startupCameraPosition{0.0f, 6.0f, 20.0f};
 constexpr float musicVolume = 0.3f;
 
+// The scene target and its dynamic resolution, from the graphics settings and what the driver
+// offers: antialiasing beyond the driver's largest sample count is capped with a line.
+void startSceneTarget(const Settings& settings) {
+    int samples = settings.antialiasing > 1 ? settings.antialiasing : 0;
+    const int driverMax = SceneTarget::maxSamples();
+    if (samples > driverMax) {
+        const int capped = driverMax > 1 ? driverMax : 0;
+        std::cout << "ERROR: [graphics] antialiasing = " << samples
+                  << " is more than the graphics driver offers (" << driverMax << "). Using "
+                  << capped << " instead." << std::endl;
+        samples = capped;
+    }
+    DynamicResolution::Config config;
+    config.enabled = settings.dynamic_resolution;
+    config.targetFps = settings.target_fps;
+    config.maxScale = settings.render_scale;
+    config.maxSamples = samples;
+    config.samplesOffered = SceneTarget::samplesOffered();
+    scene.resolution = DynamicResolution(config);
+    scene.costTimer = FrameCostTimer(true);
+}
+
 }  // namespace
 
 const GameScene& gameScene() {
@@ -96,6 +118,8 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
                                 glm::ortho(0.0f, static_cast<float>(settings.width), 0.0f,
                                            static_cast<float>(settings.height), -1.0f, 1.0f));
 
+    startSceneTarget(settings);
+
     scene.simulation = FixedStep(physicsWorld.stepLength, maxStepsPerFrame);
     scene.cursorUnread = false;
     gameState.startTime = clockNow();
@@ -124,7 +148,14 @@ void updateFrame(double frameSeconds, const KeyState& input) {
     simulateFrame(frameSeconds, input);
     updateRunClock(gameState, clockNow());
     frameTimes.add(frameSeconds);
+    for (const FrameCostTimer::Cost& cost : scene.costTimer.collect()) {
+        scene.resolution.addFrame(cost.level, cost.seconds, frameSeconds);
+    }
     drawFrame();
+}
+
+void frameSwapped() {
+    scene.costTimer.swapped();
 }
 
 void simulateFrame(double frameSeconds, const KeyState& input) {
@@ -162,16 +193,45 @@ void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone) 
                             gameState.keyTaken, passDone);
 }
 
+glm::ivec2 beginSceneTarget(const RenderLevel& level) {
+    glm::ivec2 window;
+    glfwGetFramebufferSize(scene.window, &window.x, &window.y);
+    scene.target.prepare({scaledSide(window.x, level.scale), scaledSide(window.y, level.scale)},
+                         level.samples);
+    scene.target.begin(window);
+    return window;
+}
+
+RenderLevel gameRenderLevel() {
+    return scene.resolution.level();
+}
+
+void presentSceneTarget() {
+    glm::ivec2 window;
+    glfwGetFramebufferSize(scene.window, &window.x, &window.y);
+    scene.target.present(window);
+}
+
 void drawFrame() {
+    glm::ivec2 window;
+    glfwGetFramebufferSize(scene.window, &window.x, &window.y);
+    if (window.x <= 0 || window.y <= 0) return;  // minimised: nothing to see
+
+    const RenderLevel level = scene.resolution.level();
+    scene.costTimer.begin(level);
+    beginSceneTarget(level);
     Camera& camera = *player.camera;
     drawGameScene(camera);
-
     torchParticles.drawParticles(camera);
-    textRenderer.useAtlas = scene.passes->switches.hudAtlas;
+    scene.target.present(window);
 
+    textRenderer.useAtlas = scene.passes->switches.hudAtlas;
     HudInput hud;
     hud.width = scene.settings.width;
     hud.height = scene.settings.height;
+    const glm::ivec2 drawn = scene.target.drawnSize(window);
+    hud.renderLevel =
+        renderLevelText(drawn.x, drawn.y, scene.target.samples(), float(drawn.x) / float(window.x));
     hud.cameraPosition = camera.getPosition();
     hud.jumpPower = camera.getJumpPower();
     hud.drawnMeshes = frustum.drawnCount;
@@ -180,6 +240,7 @@ void drawFrame() {
     hud.culledLights = culledLights;
     hud.frameTime = frameTimes.average();
     drawHud(hud, gameState);
+    scene.costTimer.end();
 }
 
 void shutdownGameScene() {
@@ -197,6 +258,8 @@ void shutdownGameScene() {
     scene.hudShader.reset();
     // The passes keep the compressed texture levels while the textures are plain.
     scene.passes.reset();
+    scene.costTimer = FrameCostTimer();
+    scene.target.release();
     particleShader.reset();
     shadowVolumeShader.reset();
     ambientShader.reset();

@@ -5,7 +5,7 @@
 //
 // Start-up order: physics world, start-up camera, player, frustum, music, the six programs, the
 // shader list, the lights, the level models, the model lists, the torch particles, the text
-// renderer, the HUD projection, the run clock. Frame order: mouse look; the fixed steps (physics
+// renderer, the HUD projection, the scene target and its dynamic resolution, the run clock. Frame order: mouse look; the fixed steps (physics
 // step, player step, platform animation); frustum, the flames' steps, the sound listener; then
 // the drawing: per-frame uniforms, the scene passes (app/frame.h), the torch particles, the text
 // overlay (app/hud.h).
@@ -35,9 +35,14 @@ void updateFrame(double frameSeconds, const KeyState& input);
 // animation. Then once a frame: the camera at the eye, the frustum, the flames' frustum test
 // and their steps, the sound listener at the active camera.
 void simulateFrame(double frameSeconds, const KeyState& input);
-// The frame's drawing for the active camera, from the latest state: per-frame uniforms, the
-// scene passes, the torch particles, the text overlay.
+// The frame's drawing for the active camera, from the latest state, at the window's framebuffer
+// size (nothing while it is 0x0, minimised): the scene passes and the torch particles into the
+// scene target at the size and samples the dynamic resolution chose, presented to the window;
+// then the text overlay at the window's own size. Before it, the frame update hands the drawing
+// costs measured so far to the dynamic resolution.
 void drawFrame();
+// After the buffer swap: the frame's drawing cost ends here where the driver has no timer queries.
+void frameSwapped();
 // The simulation's fixed step (the physics world's step, 1/60 s) and the cap of steps in one
 // frame: at most one second of game time per frame, so a stalled frame slows the game down.
 inline constexpr int maxStepsPerFrame = 60;

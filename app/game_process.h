@@ -13,7 +13,7 @@ struct Settings;
 struct WindowOptions {
     int width = 800;
     int height = 600;
-    int samples = 4;      // multisampling of the default framebuffer; 0: none
+    int samples = 0;      // multisampling of the window's framebuffer (the scene target has its own)
     bool visible = true;  // hidden windows still draw into their back buffer
     bool resizable = false;
     bool fullScreen = false;  // on the primary monitor

@@ -5,8 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "app/dynamic_resolution.h"
 #include "app/fixed_step.h"
 #include "app/frame.h"
+#include "app/frame_cost_timer.h"
+#include "app/scene_target.h"
 #include "app/settings.h"
 #include "physics/camera.h"
 #include "scene/dynamic_model.h"
@@ -32,6 +35,11 @@ struct GameScene {
     std::vector<Model> keyList;
     FixedStep simulation{1.0 / 60.0, 60};
     bool cursorUnread = false;  // the cursor went unread (end screen) since the last mouse look
+    // Where the scene passes and the flames draw, at the size and samples the dynamic
+    // resolution chooses from what the frames cost.
+    SceneTarget target;
+    DynamicResolution resolution{DynamicResolution::Config{}};
+    FrameCostTimer costTimer;
 };
 
 // The running game's objects, for reading (tests, tools); empty before startGame.
@@ -40,6 +48,15 @@ const GameScene& gameScene();
 // The scene passes of the running game (level, lights, key) seen from `camera`: the part of
 // drawFrame before the particles. The frame harness also draws them from cameras of its own.
 void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone = {});
+
+// The game's scene target at `level` for the window's current framebuffer size, bound for
+// drawing and cleared (app/scene_target.h); returns the window's framebuffer size. The frame
+// harness and the picture tests draw the scene between this and presentSceneTarget.
+glm::ivec2 beginSceneTarget(const RenderLevel& level);
+// The scene target's picture into the window's framebuffer, which is left bound.
+void presentSceneTarget();
+// The level the game's dynamic resolution draws at now.
+RenderLevel gameRenderLevel();
 
 // The running game's scene passes (their switches), for the frame harness and tests; only
 // after startGame.

@@ -36,7 +36,10 @@ void cullingPanelLines(const HudInput& input, float W, float H, std::vector<Text
     const float top = H / 9.2f;
     const float spacing = top - H / 12.2f;
     // The frame time goes one spacing above the counters: one spacing below them would be
-    // under the window's bottom edge.
+    // under the window's bottom edge. The render size goes above it.
+    if (!input.renderLevel.empty()) {
+        lines.push_back({input.renderLevel, x, top + 2.0f * spacing, scale, hudColour});
+    }
     lines.push_back({"frame time: " + std::to_string(roundToInt(input.frameTime * 1000.0)) + " ms",
                      x, top + spacing, scale, hudColour});
     lines.push_back(

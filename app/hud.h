@@ -41,7 +41,8 @@ struct HudInput {
     std::int32_t culledMeshes = 0;
     std::int32_t drawnLights = 0;  // light pass counters of this frame
     std::int32_t culledLights = 0;
-    double frameTime = 0.0;  // mean frame duration over the last second, in seconds
+    double frameTime = 0.0;   // mean frame duration over the last second, in seconds
+    std::string renderLevel;  // the scene's render size and samples (renderLevelText)
 };
 
 // The help screen's heading and rows (what H toggles), at their designed places.

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 
+#include "framework/colour_buffer.h"
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"
 #include "shadows/shadow_programs.h"
@@ -63,7 +64,7 @@ void setLightingState() {
     glEnable(GL_CULL_FACE);
     glDisable(GL_DEPTH_CLAMP);
     glEnable(GL_BLEND);
-    glDrawBuffer(GL_BACK);
+    glDrawBuffer(colourBuffer());
     glDepthFunc(GL_LEQUAL);
     glStencilFunc(GL_EQUAL, 0, 0xFF);
     glStencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_KEEP);

@@ -38,7 +38,7 @@ glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
 //
 // OpenGL state afterwards: stencil test off, depth writes on, blending off, blend equation
 // GL_FUNC_ADD with factors (GL_ONE, GL_ONE), scissor test off. If at least
-// one light was drawn, also: face culling on, depth clamping off, draw buffer GL_BACK, depth
+// one light was drawn, also: face culling on, depth clamping off, draw buffer colourBuffer() (GL_BACK in the window), depth
 // function GL_LEQUAL, stencil function (GL_EQUAL, 0, 0xFF), stencil operations all GL_KEEP,
 // stencil write mask all ones; if none was drawn, those stay as they were. Vertex array 0 is
 // bound and GL_TEXTURE0 selected after any model was drawn; the current program is whichever

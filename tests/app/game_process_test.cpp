@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <string>
@@ -62,6 +63,40 @@ TEST(Game, TheSettingsFileSizesTheWindow) {
     EXPECT_EQ(session.result.exitStatus, 0) << session.result.output;
     EXPECT_THAT(session.result.output, Not(HasSubstr("ERROR")));
     EXPECT_EQ(session.geometry, "320x200") << session.result.output;
+}
+
+// Catches: a scene target that draws nothing at a reduced scale, a sample count beyond the
+// driver's that fails instead of being capped, GL errors from the resolve and the scaling.
+TEST(Game, DrawsAtHalfScaleAndCapsMoreSamplesThanTheDriverHas) {
+    test::GameDirectory dir;
+    dir.writeSettings(
+        "[graphics]\nrender_scale = 0.5\nantialiasing = 8\ndynamic_resolution = false\n");
+    test::Image picture;
+    test::GameScript script;
+    script.wait(std::chrono::seconds(2)).then([&](const std::string&) {
+        picture = test::grabWindow(script.window);
+        return true;
+    });
+    script.key("Escape");
+    const test::ChildResult result = test::runGame(dir, {}, std::chrono::seconds(90), script);
+    EXPECT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    EXPECT_THAT(result.output, HasSubstr("ERROR: [graphics] antialiasing = 8 is more than the "
+                                         "graphics driver offers (4). Using 4 instead.\n"));
+    EXPECT_THAT(result.output, Not(HasSubstr("OpenGL Error")));
+    ASSERT_EQ(picture.width, 800);
+    ASSERT_EQ(picture.height, 800);
+    // The spawn hall fills the window: lit pixels in every quarter of it.
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        int lit = 0;
+        for (int y = (quarter / 2) * 400; y < (quarter / 2 + 1) * 400; y += 4) {
+            for (int x = (quarter % 2) * 400; x < (quarter % 2 + 1) * 400; x += 4) {
+                const test::Rgba& p = picture.at(x, y);
+                lit += std::max({p.r, p.g, p.b}) > 24;
+            }
+        }
+        EXPECT_GT(lit, 100 * 100 / 4) << "quarter " << quarter;
+    }
 }
 
 TEST(Game, StartupFailuresReportTheGlfwErrorAndEndWithStatusOne) {

@@ -104,6 +104,20 @@ protected:
         return {context->readPixels(), drawnLights, culledLights};
     }
 
+    // The same view through the game's scene target at full size with 4x multisampling, read
+    // back (resolved) from the target itself: the window of this test is multisampled, and a
+    // blit cannot draw into a multisampled framebuffer.
+    std::vector<test::Rgba> drawThroughTarget(const LookAtCamera& camera) {
+        gamePasses().switches = RenderSwitches::allOn();
+        beginSceneTarget({1.0f, 4});
+        frustum.update(camera);
+        drawGameScene(camera);
+        std::vector<test::Rgba> pixels = context->readPixels();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, viewSize, viewSize);
+        return pixels;
+    }
+
     // Draws the view both ways, compares, and checks that both count the same lights.
     Comparison offAgainstOn(const LookAtCamera& camera) {
         const Picture off = draw(camera, RenderSwitches::allOff());
@@ -128,6 +142,22 @@ TEST_F(FramePicture, RouteWaypointsAreTheSameWithEverySwitchOffAndOn) {
         SCOPED_TRACE("waypoint " + std::to_string(k));
         const LookAtCamera camera(frameRoute[k].eye, frameRoute[k].target);
         offAgainstOn(camera);
+    }
+}
+
+// The scene target at full size with 4x multisampling draws what the window's own multisampled
+// framebuffer did.
+TEST_F(FramePicture, TheSceneTargetAtFullSizeDrawsWhatTheWindowDid) {
+    for (size_t k = 0; k < frameRoute.size(); ++k) {
+        SCOPED_TRACE("waypoint " + std::to_string(k));
+        const LookAtCamera camera(frameRoute[k].eye, frameRoute[k].target);
+        const Picture direct = draw(camera, RenderSwitches::allOn());
+        const std::vector<test::Rgba> target = drawThroughTarget(camera);
+        EXPECT_EQ(gameScene().target.size(), glm::ivec2(viewSize));
+        EXPECT_EQ(gameScene().target.samples(), 4);
+        const Comparison c = compare(direct.pixels, target);
+        EXPECT_GE(c.within2, 0.999) << "largest difference " << c.largest;
+        EXPECT_EQ(c.over16, 0) << "largest difference " << c.largest;
     }
 }
 

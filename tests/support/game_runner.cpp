@@ -216,6 +216,8 @@ Settings squareWindow(int size) {
     Settings settings;
     settings.width = size;
     settings.height = size;
+    // Every frame at the full size and samples, whatever it costs, so pictures compare.
+    settings.dynamic_resolution = false;
     return settings;
 }
 
