@@ -15,5 +15,8 @@ struct SoundVolumes {
 float musicScale(const SoundVolumes& volumes);
 float effectsScale(const SoundVolumes& volumes);
 
+// The player's volumes of the running game: the settings' at start-up, muted and unmuted by M.
+extern SoundVolumes playerVolumes;
+
 // Gives the three process-wide engines their scales from `volumes`, for playing and later sounds.
 void applySoundVolumes(const SoundVolumes& volumes);
