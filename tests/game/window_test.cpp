@@ -9,6 +9,7 @@
 
 #include "app/frame_clock.h"
 #include "app/game.h"
+#include "app/game_scene.h"
 #include "app/game_state.h"
 #include "app/screenshot.h"
 #include "app/window_pause.h"
