@@ -12,6 +12,7 @@
 #include "app/game_process.h"
 #include "app/game_state.h"
 #include "app/settings.h"
+#include "app/window_pause.h"
 #include "framework/console_wait.h"
 
 void runFrameLoop(GLFWwindow* window) {
@@ -21,7 +22,12 @@ void runFrameLoop(GLFWwindow* window) {
     while (!glfwWindowShouldClose(window)) {
         glDepthMask(GL_TRUE);  // a pass may have left depth writes off; the clear needs them
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glfwPollEvents();
+        // Paused, the loop waits for the window's events instead of spinning.
+        if (windowPause.paused()) {
+            glfwWaitEventsTimeout(0.1);
+        } else {
+            glfwPollEvents();
+        }
         updateFrame(frameSeconds);
         frameSeconds = markFrameEnd(gameState);
         glfwSwapBuffers(window);

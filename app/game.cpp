@@ -5,6 +5,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "app/frame.h"
 #include "app/frame_clock.h"
@@ -12,8 +14,13 @@
 #include "app/game_flow.h"
 #include "app/game_scene.h"
 #include "app/game_state.h"
+#include "app/gamepad.h"
 #include "app/hud.h"
+#include "app/key_commands.h"
+#include "app/records.h"
+#include "app/screenshot.h"
 #include "app/settings.h"
+#include "app/window_pause.h"
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"
 #include "overlay/text_renderer.h"
@@ -24,6 +31,7 @@
 #include "shadows/light_pass.h"
 #include "shadows/shadow_programs.h"
 #include "sound/sound_engine.h"
+#include "sound/sound_volumes.h"
 
 namespace {
 
@@ -55,6 +63,48 @@ void startSceneTarget(const Settings& settings) {
     scene.costTimer = FrameCostTimer(true);
 }
 
+Gamepad gamepad;
+bool padPresent = false;
+
+// The pad's frame, with one line when a pad comes or goes. While paused the pad counts as
+// absent, so a button let go away from the game does nothing.
+PadFrame readGamepad(double frameSeconds, bool paused) {
+    GLFWgamepadstate state{};
+    const std::optional<std::string> name = readGlfwGamepad(state);
+    if (name.has_value() != padPresent) {
+        padPresent = name.has_value();
+        std::cout << (padPresent ? "Gamepad connected: " + *name : "Gamepad disconnected")
+                  << std::endl;
+    }
+    return gamepad.read(name && !paused ? &state : nullptr, frameSeconds);
+}
+
+// Leaving the window frees the cursor; coming back captures it and looks on from a fresh sample.
+void followPause(const PauseFrame& pause) {
+    if (pause.pausing) glfwSetInputMode(scene.window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    if (pause.resuming) {
+        glfwSetInputMode(scene.window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+        player.camera->dropCursorSample();
+    }
+}
+
+glm::ivec2 framebufferSize() {
+    glm::ivec2 size(0);
+    glfwGetFramebufferSize(scene.window, &size.x, &size.y);
+    return size;
+}
+
+// The active camera's aspect ratio follows the framebuffer, so a resized window is not stretched.
+void fitCameraToFramebuffer() {
+    const glm::ivec2 size = framebufferSize();
+    if (size.x <= 0 || size.y <= 0) return;
+    Camera& camera = *player.camera;
+    const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+    if (camera.aspect == aspect) return;
+    camera.aspect = aspect;
+    camera.projection = cameraProjection(camera.fov, aspect, camera.nearPlane, camera.farPlane);
+}
+
 }  // namespace
 
 const GameScene& gameScene() {
@@ -75,6 +125,10 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
         static_cast<float>(settings.width) / static_cast<float>(settings.height),
         settings.sensitivity / 1000.0f);
     scene.startupCamera->invertY = settings.invert_y;
+    bestTimePath = recordsPath();
+    gameState.bestTime = readBestTime(bestTimePath);
+    playerVolumes = {settings.master_volume, settings.music_volume, settings.effects_volume, false};
+    applySoundVolumes(playerVolumes);
     createPlayer(physicsWorld, *scene.startupCamera);
     frustum = Frustum(*scene.startupCamera);
 
@@ -113,11 +167,6 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
                                     lightSet.shadowLights, lightSet.glowLights, frustum);
     textRenderer = TextRenderer(scene.hudShader);
 
-    scene.hudShader->use();
-    scene.hudShader->setUniform("projection",
-                                glm::ortho(0.0f, static_cast<float>(settings.width), 0.0f,
-                                           static_cast<float>(settings.height), -1.0f, 1.0f));
-
     startSceneTarget(settings);
 
     scene.simulation = FixedStep(physicsWorld.stepLength, maxStepsPerFrame);
@@ -145,13 +194,28 @@ void updateFrame(double frameSeconds) {
 }
 
 void updateFrame(double frameSeconds, const KeyState& input) {
-    simulateFrame(frameSeconds, input);
+    // Away from the window nothing steps and the run timer stands; the frame coming back drops
+    // the time away instead of catching up.
+    const PauseFrame pause = windowPause.beginFrame(input);
+    followPause(pause);
+    const PadFrame pad = readGamepad(frameSeconds, pause.paused);
+    for (int key : pad.releasedKeys) keyCallback(scene.window, key, 0, GLFW_RELEASE, 0);
+    const UnpausedKeys unpaused(input, windowPause);
+    const PadKeys keys(unpaused, pad);
+    if (pause.paused || pause.resuming) gameState.startTime += frameSeconds;
+    fitCameraToFramebuffer();
+    if (!pause.paused) simulateFrame(pause.resuming ? 0.0 : frameSeconds, keys);
     updateRunClock(gameState, clockNow());
     frameTimes.add(frameSeconds);
     for (const FrameCostTimer::Cost& cost : scene.costTimer.collect()) {
         scene.resolution.addFrame(cost.level, cost.seconds, frameSeconds);
     }
     drawFrame();
+    if (gameState.screenshotRequested) {
+        gameState.screenshotRequested = false;
+        const glm::ivec2 size = framebufferSize();
+        saveScreenshot(size.x, size.y);
+    }
 }
 
 void frameSwapped() {
@@ -194,8 +258,7 @@ void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone) 
 }
 
 glm::ivec2 beginSceneTarget(const RenderLevel& level) {
-    glm::ivec2 window;
-    glfwGetFramebufferSize(scene.window, &window.x, &window.y);
+    const glm::ivec2 window = framebufferSize();
     scene.target.prepare({scaledSide(window.x, level.scale), scaledSide(window.y, level.scale)},
                          level.samples);
     scene.target.begin(window);
@@ -207,15 +270,13 @@ RenderLevel gameRenderLevel() {
 }
 
 void presentSceneTarget() {
-    glm::ivec2 window;
-    glfwGetFramebufferSize(scene.window, &window.x, &window.y);
-    scene.target.present(window);
+    scene.target.present(framebufferSize());
 }
 
 void drawFrame() {
-    glm::ivec2 window;
-    glfwGetFramebufferSize(scene.window, &window.x, &window.y);
-    if (window.x <= 0 || window.y <= 0) return;  // minimised: nothing to see
+    // A minimised window has no pixels to draw.
+    const glm::ivec2 window = framebufferSize();
+    if (window.x <= 0 || window.y <= 0) return;
 
     const RenderLevel level = scene.resolution.level();
     scene.costTimer.begin(level);
@@ -226,9 +287,14 @@ void drawFrame() {
     scene.target.present(window);
 
     textRenderer.useAtlas = scene.passes->switches.hudAtlas;
+    scene.hudShader->use();
+    scene.hudShader->setUniform("projection",
+                                glm::ortho(0.0f, static_cast<float>(window.x), 0.0f,
+                                           static_cast<float>(window.y), -1.0f, 1.0f));
     HudInput hud;
-    hud.width = scene.settings.width;
-    hud.height = scene.settings.height;
+    hud.width = window.x;
+    hud.height = window.y;
+    hud.paused = windowPause.paused();
     const glm::ivec2 drawn = scene.target.drawnSize(window);
     hud.renderLevel =
         renderLevelText(drawn.x, drawn.y, scene.target.samples(), float(drawn.x) / float(window.x));

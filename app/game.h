@@ -5,10 +5,12 @@
 //
 // Start-up order: physics world, start-up camera, player, frustum, music, the six programs, the
 // shader list, the lights, the level models, the model lists, the torch particles, the text
-// renderer, the HUD projection, the scene target and its dynamic resolution, the run clock. Frame order: mouse look; the fixed steps (physics
-// step, player step, platform animation); frustum, the flames' steps, the sound listener; then
-// the drawing: per-frame uniforms, the scene passes (app/frame.h), the torch particles, the text
-// overlay (app/hud.h).
+// renderer, the scene target and its dynamic resolution, the run clock. Frame order: the
+// window's pause (app/window_pause.h) and the gamepad (app/gamepad.h); the camera's aspect ratio
+// from the framebuffer; mouse look; the fixed steps (physics step, player step, platform
+// animation); frustum, the flames' steps, the sound listener; then the drawing: the scene passes
+// (app/frame.h) and the torch particles into the scene target, presented to the window, then the
+// text overlay (app/hud.h) at the framebuffer's size; then a screenshot when F12 asked for one.
 #pragma once
 
 struct GLFWwindow;
@@ -26,8 +28,9 @@ bool startGame(GLFWwindow* window, const Settings& settings);
 // of the game's window. `frameSeconds` is the measured duration of the previous frame (0 in the
 // first frame); it feeds the fixed-step simulation.
 void updateFrame(double frameSeconds);
-// The same with the keys and cursor read from `input`: simulateFrame, the run clock and the
-// frame-time average, then drawFrame.
+// The same with the keys and cursor read from `input`: the pause and the pad, simulateFrame
+// (skipped while paused; the frame that resumes takes no steps and neither counts towards the run
+// clock), the run clock and the frame-time average, drawFrame, and the F12 screenshot.
 void updateFrame(double frameSeconds, const KeyState& input);
 // The frame's simulation. Once a frame: mouse look with the whole cursor movement (not once
 // escaped). Then as many fixed steps of `stepLength` as the frame's time holds (at most

@@ -1,9 +1,13 @@
 #include "app/game_flow.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "app/records.h"
 #include "physics/player.h"
 #include "sound/sound_engine.h"
+
+std::string bestTimePath;
 
 void interact(const glm::vec3& position) {
     if (gameState.escaped) return;
@@ -11,6 +15,7 @@ void interact(const glm::vec3& position) {
     if (doorZone.contains(position) && gameState.keyTaken) {
         gameState.escaped = true;
         musicSoundEngine.play2D(doorSoundPath);
+        finishRun(gameState);
     }
 }
 
@@ -24,6 +29,19 @@ RunTime runTime(double elapsed) {
     // std::round rounds halves away from zero.
     const auto total = static_cast<std::int32_t>(std::round(elapsed));
     return {total / 60, total % 60};
+}
+
+void finishRun(GameState& state) {
+    const double elapsed =
+        static_cast<double>(state.frameTime) - static_cast<double>(state.startTime);
+    const auto milliseconds = static_cast<std::int64_t>(std::llround(std::max(elapsed, 0.0) * 1e3));
+    const RunTime time = runTime(static_cast<double>(milliseconds) / 1000.0);
+    state.minutes = time.minutes;
+    state.seconds = time.seconds;
+    state.newBest = !state.bestTime || milliseconds < *state.bestTime;
+    if (!state.newBest) return;
+    state.bestTime = milliseconds;
+    if (!bestTimePath.empty()) writeBestTime(bestTimePath, milliseconds);
 }
 
 void updateRunClock(GameState& state, double now) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <glm/vec3.hpp>
+#include <string>
 
 #include "app/game_state.h"
 
@@ -26,8 +27,8 @@ inline constexpr InteractionZone doorZone{{-3.0f, 46.0f, 41.0f}, {3.0f, 48.0f, 4
 inline constexpr const char* doorSoundPath = "assets/audio/heavyDoor.wav";
 
 // E, with the active camera at `position`: takes the key in the key zone, then escapes through
-// the door when the key is carried (playing the door sound on the music engine). Does nothing
-// once escaped.
+// the door when the key is carried (playing the door sound on the music engine) and finishes the
+// run. Does nothing once escaped.
 void interact(const glm::vec3& position);
 // F2: the capsule back to the spawn position, the key back in its place and the run playing
 // again. The camera's orientation and kind, a jump in progress and the run clock stay as they
@@ -41,6 +42,15 @@ struct RunTime {
     std::int32_t seconds = 0;
 };
 RunTime runTime(double elapsed);
+
+// Where the best time is kept (app/records.h); empty: it is only kept for this session.
+extern std::string bestTimePath;
+
+// The end of a run at the escape: its time in whole milliseconds from `startTime` to `frameTime`
+// goes into `minutes` and `seconds`; when it beats `bestTime` (or there is none) it becomes the
+// best time, `newBest` is set and the records file is replaced. A file that cannot be written
+// costs its line; the run ends all the same.
+void finishRun(GameState& state);
 
 // The run clock of one frame, called once per frame before the overlay is drawn, with `now` the
 // wall clock in seconds. While playing, `minutes` and `seconds` become the time from `startTime`

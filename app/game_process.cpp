@@ -10,6 +10,7 @@
 #include "app/game.h"
 #include "app/key_commands.h"
 #include "app/settings.h"
+#include "app/window_pause.h"
 #include "framework/debug_output.h"
 #include "framework/framework.h"
 
@@ -45,6 +46,7 @@ WindowOptions gameWindowOptions(const Settings& settings) {
     window.height = settings.height;
     window.fullScreen = settings.fullscreen;
     window.refreshRate = settings.refresh_rate;
+    window.resizable = true;
     return window;
 }
 
@@ -88,7 +90,11 @@ GLFWwindow* startGameProcess(const Settings& settings, const WindowOptions& opti
     }
 
     glfwSetKeyCallback(window, keyCallback);
+    glfwSetWindowFocusCallback(window, windowFocusCallback);
+    glfwSetWindowIconifyCallback(window, windowIconifyCallback);
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    // Raw motion skips the desktop's pointer acceleration, so the aim does not bend.
+    if (glfwRawMouseMotionSupported()) glfwSetInputMode(window, GLFW_RAW_MOUSE_MOTION, GLFW_TRUE);
     setFixedGlState();
 
     if (!startGame(window, settings)) {

@@ -21,11 +21,12 @@ struct WindowOptions {
     const char* title = "Umbravault";
 };
 
-// The game's window: the settings' size, full-screen switch and refresh rate.
+// The game's window: the settings' size, full-screen switch and refresh rate; resizable.
 WindowOptions gameWindowOptions(const Settings& settings);
 
 // Opens the window, makes its context current, applies the settings' swap interval, loads the
-// GL entry points, routes debug output, starts the framework, takes the keyboard and cursor, sets
+// GL entry points, routes debug output, starts the framework, takes the keyboard, the cursor (raw
+// motion where offered) and the focus and minimise events (app/window_pause.h), sets
 // the fixed GL state and starts the game. Returns the window, or nullptr after a failure: it has
 // then printed its "ERROR: <reason>" line (the game's start-up prints its own), released what it
 // had started and ended GLFW.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 struct GameState {
     bool keyTaken = false;         // the key has been picked up (cleared by a restart)
@@ -18,6 +19,9 @@ struct GameState {
     double deltaTime = 0.0;        // duration of the previous frame; 0 in the first frame
     std::int32_t minutes = 0;      // run time shown by the timer
     std::int32_t seconds = 0;
+    std::optional<std::int64_t> bestTime;  // fastest finished run in milliseconds, if any
+    bool newBest = false;                  // the run just finished beat the best time
+    bool screenshotRequested = false;      // F12: save the window once this frame is drawn
 };
 
 extern GameState gameState;

@@ -25,6 +25,17 @@ const HelpRow helpRows[] = {
     {1.403f, "H:", "Toggle Help"},  {1.453f, "F7:", "Toggle Culling info"},
 };
 
+// The later keys and the gamepad, in a second column beside the rows of the same height, below
+// the timer's corner.
+const HelpRow moreHelpRows[] = {
+    {1.137f, "F11:", "Toggle Full screen"},
+    {1.174f, "F12:", "Screenshot"},
+    {1.213f, "M:", "Mute sound"},
+    {1.256f, "Gamepad:", "Left stick walk, right stick look"},
+    {1.301f, "", "A jump, X interact"},
+    {1.35f, "", "Start reset, Back help"},
+};
+
 // Rounds to the nearest whole number, halves away from zero.
 std::int32_t roundToInt(double value) {
     return static_cast<std::int32_t>(std::round(value));
@@ -78,6 +89,7 @@ void playingLines(const HudInput& input, const GameState& state, std::vector<Tex
                          W / 2.4f, H / 43.2f, H / 6352.94f, hudColour});
     }
     if (state.showCullingInfo) cullingPanelLines(input, W, H, lines);
+    if (input.paused) lines.push_back({"Paused", W / 2.6f, H / 1.7f, H / 2800.0f, titleColour});
 }
 
 void endScreenLines(const HudInput& input, const GameState& state, std::vector<TextLine>& lines) {
@@ -87,6 +99,14 @@ void endScreenLines(const HudInput& input, const GameState& state, std::vector<T
     lines.push_back({"in " + std::to_string(state.minutes) + " minutes and " +
                          std::to_string(state.seconds) + " seconds",
                      W / 2.56f, H / 2.077f, H / 7200.0f, hudColour});
+    if (state.newBest) {
+        lines.push_back({"New best!", W / 2.56f, H / 2.32f, H / 7200.0f, titleColour});
+    } else if (state.bestTime) {
+        const RunTime best = runTime(static_cast<double>(*state.bestTime) / 1000.0);
+        lines.push_back({"Best: " + std::to_string(best.minutes) + " minutes and " +
+                             std::to_string(best.seconds) + " seconds",
+                         W / 2.56f, H / 2.32f, H / 7200.0f, hudColour});
+    }
     lines.push_back({"F2:           Restart", W / 2.56f, H / 2.7f, H / 5400.0f, hudColour});
     lines.push_back({"Escape:   End game", W / 2.56f, H / 3.086f, H / 5400.0f, hudColour});
 }
@@ -128,6 +148,13 @@ std::vector<TextLine> helpScreenLines(int H, int W) {
         const float y = height / row.divisor;
         lines.push_back({row.label, xl, y, scale, helpColour});
         lines.push_back({row.description, xr, y, scale, helpColour});
+    }
+    const float xl2 = static_cast<float>(W) / 2.0f;
+    const float xr2 = xl2 + static_cast<float>(W) / 8.0f;
+    for (const HelpRow& row : moreHelpRows) {
+        const float y = height / row.divisor;
+        if (row.label[0] != '\0') lines.push_back({row.label, xl2, y, scale, helpColour});
+        lines.push_back({row.description, xr2, y, scale, helpColour});
     }
     return lines;
 }

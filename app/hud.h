@@ -1,12 +1,13 @@
 // The text overlay of the game: the help screen, the run timer, the zone prompts, the jump power
 // and the culling panel during play, and the end screen once escaped.
 //
-// Every text position and scale follows the settings' window width W and height H (not the
-// framebuffer), in window pixels from the bottom-left corner. The overlay is laid out in two pure
-// steps and then drawn: `hudLines` gives each line at its designed place, `fitToWindow` moves a
-// line that would leave the window back inside, measured from the glyphs (left just enough, or
-// scaled down when wider than the window), and the text renderer draws the result line by line.
-// The game rules and the run clock live in app/game_flow.h; the overlay only reads them.
+// Every text position and scale follows the framebuffer's width W and height H in this frame (a
+// resized window lays the overlay out anew), in pixels from the bottom-left corner. The overlay is
+// laid out in two pure steps and then drawn: `hudLines` gives each line at its designed place,
+// `fitToWindow` moves a line that would leave the window back inside, measured from the glyphs
+// (left just enough, or scaled down when wider than the window), and the text renderer draws the
+// result line by line. The game rules and the run clock live in app/game_flow.h; the overlay only
+// reads them.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +34,8 @@ struct TextLine {
 
 // What one frame's overlay shows besides the game state.
 struct HudInput {
-    int width = 0;                   // settings W
-    int height = 0;                  // settings H
+    int width = 0;                   // framebuffer W
+    int height = 0;                  // framebuffer H
     glm::vec3 cameraPosition{0.0f};  // the active camera, read in this frame
     float jumpPower = 0.0f;          // the active camera's getJumpPower
     std::int32_t drawnMeshes = 0;    // frustum counters of this frame
@@ -43,6 +44,7 @@ struct HudInput {
     std::int32_t culledLights = 0;
     double frameTime = 0.0;   // mean frame duration over the last second, in seconds
     std::string renderLevel;  // the scene's render size and samples (renderLevelText)
+    bool paused = false;      // the window was left: "Paused" over the view
 };
 
 // The help screen's heading and rows (what H toggles), at their designed places.
@@ -50,8 +52,8 @@ std::vector<TextLine> helpScreenLines(int H, int W);
 
 // The overlay of one frame in drawing order, at the designed places. While playing: the help
 // screen when `showHelp`, then the timer (the run clock's `minutes` and `seconds`), the prompts,
-// the jump power and the culling panel, as switched in `state`. Once escaped: the end screen
-// only.
+// the jump power and the culling panel, as switched in `state`, and "Paused" while paused. Once
+// escaped: the end screen only, with "New best!" or the best time under the run's time.
 std::vector<TextLine> hudLines(const HudInput& input, const GameState& state, bool showHelp);
 
 // `lines` with every line that would leave a `width` x `height` window, as measured from

@@ -8,9 +8,12 @@
 
 #include "app/game_flow.h"
 #include "app/game_state.h"
+#include "app/window_mode.h"
+#include "app/window_pause.h"
 #include "lighting/frustum.h"
 #include "overlay/text_renderer.h"
 #include "physics/player.h"
+#include "sound/sound_volumes.h"
 
 std::string positionLine(const glm::vec3& position) {
     char line[160];
@@ -20,7 +23,7 @@ std::string positionLine(const glm::vec3& position) {
 }
 
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
-    if (action != GLFW_RELEASE) return;
+    if (action != GLFW_RELEASE || !windowPause.focused) return;
     switch (key) {
         case GLFW_KEY_E:
             // Before start-up has made the player there is no camera to place the zones.
@@ -68,6 +71,20 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
             break;
         case GLFW_KEY_F8:
             frustum.enabled = !frustum.enabled;
+            break;
+        case GLFW_KEY_F11:
+            if (window != nullptr) {
+                int width = 0, height = 0;
+                glfwGetWindowSize(window, &width, &height);
+                toggleFullScreen(window, width, height);
+            }
+            break;
+        case GLFW_KEY_F12:
+            gameState.screenshotRequested = true;
+            break;
+        case GLFW_KEY_M:
+            playerVolumes.muted = !playerVolumes.muted;
+            applySoundVolumes(playerVolumes);
             break;
         default:
             break;

@@ -21,7 +21,11 @@ struct GLFWwindow;
 //   F2       restart the run from the spawn position
 //   F7       culling counters off / on
 //   F8       frustum culling off / on
-// Every other key is ignored.
+//   F11      full screen on the window's monitor / back to the window (app/window_mode.h)
+//   F12      a screenshot of this frame once it is drawn (app/screenshot.h)
+//   M        every sound muted / back at the player's volumes
+// Every other key is ignored, and so is every release while the window is unfocused: GLFW
+// releases the held keys when the focus goes, and that must not run their commands.
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
 
 // "vec3(x, y, z)" with each coordinate widened to double and printed with six decimals.

@@ -57,6 +57,9 @@ bool renderScale(double v) {
 bool frameRate(double v) {
     return v >= 10.0 && v <= 240.0;
 }
+bool unitRange(double v) {
+    return std::isfinite(v) && v >= 0.0 && v <= 1.0;
+}
 // Half the angle must stay below a right angle, or the projection turns the picture over.
 bool fieldOfView(double v) {
     return std::isfinite(v) && v > 0.0 && v < M_PI;
@@ -111,6 +114,15 @@ const Key keys[] = {
     {"graphics", "target_fps", Kind::Integer, "a whole number from 10 to 240", frameRate,
      [](const Settings& s) -> std::optional<double> { return s.target_fps; },
      [](Settings& s, double v) { s.target_fps = static_cast<int>(v); }},
+    {"sound", "master_volume", Kind::Real, "a number from 0 to 1", unitRange,
+     [](const Settings& s) -> std::optional<double> { return s.master_volume; },
+     [](Settings& s, double v) { s.master_volume = static_cast<float>(v); }},
+    {"sound", "music_volume", Kind::Real, "a number from 0 to 1", unitRange,
+     [](const Settings& s) -> std::optional<double> { return s.music_volume; },
+     [](Settings& s, double v) { s.music_volume = static_cast<float>(v); }},
+    {"sound", "effects_volume", Kind::Real, "a number from 0 to 1", unitRange,
+     [](const Settings& s) -> std::optional<double> { return s.effects_volume; },
+     [](Settings& s, double v) { s.effects_volume = static_cast<float>(v); }},
 };
 
 size_t keyIndex(const char* name) {

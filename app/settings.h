@@ -1,6 +1,6 @@
-// The user settings (sections window, camera, controls and graphics), read once at start-up before anything
-// else: the shipped assets/settings.ini, then the player's own file, whose keys override the
-// shipped ones key by key. The game never writes either file.
+// The user settings (sections window, camera, controls, graphics and sound), read once at
+// start-up before anything else: the shipped assets/settings.ini, then the player's own file,
+// whose keys override the shipped ones key by key. The game never writes either file.
 //
 // Each key resolves through three layers: the built-in default, the shipped file, the player's
 // file. A layer's value that does not parse or cannot work is refused with one console line and
@@ -19,21 +19,24 @@
 #include "framework/brightness.h"
 
 struct Settings {
-    int width = 800;            // window width; camera aspect and HUD layout use it
-    int height = 800;           // window height
-    int refresh_rate = 60;      // refresh-rate hint, effective in full screen only
-    bool fullscreen = false;    // full screen on the primary monitor, otherwise windowed
-    float brightness = 1.0f;    // multiplies the ambient coefficient of loaded materials
-    std::optional<bool> vsync;  // swap interval 1 (true) or 0 (false); absent: the driver's
-    float fov = 1.0471976f;     // vertical field of view in radians (60 degrees)
-    float near = 0.1f;          // near clipping plane distance
-    float far = 100.0f;         // far clipping plane distance
-    float sensitivity = 1.5f;   // mouse-look sensitivity; the camera gets it divided by 1000
-    bool invert_y = false;      // moving the mouse down tilts the view up
-    int antialiasing = 4;       // samples of the scene target: 0 (off) or 2, 4, 8
-    float render_scale = 1.0f;  // the largest scale of the scene target, 0.25 to 1
+    int width = 800;                 // window width; camera aspect and HUD layout use it
+    int height = 800;                // window height
+    int refresh_rate = 60;           // refresh-rate hint, effective in full screen only
+    bool fullscreen = false;         // full screen on the primary monitor, otherwise windowed
+    float brightness = 1.0f;         // multiplies the ambient coefficient of loaded materials
+    std::optional<bool> vsync;       // swap interval 1 (true) or 0 (false); absent: the driver's
+    float fov = 1.0471976f;          // vertical field of view in radians (60 degrees)
+    float near = 0.1f;               // near clipping plane distance
+    float far = 100.0f;              // far clipping plane distance
+    float sensitivity = 1.5f;        // mouse-look sensitivity; the camera gets it divided by 1000
+    bool invert_y = false;           // moving the mouse down tilts the view up
+    int antialiasing = 4;            // samples of the scene target: 0 (off) or 2, 4, 8
+    float render_scale = 1.0f;       // the largest scale of the scene target, 0.25 to 1
     bool dynamic_resolution = true;  // lower scale and samples to hold target_fps
     int target_fps = 30;             // the frame rate dynamic resolution holds, 10 to 240
+    float master_volume = 1.0f;      // 0 to 1, over every sound (sound/sound_volumes.h)
+    float music_volume = 1.0f;       // 0 to 1, over the music
+    float effects_volume = 1.0f;     // 0 to 1, over the torches and the player's own sounds
 };
 
 // Where the game looks for its shipped settings, relative to the working directory.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <glm/vec2.hpp>
+#include <optional>
 
 struct GLFWwindow;
 
@@ -13,6 +14,9 @@ public:
     virtual bool isKeyDown(int glfwKey) const = 0;
     // The cursor position in window coordinates, truncated to whole pixels.
     virtual glm::ivec2 cursorPosition() const = 0;
+    // A walking direction that replaces W, A, S and D while set (a gamepad's stick): x to the
+    // right, y backwards as S walks, length up to 1. None for a keyboard.
+    virtual std::optional<glm::vec2> walkDirection() const { return std::nullopt; }
 };
 
 // Key and cursor state of a GLFW window.

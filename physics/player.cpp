@@ -77,7 +77,8 @@ void turnPlayerView(std::int32_t cursorX, std::int32_t cursorY) {
 
 void stepPlayer(const KeyState& keys, float deltaTime) {
     if (player.camera == nullptr || player.controller == nullptr) return;
-    const glm::vec3 movement = player.camera->computeMovement(keys, player.collisionFlags, deltaTime);
+    const glm::vec3 movement =
+        player.camera->computeMovement(keys, player.collisionFlags, deltaTime);
     player.collisionFlags = player.controller->move(
         movement * player.moveSpeed, minimumMoveDistance, deltaTime, player.obstacleContext);
     placeCameraAtEye();
@@ -140,11 +141,14 @@ glm::vec3 PlayerCamera::computeMovement(const KeyState& keys, ControllerCollisio
             if (keys.isKeyDown(GLFW_KEY_A)) x = -1.0f;
             if (keys.isKeyDown(GLFW_KEY_S)) z += 1.0f;
             if (keys.isKeyDown(GLFW_KEY_D)) x += 1.0f;
-            for (int key : walkKeys) {
-                if (keys.isKeyDown(key) && !sounds.isCurrentlyPlaying(stepSound)) {
-                    sounds.playOnce(stepSound);
-                }
+            bool walking = false;
+            for (int key : walkKeys) walking = walking || keys.isKeyDown(key);
+            if (const std::optional<glm::vec2> stick = keys.walkDirection()) {
+                x = stick->x;
+                z = stick->y;
+                walking = true;
             }
+            if (walking && !sounds.isCurrentlyPlaying(stepSound)) sounds.playOnce(stepSound);
             if (keys.isKeyDown(GLFW_KEY_LEFT_SHIFT)) {
                 x *= 2.0f;
                 z *= 2.0f;

@@ -245,7 +245,8 @@ void AudioDevice::update() {
 }
 
 void AudioDevice::applyGain(const Sound& sound, const SoundEngineState& engine) {
-    alSourcef(sound.source, AL_GAIN, std::max(0.0f, engine.volume * sound.volume));
+    alSourcef(sound.source, AL_GAIN,
+              std::max(0.0f, engine.playerScale * engine.volume * sound.volume));
 }
 
 void AudioDevice::applyPlacement(const Sound& sound, const SoundEngineState& engine) {

@@ -54,6 +54,7 @@ struct SoundStream {
 // What one engine keeps: its master volume, its listener and its unfinished sounds.
 struct SoundEngineState {
     float volume = 1.0f;
+    float playerScale = 1.0f;  // the player's volume setting, on top of the game's own volume
     float streamingThreshold = 10.0f;
     glm::vec3 listenerPosition{0.0f};
     glm::vec3 listenerForward{0.0f, 0.0f, -1.0f};
@@ -96,7 +97,7 @@ public:
     // Refills streams and gives the sources of finished sounds back.
     void update();
 
-    // The engine's master volume times the sound's own.
+    // The player's scale times the engine's master volume times the sound's own.
     void applyGain(const Sound& sound, const SoundEngineState& engine);
     // A 3D sound's place and velocity in the engine's listener space, and its distance model.
     void applyPlacement(const Sound& sound, const SoundEngineState& engine);

@@ -185,6 +185,15 @@ void SoundEngine::setSoundVolume(float volume) {
     }
 }
 
+void SoundEngine::setPlayerScale(float scale) {
+    std::lock_guard<std::mutex> lock(soundMutex);
+    SoundEngineState& engine = *stateLocked();
+    engine.playerScale = scale;
+    for (auto& sound : engine.sounds) {
+        if (sound->source != 0) audioDevice().applyGain(*sound, engine);
+    }
+}
+
 float SoundEngine::getSoundVolume() {
     std::lock_guard<std::mutex> lock(soundMutex);
     return stateLocked()->volume;

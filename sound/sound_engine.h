@@ -84,6 +84,9 @@ public:
     // Master volume of this engine, applied to its sounds now and later (1 = unchanged).
     void setSoundVolume(float volume);
     float getSoundVolume();
+    // The player's volume for this engine (sound/sound_volumes.h), multiplied with the master
+    // volume the game sets, applied to its sounds now and later. 1 = as the game sets them.
+    void setPlayerScale(float scale);
     // Places this engine's listener; its 3D sounds are heard relative to it. The default listener
     // stands at the origin looking along -z with +y up.
     void setListenerPosition(const glm::vec3& position, const glm::vec3& lookDirection,

@@ -8,7 +8,7 @@ packages=(
     g++ cmake ninja-build pkg-config git python3 clang libclang-rt-14-dev clang-format
     # libraries the game links
     libglfw3-dev libglew-dev libgl-dev libassimp-dev libbullet-dev libfreetype-dev libinih-dev
-    libglm-dev libopenal-dev libsndfile1-dev
+    libglm-dev libopenal-dev libsndfile1-dev libpng-dev
     # run-time pieces: software OpenGL, a virtual display, key injection, window grabs
     libgl1-mesa-dri xvfb xauth xdotool imagemagick
     # tests and benchmarks

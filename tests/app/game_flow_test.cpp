@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/records.h"
 #include "physics/physics_world.h"
 #include "physics/player.h"
 #include "sound/sound_engine.h"
+#include "support/process.h"
 
 namespace {
 
@@ -164,6 +166,56 @@ TEST_F(GameFlow, RestartAfterEscapingStartsANewRunFromZero) {
     updateRunClock(gameState, 90.3);
     EXPECT_EQ(gameState.minutes, 0);
     EXPECT_EQ(gameState.seconds, 0);
+}
+
+// Catches: a slower run replacing the best time, a faster one not kept (in the file too), the end
+// screen's time and the record disagreeing, milliseconds lost to whole seconds, a records file
+// that cannot be written stopping the escape.
+TEST_F(GameFlow, AFinishedRunKeepsTheBetterTime) {
+    test::TempDir dir;
+    bestTimePath = dir.file("umbravault/records.ini");
+    struct Run {
+        double seconds;
+        bool newBest;
+        std::int64_t best;
+        std::int32_t minutes, shownSeconds;
+    };
+    const Run runs[] = {
+        {95.2504, true, 95'250, 1, 35},  // the first finished run is a best time
+        {101.0, false, 95'250, 1, 41},
+        {95.2506, false, 95'250, 1, 35},  // a whole millisecond behind
+        {95.2494, true, 95'249, 1, 35},
+    };
+    double clock = 1000.0;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.seconds);
+        restart();
+        gameState.keyTaken = true;
+        gameState.startTime = clock;
+        gameState.frameTime = clock + run.seconds;
+        interact({0.0f, 47.0f, 44.0f});
+        ASSERT_TRUE(gameState.escaped);
+        EXPECT_EQ(gameState.newBest, run.newBest);
+        EXPECT_EQ(gameState.bestTime, run.best);
+        EXPECT_EQ(gameState.minutes, run.minutes);
+        EXPECT_EQ(gameState.seconds, run.shownSeconds);
+        EXPECT_EQ(readBestTime(bestTimePath), run.best);
+        clock += 500.0;
+    }
+    // A folder that cannot be written: the line, and the run still ends with its best time.
+    dir.write("blocked", "a file");
+    bestTimePath = dir.file("blocked/records.ini");
+    restart();
+    gameState.keyTaken = true;
+    gameState.startTime = clock;
+    gameState.frameTime = clock + 60.0;
+    ::testing::internal::CaptureStdout();
+    interact({0.0f, 47.0f, 44.0f});
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(gameState.escaped);
+    EXPECT_TRUE(gameState.newBest);
+    EXPECT_EQ(test::countOf(printed, "Could not keep the best time in '"), 1) << printed;
+    bestTimePath.clear();
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST(Hud, EveryLineAt800By800) {
     input.culledLights = 12;
     input.frameTime = 0.25;
     const auto lines = hudLines(input, state, true);
-    ASSERT_EQ(lines.size(), 21u + 8u) << ::testing::PrintToString(texts(lines));
+    ASSERT_EQ(lines.size(), 21u + 10u + 8u) << ::testing::PrintToString(texts(lines));
 
     expectLine(lines[0], "Controls:", 10.0f, 778.210f, 0.066667f, pink);
     const char* rows[][2] = {{"WASD:", "Movement"},  {"Spacebar:", "Charge jump (release to jump)"},
@@ -131,16 +131,34 @@ TEST(Hud, EveryLineAt800By800) {
         expectLine(lines[1 + 2 * i], rows[i][0], 10.0f, rowY[i], 0.051852f, pink);
         expectLine(lines[2 + 2 * i], rows[i][1], 80.0f, rowY[i], 0.051852f, pink);
     }
-    expectLine(lines[21], "Time: 0.0", 707.965f, 740.741f, 0.088889f, grey);
-    expectLine(lines[22], "The door is locked! There has to be a key somewhere", 160.0f, 370.370f,
+    // The later keys and the gamepad in a second column, below the timer's corner.
+    const char* more[][2] = {
+        {"F11:", "Toggle Full screen"}, {"F12:", "Screenshot"},
+        {"M:", "Mute sound"},           {"Gamepad:", "Left stick walk, right stick look"},
+        {"", "A jump, X interact"},     {"", "Start reset, Back help"}};
+    size_t at = 21;
+    for (int i = 0; i < 6; ++i) {
+        if (more[i][0][0] != '\0')
+            expectLine(lines[at++], more[i][0], 400.0f, rowY[i + 2], 0.051852f, pink);
+        expectLine(lines[at++], more[i][1], 500.0f, rowY[i + 2], 0.051852f, pink);
+    }
+    ASSERT_EQ(at, 31u);
+    expectLine(lines[31], "Time: 0.0", 707.965f, 740.741f, 0.088889f, grey);
+    expectLine(lines[32], "The door is locked! There has to be a key somewhere", 160.0f, 370.370f,
                0.125f, grey);
-    expectLine(lines[23], "Jump-Power: 0%", 333.333f, 18.519f, 0.125926f, grey);
+    expectLine(lines[33], "Jump-Power: 0%", 333.333f, 18.519f, 0.125926f, grey);
     // The frame time one panel spacing above the four counters.
-    expectLine(lines[24], "frame time: 250 ms", 683.761f, 108.339f, 0.051852f, grey);
-    expectLine(lines[25], "culled lights: 12", 683.761f, 86.957f, 0.051852f, grey);
-    expectLine(lines[26], "culled meshes: 7", 683.761f, 65.574f, 0.051852f, grey);
-    expectLine(lines[27], "drawn lights: 5", 683.761f, 43.956f, 0.051852f, grey);
-    expectLine(lines[28], "drawn meshes: 41", 683.761f, 18.519f, 0.051852f, grey);
+    expectLine(lines[34], "frame time: 250 ms", 683.761f, 108.339f, 0.051852f, grey);
+    expectLine(lines[35], "culled lights: 12", 683.761f, 86.957f, 0.051852f, grey);
+    expectLine(lines[36], "culled meshes: 7", 683.761f, 65.574f, 0.051852f, grey);
+    expectLine(lines[37], "drawn lights: 5", 683.761f, 43.956f, 0.051852f, grey);
+    expectLine(lines[38], "drawn meshes: 41", 683.761f, 18.519f, 0.051852f, grey);
+
+    // Paused: one line over the view, the rest as it was.
+    input.paused = true;
+    const auto paused = hudLines(input, state, true);
+    ASSERT_EQ(paused.size(), lines.size() + 1);
+    expectLine(paused.back(), "Paused", 307.692f, 470.588f, 0.285714f, yellow);
 
     // The prompts of the two zones once the key is carried, and in the key zone.
     state.keyTaken = true;
@@ -188,6 +206,16 @@ TEST(Hud, EndScreenReplacesEverything) {
     expectLine(lines[1], "in 1 minutes and 0 seconds", 312.5f, 385.171f, 0.111111f, grey);
     expectLine(lines[2], "F2:           Restart", 312.5f, 296.296f, 0.148148f, grey);
     expectLine(lines[3], "Escape:   End game", 312.5f, 259.235f, 0.148148f, grey);
+
+    // Under the run's time: the best time in the same form, or the news that this run beat it.
+    state.bestTime = 83'499;  // 1:23.499 shows as 1 minute 23, as the timer would
+    const auto withBest = hudLines(at800(), state, false);
+    ASSERT_EQ(withBest.size(), 5u) << ::testing::PrintToString(texts(withBest));
+    expectLine(withBest[2], "Best: 1 minutes and 23 seconds", 312.5f, 344.828f, 0.111111f, grey);
+    state.newBest = true;
+    const auto beaten = hudLines(at800(), state, false);
+    ASSERT_EQ(beaten.size(), 5u);
+    expectLine(beaten[2], "New best!", 312.5f, 344.828f, 0.111111f, yellow);
 }
 
 // The glyphs of the game's font, rasterised without a window: what the layout is measured with.

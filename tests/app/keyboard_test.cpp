@@ -9,10 +9,12 @@
 #include "app/game_state.h"
 #include "app/hud.h"
 #include "app/key_commands.h"
+#include "app/window_pause.h"
 #include "lighting/frustum.h"
 #include "overlay/text_renderer.h"
 #include "physics/physics_world.h"
 #include "physics/player.h"
+#include "sound/sound_volumes.h"
 #include "support/gl_context.h"
 
 namespace {
@@ -27,6 +29,7 @@ struct Snapshot {
     bool cullFace = false;
     bool polygonLines = false;
     bool closing = false;
+    bool muted = false;
     glm::dvec3 capsule{0.0};
 
     bool operator==(const Snapshot& o) const {
@@ -35,10 +38,11 @@ struct Snapshot {
         return a.keyTaken == b.keyTaken && a.escaped == b.escaped && a.showTimer == b.showTimer &&
                a.showJumpPower == b.showJumpPower && a.showCullingInfo == b.showCullingInfo &&
                a.faceCulling == b.faceCulling && a.wireframe == b.wireframe &&
-               a.startTime == b.startTime && showHelp == o.showHelp &&
-               frustumEnabled == o.frustumEnabled && playerCameraActive == o.playerCameraActive &&
-               freeRoamCamera == o.freeRoamCamera && cullFace == o.cullFace &&
-               polygonLines == o.polygonLines && closing == o.closing && capsule == o.capsule;
+               a.startTime == b.startTime && a.screenshotRequested == b.screenshotRequested &&
+               muted == o.muted && showHelp == o.showHelp && frustumEnabled == o.frustumEnabled &&
+               playerCameraActive == o.playerCameraActive && freeRoamCamera == o.freeRoamCamera &&
+               cullFace == o.cullFace && polygonLines == o.polygonLines && closing == o.closing &&
+               capsule == o.capsule;
     }
 };
 
@@ -49,8 +53,8 @@ void PrintTo(const Snapshot& s, std::ostream* os) {
         << g.faceCulling << " wireframe " << g.wireframe << " help " << s.showHelp << " frustum "
         << s.frustumEnabled << " playerCamera " << s.playerCameraActive << " freeRoam "
         << s.freeRoamCamera << " GL cull " << s.cullFace << " GL lines " << s.polygonLines
-        << " closing " << s.closing << " capsule " << s.capsule.x << "," << s.capsule.y << ","
-        << s.capsule.z << "}";
+        << " closing " << s.closing << " screenshot " << g.screenshotRequested << " muted "
+        << s.muted << " capsule " << s.capsule.x << "," << s.capsule.y << "," << s.capsule.z << "}";
 }
 
 class Keyboard : public ::testing::Test {
@@ -73,6 +77,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(gl->ok());
         gameState = GameState();
+        windowPause = WindowPause();
+        playerVolumes = SoundVolumes();
         textRenderer.showHelp = true;
         frustum.enabled = true;
         if (!player.playerCameraActive) toggleCamera();
@@ -94,6 +100,7 @@ protected:
         glGetIntegerv(GL_POLYGON_MODE, mode);
         s.polygonLines = mode[0] == GL_LINE;
         s.closing = glfwWindowShouldClose(gl->window) == GLFW_TRUE;
+        s.muted = playerVolumes.muted;
         s.capsule = player.controller->getPosition();
         return s;
     }
@@ -137,6 +144,8 @@ TEST_F(Keyboard, EveryKeyActsOnceOnRelease) {
          true},
         {"F7", GLFW_KEY_F7, [](Snapshot& s) { s.state.showCullingInfo = true; }, true},
         {"F8", GLFW_KEY_F8, [](Snapshot& s) { s.frustumEnabled = false; }, true},
+        {"M", GLFW_KEY_M, [](Snapshot& s) { s.muted = true; }, true},
+        {"F12", GLFW_KEY_F12, [](Snapshot& s) { s.state.screenshotRequested = true; }, false},
         {"F2", GLFW_KEY_F2, [](Snapshot& s) { s.capsule = player.spawnPosition; }, false},
         {"Escape", GLFW_KEY_ESCAPE, [](Snapshot& s) { s.closing = true; }, false},
         {"E away from the zones", GLFW_KEY_E, [](Snapshot&) {}, false},
@@ -209,6 +218,40 @@ TEST_F(Keyboard, EAndF2DriveTheGameFlow) {
     EXPECT_FALSE(gameState.escaped);
     EXPECT_EQ(player.controller->getPosition(), player.spawnPosition);
     EXPECT_FALSE(player.playerCameraActive) << "a restart keeps the camera kind";
+}
+
+// Catches: the releases GLFW sends for the held keys when the focus goes running their commands.
+TEST_F(Keyboard, ReleasesWhileUnfocusedDoNothing) {
+    windowFocusCallback(gl->window, GLFW_FALSE);
+    const Snapshot before = snapshot();
+    for (int key : {GLFW_KEY_H, GLFW_KEY_F2, GLFW_KEY_M, GLFW_KEY_F12, GLFW_KEY_ESCAPE}) {
+        keyCallback(gl->window, key, 0, GLFW_RELEASE, 0);
+    }
+    EXPECT_EQ(snapshot(), before);
+    windowFocusCallback(gl->window, GLFW_TRUE);
+    keyCallback(gl->window, GLFW_KEY_H, 0, GLFW_RELEASE, 0);
+    EXPECT_FALSE(textRenderer.showHelp);
+}
+
+// Catches: F11 not reaching full screen at the monitor's mode, or not coming back to the
+// window's size.
+TEST_F(Keyboard, F11SwitchesToFullScreenAndBack) {
+    int width = 0, height = 0;
+    glfwGetWindowSize(gl->window, &width, &height);
+    keyCallback(gl->window, GLFW_KEY_F11, 0, GLFW_RELEASE, 0);
+    GLFWmonitor* monitor = glfwGetWindowMonitor(gl->window);
+    ASSERT_NE(monitor, nullptr);
+    const GLFWvidmode* mode = glfwGetVideoMode(monitor);
+    int fullWidth = 0, fullHeight = 0;
+    glfwGetWindowSize(gl->window, &fullWidth, &fullHeight);
+    EXPECT_EQ(fullWidth, mode->width);
+    EXPECT_EQ(fullHeight, mode->height);
+    keyCallback(gl->window, GLFW_KEY_F11, 0, GLFW_RELEASE, 0);
+    EXPECT_EQ(glfwGetWindowMonitor(gl->window), nullptr);
+    int backWidth = 0, backHeight = 0;
+    glfwGetWindowSize(gl->window, &backWidth, &backHeight);
+    EXPECT_EQ(backWidth, width);
+    EXPECT_EQ(backHeight, height);
 }
 
 }  // namespace

@@ -90,6 +90,9 @@ void expectSame(const Settings& s, const Settings& expected) {
     EXPECT_FLOAT_EQ(s.render_scale, expected.render_scale);
     EXPECT_EQ(s.dynamic_resolution, expected.dynamic_resolution);
     EXPECT_EQ(s.target_fps, expected.target_fps);
+    EXPECT_FLOAT_EQ(s.master_volume, expected.master_volume);
+    EXPECT_FLOAT_EQ(s.music_volume, expected.music_volume);
+    EXPECT_FLOAT_EQ(s.effects_volume, expected.effects_volume);
     EXPECT_FLOAT_EQ(brightness, expected.brightness);  // published process-wide
 }
 
@@ -107,7 +110,8 @@ TEST_F(SettingsFiles, ShippedFilesAndTheValuesTheyGive) {
          "brightness = 1.5\nvsync = true\n[camera]\nfov = 0.9\nnear = 0.5\nfar = 250\n"
          "[controls]\nsensitivity = 2.25\ninvert_y = true\n"
          "[graphics]\nantialiasing = 8\nrender_scale = 0.5\ndynamic_resolution = off\n"
-         "target_fps = 60\n",
+         "target_fps = 60\n"
+         "[sound]\nmaster_volume = 0.8\nmusic_volume = 0\neffects_volume = 1\n",
          with([](Settings& s) {
              s.width = 1024;
              s.height = 768;
@@ -124,6 +128,8 @@ TEST_F(SettingsFiles, ShippedFilesAndTheValuesTheyGive) {
              s.render_scale = 0.5f;
              s.dynamic_resolution = false;
              s.target_fps = 60;
+             s.master_volume = 0.8f;
+             s.music_volume = 0.0f;
          }),
          ""},
         {"yes", "[window]\nfullscreen = yes\n", with([](Settings& s) { s.fullscreen = true; }), ""},
@@ -260,6 +266,12 @@ TEST_F(SettingsFiles, ValuesThatCannotWorkTakeTheirDefaultWithOneLine) {
         {"[graphics]\ntarget_fps = 241\n",
          "[graphics] target_fps = 241 # (needs a whole number from 10 to 240). Using the default "
          "30"},
+        {"[sound]\nmaster_volume = 1.5\n",
+         "[sound] master_volume = 1.5 # (needs a number from 0 to 1). Using the default 1"},
+        {"[sound]\nmusic_volume = -0.1\n",
+         "[sound] music_volume = -0.1 # (needs a number from 0 to 1). Using the default 1"},
+        {"[sound]\neffects_volume = nan\n",
+         "[sound] effects_volume = nan # (needs a number from 0 to 1). Using the default 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -447,6 +459,9 @@ TEST(LoadSettings, TheShippedFileHoldsEveryKeyAtItsDefault) {
         {"camera", "far", d.far},
         {"controls", "sensitivity", d.sensitivity},
         {"controls", "invert_y", d.invert_y},
+        {"sound", "master_volume", d.master_volume},
+        {"sound", "music_volume", d.music_volume},
+        {"sound", "effects_volume", d.effects_volume},
     };
     for (const auto& [section, key, value] : keys) {
         SCOPED_TRACE(key);

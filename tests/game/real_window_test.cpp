@@ -2,10 +2,12 @@
 // standard input an open pipe: what a player sees, hears and types.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -183,6 +185,90 @@ TEST(RealGame, HelpPositionFreeFlightAndEscapeInTheWindow) {
     ASSERT_EQ(withoutHelp.width, 400);
     EXPECT_GT(pinkPixels(withHelp, 0, 0, 200, 150), 100);
     EXPECT_EQ(pinkPixels(withoutHelp, 0, 0, 200, 150), 0);
+}
+
+// The PNG at `path`, top row first; empty when it cannot be read.
+Image readPng(const std::string& path) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return {};
+    png.format = PNG_FORMAT_RGBA;
+    Image image;
+    image.pixels.resize(size_t(png.width) * png.height);
+    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) return {};
+    image.width = int(png.width);
+    image.height = int(png.height);
+    return image;
+}
+
+// Catches: F12 saving nothing or into another folder, a picture of another size than the window,
+// upside down, without the HUD or of another frame than shown; a folder that cannot be written
+// ending the game instead of costing one line.
+TEST(RealGame, F12SavesTheWindowAsShownIntoThePicturesFolder) {
+    test::GameDirectory dir;
+    dir.writeSettings("[window]\nwidth = 400\nheight = 400\n");
+    const std::string pictures = dir.file("pictures");
+    const std::string folder = pictures + "/umbravault";
+
+    GameScript script;
+    Image shown;
+    // Stand still once landed, so that the next frames show the same picture.
+    script.untilPosition([&](const std::vector<glm::vec3>& p) {
+        const size_t n = p.size();
+        return n >= 2 && std::abs(p[n - 1].y - p[n - 2].y) < 0.01f && p[n - 1].y < 8.0f;
+    });
+    script.key("F12").then([](const std::string& output) {
+        return output.find("Screenshot saved to '") != std::string::npos;
+    });
+    script.then([&](const std::string&) {
+        shown = test::grabWindow(script.window);
+        // A file where the folder was: the next picture cannot be saved.
+        std::filesystem::rename(folder, pictures + "/kept");
+        dir.write("pictures/umbravault", "not a folder");
+        return true;
+    });
+    script.key("F12").then([](const std::string& output) {
+        return output.find("Could not save a screenshot in '") != std::string::npos;
+    });
+    script.nextFrame().key("Escape");
+    const test::ChildResult result =
+        test::runGame(dir, {"ALSOFT_DRIVERS=null", "XDG_PICTURES_DIR=" + pictures},
+                      std::chrono::seconds(400), script);
+
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    EXPECT_THAT(result.output, Not(HasSubstr("OpenGL Error")));
+    EXPECT_EQ(test::countOf(result.output, "Screenshot saved to '" + folder + "/umbravault-"), 1)
+        << result.output;
+    EXPECT_EQ(test::countOf(result.output, "Could not save a screenshot in '" + folder + "' ("), 1)
+        << result.output;
+
+    std::vector<std::string> saved;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures + "/kept")) {
+        saved.push_back(entry.path().string());
+    }
+    ASSERT_EQ(saved.size(), 1u);
+    const Image picture = readPng(saved[0]);
+    ASSERT_EQ(picture.width, 400);
+    ASSERT_EQ(picture.height, 400);
+    ASSERT_EQ(shown.width, 400);
+    ASSERT_EQ(shown.height, 400);
+    // The flames flicker and the timer may have ticked between the two frames; the rest is the
+    // same picture, the same way up.
+    int far = 0;
+    long total = 0;
+    for (int y = 0; y < 400; ++y) {
+        for (int x = 0; x < 400; ++x) {
+            const test::Rgba& a = picture.at(x, y);
+            const test::Rgba& b = shown.at(x, y);
+            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            total += d;
+            far += d > 32;
+        }
+    }
+    EXPECT_LT(far, 400 * 400 * 3 / 100) << "pixels far from the window's";
+    EXPECT_LT(double(total) / (400 * 400), 4.0) << "mean difference";
+    EXPECT_GT(pinkPixels(picture, 0, 0, 200, 150), 100) << "the help screen (HUD) is in it";
 }
 
 }  // namespace

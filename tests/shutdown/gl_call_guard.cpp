@@ -64,6 +64,8 @@ struct LoadedGuard {
 // clang-format off
 const LoadedGuard loadedGuards[] = {
     GUARD_LOADED(ActiveTexture), GUARD_LOADED(AttachShader), GUARD_LOADED(BindBuffer),
+    GUARD_LOADED(BindFramebuffer), GUARD_LOADED(BindRenderbuffer), GUARD_LOADED(BlitFramebuffer),
+    GUARD_LOADED(FramebufferRenderbuffer), GUARD_LOADED(RenderbufferStorage),
     GUARD_LOADED(BindVertexArray), GUARD_LOADED(BlendEquation), GUARD_LOADED(BufferData),
     GUARD_LOADED(BufferSubData), GUARD_LOADED(CompileShader), GUARD_LOADED(CompressedTexImage2D),
     GUARD_LOADED(CreateProgram), GUARD_LOADED(CreateShader), GUARD_LOADED(DebugMessageCallback),
@@ -79,7 +81,10 @@ const LoadedGuard loadedGuards[] = {
     GUARD_LOADED(StencilOpSeparate), GUARD_LOADED(Uniform1f), GUARD_LOADED(Uniform1i),
     GUARD_LOADED(Uniform1ui), GUARD_LOADED(Uniform3f), GUARD_LOADED(Uniform3fv),
     GUARD_LOADED(UniformMatrix4fv), GUARD_LOADED(UseProgram), GUARD_LOADED(VertexAttribDivisor),
-    GUARD_LOADED(VertexAttribPointer),
+    GUARD_LOADED(VertexAttribPointer), GUARD_LOADED(BeginQuery), GUARD_LOADED(EndQuery),
+    GUARD_LOADED(GetQueryObjectiv), GUARD_LOADED(GetQueryObjectui64v),
+    GUARD_LOADED(CheckFramebufferStatus), GUARD_LOADED(GetInternalformativ),
+    GUARD_LOADED(GetRenderbufferParameteriv), GUARD_LOADED(RenderbufferStorageMultisample),
 };
 // clang-format on
 
@@ -128,12 +133,14 @@ GUARD_CORE(void, glGetTexImage, (GLenum a, GLint b, GLenum c, GLenum d, void* e)
 GUARD_CORE(void, glGetTexLevelParameteriv, (GLenum a, GLint b, GLenum c, GLint* d), (a, b, c, d))
 GUARD_CORE(void, glPixelStorei, (GLenum a, GLint b), (a, b))
 GUARD_CORE(void, glPolygonMode, (GLenum a, GLenum b), (a, b))
+GUARD_CORE(void, glReadPixels, (GLint a, GLint b, GLsizei c, GLsizei d, GLenum e, GLenum f, void* g), (a, b, c, d, e, f, g))
 GUARD_CORE(void, glScissor, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))
 GUARD_CORE(void, glStencilFunc, (GLenum a, GLint b, GLuint c), (a, b, c))
 GUARD_CORE(void, glStencilMask, (GLuint a), (a))
 GUARD_CORE(void, glStencilOp, (GLenum a, GLenum b, GLenum c), (a, b, c))
 GUARD_CORE(void, glTexImage2D, (GLenum a, GLint b, GLint c, GLsizei d, GLsizei e, GLint f, GLenum g, GLenum h, const void* i), (a, b, c, d, e, f, g, h, i))
 GUARD_CORE(void, glTexParameteri, (GLenum a, GLenum b, GLint c), (a, b, c))
+GUARD_CORE(void, glViewport, (GLint a, GLint b, GLsizei c, GLsizei d), (a, b, c, d))
 // clang-format on
 
 // GLEW fills its pointers here; the guard takes them over at once.

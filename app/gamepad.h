@@ -1,0 +1,67 @@
+// The gamepad, through GLFW's gamepad API and its built-in standard mappings: the left stick
+// walks, the right stick looks, the south button (A) charges and releases a jump as Space does,
+// the west button (X) interacts as E does, Start restarts as F2 does and Back shows or hides the
+// help as H does. Keyboard and mouse keep working alongside.
+//
+// The pad's state is read once a frame into a `PadFrame`, a plain value, and applied through the
+// same seam as the keyboard (`PadKeys`), so every simulation step of the frame sees it like held
+// keys. Both sticks have a radial dead zone: inside it a stick counts as centred, beyond it the
+// deflection is rescaled to run from 0 at its edge to 1 at the rim, so the direction is kept
+// and there is no jump in speed at the edge. The right stick turns the view like mouse motion at
+// `lookPixelsPerSecond` at full deflection, so the mouse sensitivity and invert_y apply to it.
+// Buttons act on release, once, as the keys do; a pad that goes away mid-press fires nothing.
+#pragma once
+
+#include <GLFW/glfw3.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "physics/key_state.h"
+
+inline constexpr float stickDeadZone = 0.2f;
+inline constexpr double lookPixelsPerSecond = 1000.0;
+
+// What a pad contributes to one frame.
+struct PadFrame {
+    std::optional<glm::vec2> walk;  // left stick past its dead zone: x right, y back (as S)
+    glm::ivec2 look{0, 0};          // the right stick's cursor-like offset, summed since start
+    bool jump = false;              // A held
+    std::vector<int> releasedKeys;  // GLFW key codes of the commands released this frame
+};
+
+// A stick's deflection past the radial dead zone, rescaled to 0..1 along its own direction; none
+// inside the dead zone.
+std::optional<glm::vec2> pastDeadZone(float x, float y);
+
+class Gamepad {
+public:
+    // One frame: `state` is the pad's state now, nullptr when no pad is present; `seconds` the
+    // frame's length for the look turn.
+    PadFrame read(const GLFWgamepadstate* state, double seconds);
+
+    bool connected = false;
+
+private:
+    GLFWgamepadstate previous{};
+    glm::dvec2 look{0.0};
+};
+
+// The first joystick GLFW knows as a gamepad, read into `state`; its name, or nullopt when none
+// is present. Needs glfwInit.
+std::optional<std::string> readGlfwGamepad(GLFWgamepadstate& state);
+
+// The keyboard and mouse of `keys` with a pad's frame laid over them: Space is also held by A,
+// the cursor moves by the right stick as well, the left stick replaces W, A, S and D.
+class PadKeys : public KeyState {
+public:
+    PadKeys(const KeyState& keys, const PadFrame& pad) : keys(keys), pad(pad) {}
+    bool isKeyDown(int glfwKey) const override;
+    glm::ivec2 cursorPosition() const override;
+    std::optional<glm::vec2> walkDirection() const override;
+
+private:
+    const KeyState& keys;
+    const PadFrame& pad;
+};

@@ -1,0 +1,60 @@
+// Pause while the window is left: when it loses the focus or is minimised the game stops
+// stepping, the run timer stops (the time away is not counted), the keys held at that moment
+// count as released until they really are, and the cursor is freed. When the window is back the
+// game plays on from a fresh cursor sample, and the frame that resumes takes no steps for the
+// time away. The state comes from GLFW's focus and iconify callbacks; the frame asks it once at
+// its start what to do.
+#pragma once
+
+#include <set>
+
+#include "physics/key_state.h"
+
+struct GLFWwindow;
+
+// What a frame must do about the pause.
+struct PauseFrame {
+    bool paused = false;    // no steps, no look, the timer stands
+    bool pausing = false;   // the first paused frame: free the cursor
+    bool resuming = false;  // the first frame back: capture the cursor, drop the time away
+};
+
+class WindowPause {
+public:
+    bool focused = true;
+    bool iconified = false;
+
+    bool paused() const { return !focused || iconified; }
+    // Drawing is pointless while minimised (the framebuffer is 0 x 0).
+    bool visible() const { return !iconified; }
+
+    // Once a frame, before anything reads input: the frame's pause and its change since the last
+    // frame. Pausing, every game key `keys` holds is held back; a held-back key is let go once
+    // `keys` shows it released.
+    PauseFrame beginFrame(const KeyState& keys);
+    bool isHeldBack(int glfwKey) const { return heldBack.count(glfwKey) != 0; }
+
+private:
+    bool wasPaused = false;
+    std::set<int> heldBack;
+};
+
+// `keys` with the keys a pause holds back released.
+class UnpausedKeys : public KeyState {
+public:
+    UnpausedKeys(const KeyState& keys, const WindowPause& pause) : keys(keys), pause(pause) {}
+    bool isKeyDown(int glfwKey) const override {
+        return !pause.isHeldBack(glfwKey) && keys.isKeyDown(glfwKey);
+    }
+    glm::ivec2 cursorPosition() const override { return keys.cursorPosition(); }
+    std::optional<glm::vec2> walkDirection() const override { return keys.walkDirection(); }
+
+private:
+    const KeyState& keys;
+    const WindowPause& pause;
+};
+
+// The game's pause, fed by the window's callbacks.
+extern WindowPause windowPause;
+void windowFocusCallback(GLFWwindow* window, int focused);
+void windowIconifyCallback(GLFWwindow* window, int iconified);

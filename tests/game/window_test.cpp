@@ -1,0 +1,196 @@
+// The game's window as a player handles it, in this process: resized (the view, its aspect ratio
+// and the HUD follow the framebuffer), minimised and restored, and left (the pause, through the
+// window's focus callback).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "app/frame_clock.h"
+#include "app/game.h"
+#include "app/game_scene.h"
+#include "app/game_state.h"
+#include "app/screenshot.h"
+#include "app/window_pause.h"
+#include "overlay/text_renderer.h"
+#include "physics/player.h"
+#include "support/game_runner.h"
+#include "support/scripted_input.h"
+
+namespace {
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;  // bottom row first
+    const std::uint8_t* at(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
+};
+
+class GameWindow : public test::InProcessGameSuite {
+protected:
+    void TearDown() override {
+        glfwSetWindowSize(gl->window, size, size);
+        windowFocusCallback(gl->window, GLFW_TRUE);
+        windowIconifyCallback(gl->window, GLFW_FALSE);
+        windowPause = WindowPause();
+        setClockSource(nullptr);
+        InProcessGameSuite::TearDown();
+    }
+
+    // The window resized to w x h, then a frame into a buffer first cleared to magenta, so a
+    // pixel the frame did not draw keeps that colour.
+    static Picture frameAt(int w, int h) {
+        glfwSetWindowSize(gl->window, w, h);
+        // The driver takes the window's new size at the buffer swap, as in the window's loop.
+        glfwSwapBuffers(gl->window);
+        int fw = 0, fh = 0;
+        glfwGetFramebufferSize(gl->window, &fw, &fh);
+        EXPECT_EQ(fw, w);
+        EXPECT_EQ(fh, h);
+        glViewport(0, 0, fw, fh);
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        updateFrame(0.0);
+        return {fw, fh, readWindowPixels(fw, fh)};
+    }
+
+    static bool magenta(const std::uint8_t* p) { return p[0] == 255 && p[1] == 0 && p[2] == 255; }
+
+    static void quietHud() {
+        textRenderer.showHelp = false;
+        gameState.showTimer = false;
+        gameState.showJumpPower = false;
+    }
+};
+
+// Catches: a viewport, scissor or HUD left at the start size (undrawn corners, a cut timer), a
+// stretched view (the aspect ratio not following), GL errors on resize or minimise.
+TEST_F(GameWindow, AResizedWindowIsFilledWithTheSameViewAndTheHud) {
+    quietHud();
+    updateFrame(0.0);  // the first cursor sample
+    const Picture square = frameAt(size, size);
+    for (const glm::ivec2 wh : {glm::ivec2(2 * size, size), glm::ivec2(size / 2, size)}) {
+        SCOPED_TRACE(std::to_string(wh.x) + "x" + std::to_string(wh.y));
+        const Picture resized = frameAt(wh.x, wh.y);
+        ASSERT_EQ(resized.rgb.size(), size_t(wh.x) * wh.y * 3);
+        for (const glm::ivec2 corner : {glm::ivec2(0, 0), glm::ivec2(wh.x - 1, 0),
+                                        glm::ivec2(0, wh.y - 1), glm::ivec2(wh.x - 1, wh.y - 1)}) {
+            EXPECT_FALSE(magenta(resized.at(corner.x, corner.y)))
+                << "corner " << corner.x << "," << corner.y << " not drawn";
+        }
+        // Same height, same vertical field of view: the overlap of the two pictures about their
+        // centres shows the same scene at the same scale.
+        const int w = std::min(wh.x, size), x0 = (wh.x - w) / 2, s0 = (size - w) / 2;
+        long difference = 0;
+        int far = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* a = resized.at(x0 + x, y);
+                const std::uint8_t* b = square.at(s0 + x, y);
+                const int d =
+                    std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+                difference += d;
+                far += d > 48;
+            }
+        }
+        EXPECT_LT(double(difference) / (w * size), 3.0) << "mean difference";
+        EXPECT_LT(far, w * size / 100) << "pixels far apart";
+    }
+
+    // The right-aligned timer lies whole inside a narrow window's top right corner: as many of
+    // its near-white glyph pixels as in the square window, where it has room (the same height
+    // gives the same glyph size); the wall behind it is far darker.
+    const auto timerPixels = [](const Picture& p) {
+        int count = 0;
+        for (int y = p.height * 7 / 8; y < p.height; ++y) {
+            for (int x = p.width / 2; x < p.width; ++x) {
+                const std::uint8_t* c = p.at(x, y);
+                count += std::min({c[0], c[1], c[2]}) > 170;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(timerPixels(frameAt(size / 2, size)), 0) << "near-white pixels without the timer";
+    gameState.showTimer = true;
+    const int whole = timerPixels(frameAt(size, size));
+    const int narrow = timerPixels(frameAt(size / 2, size));
+    EXPECT_GT(whole, 50);
+    EXPECT_NEAR(narrow, whole, whole / 10) << "the timer cut at the right edge";
+
+    // Minimised (the iconify callback, as a window manager would send it) and restored.
+    windowIconifyCallback(gl->window, GLFW_TRUE);
+    updateFrame(0.5);
+    updateFrame(0.5);
+    windowIconifyCallback(gl->window, GLFW_FALSE);
+    const Picture restored = frameAt(size, size);
+    EXPECT_FALSE(magenta(restored.at(0, 0)));
+    EXPECT_FALSE(magenta(restored.at(size - 1, size - 1)));
+    EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();
+}
+
+double clockReading = 0.0;
+
+// Catches: steps taken while the window is away (the player or the platforms moving, the run
+// timer counting the time away), a catch-up of the time away on return, a key held when the focus
+// went still walking afterwards, a view jump from the cursor moved while away.
+TEST_F(GameWindow, LeavingTheWindowPausesAndComingBackPlaysOnWithoutCatchingUp) {
+    setClockSource([] { return clockReading; });
+    clockReading = 100.0;
+    gameState.startTime = 100.0;
+    gameState.frameTime = 100.0;
+    test::ScriptedKeys keys;
+    keys.cursor = {200, 200};
+    // The window loop's order: the frame with the previous frame's length, then its end.
+    const auto frame = [&](double seconds) {
+        clockReading += seconds;
+        test::InProcessGame::frame(gameState.deltaTime, keys);
+        markFrameEnd(gameState);
+    };
+    for (int i = 0; i < 120; ++i) frame(1.0 / 60.0);  // land at the spawn
+    keys.down = {GLFW_KEY_W};
+    for (int i = 0; i < 5; ++i) frame(1.0 / 60.0);  // walking when the focus goes
+
+    windowFocusCallback(gl->window, GLFW_FALSE);
+    frame(1.0 / 60.0);
+    const glm::dvec3 away = player.controller->getPosition();
+    const float platforms = gameScene().movingPlatforms->animationClock;
+    const GameState before = gameState;
+    const float yaw = player.camera->yaw;
+    for (double seconds : {0.5, 0.016, 40.0, 0.1, 3.0}) {
+        keys.cursor += glm::ivec2(37, -11);  // the mouse wanders over other windows
+        frame(seconds);
+        EXPECT_EQ(player.controller->getPosition(), away);
+        EXPECT_EQ(gameScene().movingPlatforms->animationClock, platforms);
+        EXPECT_EQ(gameState.minutes, before.minutes);
+        EXPECT_EQ(gameState.seconds, before.seconds);
+    }
+    EXPECT_EQ(player.camera->yaw, yaw);
+
+    windowFocusCallback(gl->window, GLFW_TRUE);
+    frame(1.0 / 60.0);  // the frame back: no steps for the time away
+    EXPECT_EQ(gameScene().movingPlatforms->animationClock, platforms);
+    EXPECT_EQ(player.camera->yaw, yaw) << "the view jumped by the cursor's wandering";
+    for (int i = 0; i < 30; ++i) frame(1.0 / 60.0);  // W is still down in the script
+    const glm::dvec3 after = player.controller->getPosition();
+    EXPECT_NEAR(after.x, away.x, 1e-3);
+    EXPECT_NEAR(after.z, away.z, 1e-3) << "the key held at the focus loss walked on";
+    EXPECT_NE(gameScene().movingPlatforms->animationClock, platforms);
+    EXPECT_LE(gameState.minutes * 60 + gameState.seconds, before.minutes * 60 + before.seconds + 1)
+        << "the time away was counted";
+
+    keys.down.clear();
+    frame(1.0 / 60.0);
+    keys.down = {GLFW_KEY_W};
+    for (int i = 0; i < 10; ++i) frame(1.0 / 60.0);
+    EXPECT_GT(glm::distance(glm::dvec2(player.controller->getPosition().x,
+                                       player.controller->getPosition().z),
+                            glm::dvec2(after.x, after.z)),
+              0.5)
+        << "W pressed again does not walk";
+    EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();
+}
+
+}  // namespace
