@@ -59,6 +59,7 @@ void startSceneTarget(const Settings& settings) {
     config.maxScale = settings.render_scale;
     config.maxSamples = samples;
     config.samplesOffered = SceneTarget::samplesOffered();
+    scene.resolutionConfig = config;
     scene.resolution = DynamicResolution(config);
     scene.costTimer = FrameCostTimer(true);
 }
@@ -267,6 +268,15 @@ glm::ivec2 beginSceneTarget(const RenderLevel& level) {
 
 RenderLevel gameRenderLevel() {
     return scene.resolution.level();
+}
+
+DynamicResolution::Config gameResolutionConfig() {
+    return scene.resolutionConfig;
+}
+
+void restartGameResolution(const DynamicResolution::Config& config) {
+    scene.resolution = DynamicResolution(config);
+    scene.costTimer.collect();  // costs measured at the old levels
 }
 
 void presentSceneTarget() {

@@ -38,7 +38,8 @@ struct GameScene {
     // Where the scene passes and the flames draw, at the size and samples the dynamic
     // resolution chooses from what the frames cost.
     SceneTarget target;
-    DynamicResolution resolution{DynamicResolution::Config{}};
+    DynamicResolution::Config resolutionConfig;
+    DynamicResolution resolution{resolutionConfig};
     FrameCostTimer costTimer;
 };
 
@@ -57,6 +58,10 @@ glm::ivec2 beginSceneTarget(const RenderLevel& level);
 void presentSceneTarget();
 // The level the game's dynamic resolution draws at now.
 RenderLevel gameRenderLevel();
+// The dynamic resolution the game started with (from the graphics settings and the driver), and
+// a new one in its place (the frame harness fixes levels and switches the controller on).
+DynamicResolution::Config gameResolutionConfig();
+void restartGameResolution(const DynamicResolution::Config& config);
 
 // The running game's scene passes (their switches), for the frame harness and tests; only
 // after startGame.

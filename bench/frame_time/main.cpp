@@ -1,5 +1,6 @@
 // Frame-time harness: the game itself (its start-up, level, programs and scene passes) in an
-// 800 x 800 window with 4x multisampling, timed in three ways in one run:
+// 800 x 800 window, the scene drawn into the game's scene target (at 800 x 800 with 4x
+// multisampling unless a row says otherwise), timed in four ways in one run:
 //   1. the scene passes along a fixed camera route, once per switch setting: every switch on,
 //      every switch off, and each switch off alone with the others on; each also without the
 //      light pass (the baseline). Every frame ends with glFinish, so frames do not overlap;
@@ -7,7 +8,12 @@
 //      every switch off;
 //   3. the game's whole frame (simulation, passes, particles, HUD, buffer swap) at the spawn
 //      and with the player carried along the route, every switch on and every switch off, and
-//      the scene passes alone from the spawn view, so a cost outside the passes shows.
+//      the scene passes alone from the spawn view, so a cost outside the passes shows; the lit
+//      route, its baseline and the whole frame at the spawn also at the scene target's other
+//      fixed levels (800 x 800 without multisampling, 400 x 400 with 4x and without);
+//   4. after the table, the game as it ships: the whole frame as the game loop runs it (no
+//      glFinish), with dynamic resolution holding 30 frames a second, the player standing at
+//      each waypoint in turn; per waypoint the frame time once settled and the level it held.
 // Reported: median and 99th percentile of the frame time, and the ratio of each median to the
 // all-on one, as one table; then the light and mesh counters. Mesa's llvmpipe defers
 // rasterisation past the end of a timer query, so wall clock up to glFinish is the measure.
@@ -52,6 +58,19 @@ namespace {
 
 constexpr int windowSize = 800;
 using Clock = std::chrono::steady_clock;
+// The shipped picture: full size, 4x multisampling.
+constexpr RenderLevel fullLevel{1.0f, 4};
+
+// Fixes the game's scene target at `level` (dynamic resolution off) and sizes the target for it
+// now, so a row's timed frames never reallocate it.
+void fixLevel(const RenderLevel& level) {
+    DynamicResolution::Config config = gameResolutionConfig();
+    config.enabled = false;
+    config.maxScale = level.scale;
+    config.maxSamples = level.samples;
+    restartGameResolution(config);
+    beginSceneTarget(level);
+}
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -90,7 +109,7 @@ void clearFrame() {
 }
 
 void writePpm(const std::string& path) {
-    // Resolve the multisampled back buffer before reading it.
+    // Copy the back buffer into a plain RGB framebuffer before reading it.
     GLuint fbo = 0, colour = 0;
     glGenFramebuffers(1, &fbo);
     glGenRenderbuffers(1, &colour);
@@ -127,16 +146,19 @@ struct Run {
     double cpuP99() const { return percentile(cpuMs, 0.99); }
 };
 
-// One frame of the scene passes at route point `at` with the game's current switches.
-void routeFrame(GLFWwindow* window, const Waypoint& at, Run& run, const std::string& ppmPath) {
+// One frame of the scene passes at route point `at` with the game's current switches, in the
+// scene target at `level`, presented to the window.
+void routeFrame(GLFWwindow* window, const Waypoint& at, const RenderLevel& level, Run& run,
+                const std::string& ppmPath) {
     LookAtCamera camera;
     const auto start = Clock::now();
     const double cpuStart = processCpuMs();
-    clearFrame();
     glfwPollEvents();
     camera.aim(at.eye, at.target);
     frustum.update(camera);
+    beginSceneTarget(level);
     drawGameScene(camera);
+    presentSceneTarget();
     run.drawnLights += drawnLights;
     run.culledLights += culledLights;
     run.mostDrawn = std::max(run.mostDrawn, drawnLights);
@@ -156,9 +178,9 @@ std::array<std::vector<double>, 4> timePasses(GLFWwindow* window, int frames) {
     std::array<std::vector<double>, 4> passes;
     for (int i = 0; i < frames; ++i) {
         const Waypoint at = frameRouteAt(frames > 1 ? float(i) / float(frames - 1) : 0.0f);
-        clearFrame();
         camera.aim(at.eye, at.target);
         frustum.update(camera);
+        beginSceneTarget(fullLevel);
         glFinish();
         auto start = Clock::now();
         drawGameScene(camera, [&](FramePasses::Pass pass) {
@@ -166,6 +188,7 @@ std::array<std::vector<double>, 4> timePasses(GLFWwindow* window, int frames) {
             passes[size_t(pass)].push_back(msSince(start));
             start = Clock::now();
         });
+        presentSceneTarget();
         glfwSwapBuffers(window);
         glFinish();
     }
@@ -211,6 +234,7 @@ void wholeFrame(GLFWwindow* window, const Waypoint* at, Run& run) {
     glfwPollEvents();
     updateFrame(previous, keys);
     glfwSwapBuffers(window);
+    frameSwapped();
     glFinish();
     run.frameMs.push_back(msSince(start));
     run.cpuMs.push_back(processCpuMs() - cpuStart);
@@ -263,6 +287,7 @@ GLFWwindow* startHarness() {
     settings.width = windowSize;
     settings.height = windowSize;
     settings.vsync = false;
+    settings.dynamic_resolution = false;
     WindowOptions options;
     options.width = windowSize;
     options.height = windowSize;
@@ -286,6 +311,7 @@ struct Setting {
     Kind kind = Kind::route;
     std::string ppm;
     Run run;
+    RenderLevel level = fullLevel;
 };
 
 // The rows of the table, in order: the route lit and without the light pass (the baseline), each
@@ -340,6 +366,17 @@ std::vector<Setting> harnessRows(const std::string& ppmPrefix) {
                                 "",
                                 {}});
     }
+    const std::pair<RenderLevel, const char*> otherLevels[] = {{{1.0f, 0}, "800x800 no MSAA"},
+                                                               {{0.5f, 4}, "400x400 4x MSAA"},
+                                                               {{0.5f, 0}, "400x400 no MSAA"}};
+    for (const auto& [level, name] : otherLevels) {
+        const std::string at = std::string(" at ") + name;
+        const RenderSwitches on = RenderSwitches::allOn();
+        settingsList.push_back({"route, lit" + at, on, true, Kind::route, "", {}, level});
+        settingsList.push_back({"route, baseline" + at, on, false, Kind::route, "", {}, level});
+        settingsList.push_back(
+            {"whole game frame at the spawn" + at, on, true, Kind::spawn, "", {}, level});
+    }
     return settingsList;
 }
 
@@ -368,16 +405,17 @@ void runRows(GLFWwindow* window, std::vector<Setting>& settingsList, int frames)
             passes.switches = setting.switches;
             passes.lightPass = setting.lightPass;
             applyGameTextureSwitch();
+            fixLevel(setting.level);
             Run scratch;
             Run& run = i < 0 ? scratch : setting.run;
             const std::string ppm = ppmPathAt(setting, i, frames);
             switch (setting.kind) {
                 case Kind::route:
-                    routeFrame(window, at, run, ppm);
+                    routeFrame(window, at, setting.level, run, ppm);
                     break;
                 case Kind::spawnScene:
                     aimPlayer(spawn.eye, spawn.target);
-                    routeFrame(window, spawn, run, "");
+                    routeFrame(window, spawn, setting.level, run, "");
                     break;
                 case Kind::spawn:
                     aimPlayer(spawn.eye, spawn.target);
@@ -391,6 +429,64 @@ void runRows(GLFWwindow* window, std::vector<Setting>& settingsList, int frames)
     }
     aimPlayer(spawn.eye, spawn.target);
     passes.lightPass = true;
+    passes.switches = RenderSwitches::allOn();
+    applyGameTextureSwitch();
+    fixLevel(fullLevel);
+}
+
+// The game as it ships, dynamic resolution on: the player stands at the spawn and then at each
+// waypoint, `settle` seconds to let the level settle (twice that at the start) and `measure`
+// seconds measured. Frames as the game loop runs them, timed from swap to swap.
+void reportHeld(GLFWwindow* window, double settle, double measure) {
+    static const NoKeys keys;
+    DynamicResolution::Config config = gameResolutionConfig();
+    config.enabled = true;
+    restartGameResolution(config);
+    std::printf(
+        "\ndynamic resolution on, holding %.0f frames a second (budget %.1f ms), timed "
+        "by %s:\n",
+        config.targetFps, 1000.0 / config.targetFps,
+        gameScene().costTimer.usesTimerQueries() ? "GL timer queries" : "the CPU clock");
+    std::printf("| where | median ms | p95 ms | held level | changes |\n|---|---|---|---|---|\n");
+    std::vector<Waypoint> stops = {{player.camera->getPosition(),
+                                    player.camera->getPosition() + glm::vec3(0.0f, -0.2f, -1.0f)}};
+    stops.insert(stops.end(), frameRoute.begin(), frameRoute.end());
+    double previous = 1.0 / 60.0;
+    std::vector<double> all;
+    for (size_t k = 0; k < stops.size(); ++k) {
+        aimPlayer(stops[k].eye, stops[k].target);
+        std::vector<double> held;
+        int changes = 0;
+        RenderLevel level = gameRenderLevel();
+        const double wait = k == 0 ? 2.0 * settle : settle;
+        for (double elapsed = 0.0; elapsed < wait + measure;) {
+            const auto start = Clock::now();
+            glDepthMask(GL_TRUE);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            glfwPollEvents();
+            aimPlayer(stops[k].eye, stops[k].target);
+            updateFrame(previous, keys);
+            glfwSwapBuffers(window);
+            frameSwapped();
+            previous = msSince(start) / 1000.0;
+            elapsed += previous;
+            if (elapsed > wait) {
+                held.push_back(previous * 1000.0);
+                changes += gameRenderLevel() != level;
+            }
+            level = gameRenderLevel();
+        }
+        all.insert(all.end(), held.begin(), held.end());
+        const glm::ivec2 size = gameScene().target.size();
+        std::printf(
+            "| %s | %.1f | %.1f | %s | %d |\n",
+            k == 0 ? "spawn" : ("waypoint " + std::to_string(k - 1)).c_str(), percentile(held, 0.5),
+            percentile(held, 0.95),
+            renderLevelText(size.x, size.y, gameScene().target.samples(), level.scale).c_str(),
+            changes);
+    }
+    std::printf("| all | %.1f | %.1f | | |\n", percentile(all, 0.5), percentile(all, 0.95));
+    fixLevel(fullLevel);
 }
 
 // The table of every row and the lit route's ratio to its baseline.
@@ -444,15 +540,18 @@ int main(int argc, char** argv) {
     GLFWwindow* window = startHarness();
     if (window == nullptr) return 1;
 
-    std::printf("%zu shadow lights, %zu glow lights, %dx%d 4x MSAA, %s, %d frames a run\n",
-                lightSet.shadowLights.size(), lightSet.glowLights.size(), windowSize, windowSize,
-                reinterpret_cast<const char*>(glGetString(GL_RENDERER)), arguments.frames);
+    std::printf(
+        "%zu shadow lights, %zu glow lights, window %dx%d, scene target 4x MSAA unless a row says "
+        "otherwise, %s, %d frames a run\n",
+        lightSet.shadowLights.size(), lightSet.glowLights.size(), windowSize, windowSize,
+        reinterpret_cast<const char*>(glGetString(GL_RENDERER)), arguments.frames);
 
     std::vector<Setting> rows = harnessRows(arguments.ppmPrefix);
     runRows(window, rows, arguments.frames);
     reportRows(rows);
     reportPasses(window, arguments.frames);
     reportCounters(rows);
+    reportHeld(window, 3.0, 4.0);
 
     shutdownGameProcess();
     return 0;

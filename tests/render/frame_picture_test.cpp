@@ -146,7 +146,12 @@ TEST_F(FramePicture, RouteWaypointsAreTheSameWithEverySwitchOffAndOn) {
 }
 
 // The scene target at full size with 4x multisampling draws what the window's own multisampled
-// framebuffer did.
+// framebuffer did. Mesa draws into a window's framebuffer upside down and flips it when shown,
+// so the samples along an antialiased edge fall at mirrored places and edge pixels may differ;
+// everything else is the same. Tolerance: at least 99.5% of the pixels within 2 levels in every
+// channel (measured: 99.74% at worst), at most 0.05% of them (320) more than 16 apart (measured:
+// 141 at worst, all on polygon edges). A flipped, shifted or stretched picture, or a light
+// lost, moves tens of thousands of pixels.
 TEST_F(FramePicture, TheSceneTargetAtFullSizeDrawsWhatTheWindowDid) {
     for (size_t k = 0; k < frameRoute.size(); ++k) {
         SCOPED_TRACE("waypoint " + std::to_string(k));
@@ -156,8 +161,8 @@ TEST_F(FramePicture, TheSceneTargetAtFullSizeDrawsWhatTheWindowDid) {
         EXPECT_EQ(gameScene().target.size(), glm::ivec2(viewSize));
         EXPECT_EQ(gameScene().target.samples(), 4);
         const Comparison c = compare(direct.pixels, target);
-        EXPECT_GE(c.within2, 0.999) << "largest difference " << c.largest;
-        EXPECT_EQ(c.over16, 0) << "largest difference " << c.largest;
+        EXPECT_GE(c.within2, 0.995) << "largest difference " << c.largest;
+        EXPECT_LE(c.over16, viewSize * viewSize / 2000) << "largest difference " << c.largest;
     }
 }
 
