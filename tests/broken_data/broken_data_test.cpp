@@ -121,6 +121,10 @@ Expectation fontReported(Break how) {
     Expectation e;
     e.allowed = {"ERROR::FREETYPE: Failed to load font", "ERROR::FREETYTPE: Failed to load Glyph"};
     if (how != Break::truncated) e.required = e.allowed;
+    // A cut font may still load, with glyphs of a broken size.
+    e.allowed.push_back(
+        "ERROR::FREETYPE: Glyph [0-9]+ is [0-9]+ x [0-9]+ pixels, far larger than "
+        "its size of 264: left out");
     return e;
 }
 
