@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "physics/physics_world.h"
 #include "physics/player.h"
 #include "sound/sound_engine.h"
+#include "support/process.h"
 
 namespace {
 
@@ -81,7 +83,7 @@ TEST(RunClock, EscapedHoldsTheRunTimeAndMovesTheStart) {
 class GameFlow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("ALSOFT_DRIVERS", "null", 1);  // the door sound plays, nobody hears it
+        audio.emplace("ALSOFT_DRIVERS", "null");  // the door sound plays, nobody hears it
         ASSERT_TRUE(physicsWorld.initPhysics()) << physicsWorld.errorMessage;
         startupCamera =
             new PlayerCamera(0.1f, 100.0f, glm::vec3(0.0f, 6.0f, 20.0f), 1.0f, 1.0f, 0.0015f);
@@ -90,6 +92,7 @@ protected:
     static void TearDownTestSuite() {
         physicsWorld.releasePhysics();
         delete startupCamera;
+        audio.reset();
     }
     void SetUp() override {
         gameState = GameState();
@@ -97,6 +100,7 @@ protected:
     }
     void TearDown() override { gameState = GameState(); }
     static PlayerCamera* startupCamera;
+    static inline std::optional<test::ScopedEnv> audio;
 };
 PlayerCamera* GameFlow::startupCamera = nullptr;
 
