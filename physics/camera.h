@@ -1,8 +1,8 @@
 // Cameras: the eye position and orientation of the viewer, mouse look, the movement vector of a
 // frame from the held keys, and the view and projection matrices for the renderer.
 //
-// Two kinds exist. `PlayerCamera` is the walking player (its walking, jumping and landing logic
-// lives in player.cpp); `FreeRoamCamera` flies where the viewer looks. Neither moves itself: the
+// Two kinds exist. `PlayerCamera` is the walking player (walking, jumping and landing from the
+// held keys); `FreeRoamCamera` flies where the viewer looks. Neither moves itself: the
 // player update hands the movement vector to the capsule controller and then places the camera at
 // the capsule's eye with `setPosition`. Angles are radians; matrices are column-major.
 #pragma once
@@ -95,7 +95,7 @@ public:
     glm::mat4 getViewProjection() const override { return projection * view; }
     glm::mat4 getView() const override { return view; }
     float getJumpPower() const override { return jumpPower; }
-    // Walking, charging and releasing a jump, and the player's own fall (player.cpp).
+    // Walking, charging and releasing a jump, and the player's own fall.
     glm::vec3 computeMovement(const KeyState& keys, ControllerCollisionFlags flags,
                               float deltaTime) override;
     // Mouse look; a stored previous sample of 0 on either axis means there is none yet (as does
