@@ -54,7 +54,13 @@ crashes="$build/crashes/$target"
 mkdir -p "$corpus" "$crashes" "${seeds[0]}"
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
-export LSAN_OPTIONS="suppressions=$root/tests/asan/lsan.supp:print_suppressions=0"
+# The scene target feeds Assimp malformed files on purpose: the library's own leak on its parser's
+# throw path is suppressed there (tests/asan/lsan-malformed-scenes.supp), nowhere else.
+suppressions=$root/tests/asan/lsan.supp
+if [ "$target" = scene ]; then
+    suppressions=$root/tests/asan/lsan-malformed-scenes.supp
+fi
+export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 # A settings folder of its own: no target reads the settings of whoever runs it.
