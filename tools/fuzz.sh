@@ -64,7 +64,7 @@ export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 # A settings folder of its own: no target reads the settings of whoever runs it.
-settings=$(mktemp -d /tmp/umbra-fuzz-settings-XXXXXX)
+settings=$(mktemp -d /tmp/umbra-fuzz-config-XXXXXX)
 trap 'rm -rf "$settings"' EXIT
 export XDG_CONFIG_HOME="$settings/config" XDG_DATA_HOME="$settings/data"
 
