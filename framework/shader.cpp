@@ -31,44 +31,53 @@ std::string programInfoLog(GLuint program) {
     return infoLog(program, glGetProgramiv, glGetProgramInfoLog);
 }
 
-}  // namespace
+// What a failed build prints and does: the one thing the two classes set differently.
+enum class ShaderFailure {
+    stops,      // Shader: the failure's line (and the log), then the process stops
+    carriesOn,  // ExtendedShader: the failure's line (and the log); the stage or program is 0
+};
 
-Shader::Shader(std::string vertexFile, std::string fragmentFile)
-    : Shader(std::move(vertexFile), std::move(fragmentFile), false) {}
+struct BuildRules {
+    ShaderFailure failure;
+    bool sourceIsText;    // the names are the GLSL texts themselves
+    bool appendNewlines;  // compile the file's lines each followed by a newline, not its bytes
+};
 
-Shader::Shader(std::string vertexSource, std::string fragmentSource, bool sourceIsText)
-    : vertexFile(std::move(vertexSource)),
-      fragmentFile(std::move(fragmentSource)),
-      sourceIsText(sourceIsText) {
-    build();
+bool stops(const BuildRules& rules) {
+    return rules.failure == ShaderFailure::stops;
 }
 
-std::unique_ptr<Shader> Shader::fromText(std::string vertexText, std::string fragmentText) {
-    return std::unique_ptr<Shader>(
-        new Shader(std::move(vertexText), std::move(fragmentText), true));
-}
-
-Shader::~Shader() {
-    glUseProgram(0);
-}
-
-GLuint Shader::compileStage(GLenum stageType, const std::string& name) const {
-    std::string source;
-    if (sourceIsText) {
+// The source of one stage; false when its file cannot be opened.
+bool readSource(const std::string& name, const BuildRules& rules, std::string& source) {
+    if (rules.sourceIsText) {
         source = name;
+        return true;
+    }
+    std::ifstream file(shaderDirectory + name);
+    if (!file.good()) return false;
+    if (rules.appendNewlines) {
+        std::string line;
+        while (std::getline(file, line)) source += line + "\n";
     } else {
-        const std::string path = shaderDirectory + name;
-        std::ifstream file(path);
-        if (!file.good()) {
-            std::cout << "Couldn't open shader file: " << path << std::endl;
+        source.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return true;
+}
+
+// Compiles one stage. Returns the shader object, or 0 after a reported failure that carries on.
+GLuint compileStage(GLenum stageType, const std::string& name, const BuildRules& rules) {
+    std::string source;
+    if (!readSource(name, rules, source)) {
+        if (stops(rules)) {
+            std::cout << "Couldn't open shader file: " << shaderDirectory << name << std::endl;
             stopProcess();
         }
-        // Every character as it is in the file: no newline is added at the end.
-        source.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        // An empty source: the driver's complaint about it is reported below.
+        std::cout << "file could not be opened!" << std::endl;
     }
 
     const GLuint shader = glCreateShader(stageType);
-    if (shader == 0) {
+    if (shader == 0 && stops(rules)) {
         std::cout << "Failed to create " << stageType << std::endl;
         stopProcess();
     }
@@ -81,47 +90,84 @@ GLuint Shader::compileStage(GLenum stageType, const std::string& name) const {
     if (compiled == GL_TRUE && glIsShader(shader)) return shader;
 
     const std::string log = shaderInfoLog(shader);
-    std::cout << "Failed to compile shader: " << name << std::endl;
+    std::cout << (stops(rules) ? "Failed to compile shader: " + name : "Failed to compile")
+              << std::endl;
     std::cout << log << std::endl;
     glDeleteShader(shader);
-    stopProcess();
+    if (stops(rules)) stopProcess();
+    return 0;
 }
 
-void Shader::build() {
-    const GLuint vertex = compileStage(GL_VERTEX_SHADER, vertexFile);
-    const GLuint fragment = compileStage(GL_FRAGMENT_SHADER, fragmentFile);
-
+// Links the stages (a 0 among them is attached as it is; the driver reports that through the
+// debug output) and detaches them again. Returns the program, or 0 after a reported failure that
+// carries on; the program is deleted then, and `failedName` keeps its name.
+GLuint linkStages(const std::vector<GLuint>& stages, const BuildRules& rules, GLuint& failedName) {
     const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
+    for (GLuint stage : stages) glAttachShader(program, stage);
     glLinkProgram(program);
 
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked == GL_TRUE) {
-        glDetachShader(program, vertex);
-        glDetachShader(program, fragment);
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
-        handle = GlProgram::adopt(program);
-        return;
+        for (GLuint stage : stages) glDetachShader(program, stage);
+        return program;
     }
 
     const std::string log = programInfoLog(program);
-    std::cout << "Failed to link shader program:" << std::endl;
-    std::cout << log << std::endl;
+    if (stops(rules)) {
+        std::cout << "Failed to link shader program:" << std::endl;
+        std::cout << log << std::endl;
+    } else {
+        std::cout << "Error loading shader program :" << log << std::endl;
+    }
     glDeleteProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    stopProcess();
+    for (GLuint stage : stages) glDeleteShader(stage);
+    if (stops(rules)) stopProcess();
+    failedName = program;
+    return 0;
 }
 
-GLint Shader::getUniformLocation(const std::string& name) {
-    const auto found = locationCache.find(name);
-    if (found != locationCache.end()) return found->second;
-    const GLint location = glGetUniformLocation(handle, name.c_str());
-    locationCache.emplace(name, location);
+void setMatrix(GLint location, const glm::mat4& value) {
+    if (location != -1) glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(value));
+}
+
+void setVector(GLint location, const glm::vec3& value) {
+    if (location != -1) glUniform3f(location, value.x, value.y, value.z);
+}
+
+}  // namespace
+
+GLint UniformLocations::find(GLuint program, const std::string& name) {
+    const auto found = cache.find(name);
+    if (found != cache.end()) return found->second;
+    const GLint location = glGetUniformLocation(program, name.c_str());
+    cache.emplace(name, location);
     return location;
+}
+
+Shader::Shader(std::string vertexFile, std::string fragmentFile)
+    : Shader(std::move(vertexFile), std::move(fragmentFile), false) {}
+
+Shader::Shader(std::string vertexSource, std::string fragmentSource, bool sourceIsText)
+    : vertexFile(std::move(vertexSource)),
+      fragmentFile(std::move(fragmentSource)),
+      sourceIsText(sourceIsText) {
+    const BuildRules rules{ShaderFailure::stops, sourceIsText, false};
+    const GlShaderObject vertex =
+        GlShaderObject::adopt(compileStage(GL_VERTEX_SHADER, vertexFile, rules));
+    const GlShaderObject fragment =
+        GlShaderObject::adopt(compileStage(GL_FRAGMENT_SHADER, fragmentFile, rules));
+    GLuint failed = 0;
+    handle = GlProgram::adopt(linkStages({vertex, fragment}, rules, failed));
+}
+
+std::unique_ptr<Shader> Shader::fromText(std::string vertexText, std::string fragmentText) {
+    return std::unique_ptr<Shader>(
+        new Shader(std::move(vertexText), std::move(fragmentText), true));
+}
+
+Shader::~Shader() {
+    glUseProgram(0);
 }
 
 void Shader::setUniform(const std::string& name, int value) {
@@ -140,13 +186,11 @@ void Shader::setUniform(const std::string& name, float value) {
 }
 
 void Shader::setUniform(const std::string& name, const glm::vec3& value) {
-    const GLint location = getUniformLocation(name);
-    if (location != -1) glUniform3f(location, value.x, value.y, value.z);
+    setVector(getUniformLocation(name), value);
 }
 
 void Shader::setUniform(const std::string& name, const glm::mat4& value) {
-    const GLint location = getUniformLocation(name);
-    if (location != -1) glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(value));
+    setMatrix(getUniformLocation(name), value);
 }
 
 void Shader::setUniform(const std::string& arrayName, unsigned int index, const std::string& member,
@@ -154,81 +198,37 @@ void Shader::setUniform(const std::string& arrayName, unsigned int index, const 
     setUniform(arrayName + "[" + std::to_string(index) + "]." + member, value);
 }
 
-namespace {
-
-// One stage of an ExtendedShader. A missing file is reported and compiled as an empty source; a
-// compile error is reported and gives 0. Neither stops the build.
-GLuint CompileStageFile(GLenum stageType, const std::string& fileName) {
-    std::string source;
-    std::ifstream file(shaderDirectory + fileName);
-    if (!file.is_open()) {
-        std::cout << "file could not be opened!" << std::endl;
-    } else {
-        // Line by line, each followed by a newline, so the text ends with one even when the
-        // file does not.
-        std::string line;
-        while (std::getline(file, line)) source += line + "\n";
-        file.close();
-    }
-
-    const GLuint shader = glCreateShader(stageType);
-    const GLchar* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled == GL_FALSE) {
-        const std::string log = shaderInfoLog(shader);
-        std::cout << "Failed to compile" << std::endl;
-        std::cout << log << std::endl;
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-}  // namespace
-
 ExtendedShader::ExtendedShader(std::string vertexFile, std::string geometryFile,
                                std::string fragmentFile)
     : vertexFile(std::move(vertexFile)),
       geometryFile(std::move(geometryFile)),
       fragmentFile(std::move(fragmentFile)) {
-    stageShaders[this->vertexFile] =
-        GlShaderObject::adopt(CompileStageFile(GL_VERTEX_SHADER, this->vertexFile));
-    stageShaders[this->geometryFile] =
-        GlShaderObject::adopt(CompileStageFile(GL_GEOMETRY_SHADER, this->geometryFile));
-    stageShaders[this->fragmentFile] =
-        GlShaderObject::adopt(CompileStageFile(GL_FRAGMENT_SHADER, this->fragmentFile));
-
-    handle = GlProgram::create();
-    const GLuint stages[] = {stageShaders[this->vertexFile], stageShaders[this->geometryFile],
-                             stageShaders[this->fragmentFile]};
-    // A stage that failed to compile is 0 and is attached as it is; the driver reports that
-    // through the debug output.
-    for (GLuint stage : stages) glAttachShader(handle, stage);
-    glLinkProgram(handle);
-
-    GLint linked = GL_FALSE;
-    glGetProgramiv(handle, GL_LINK_STATUS, &linked);
-    if (linked == GL_TRUE) {
-        for (GLuint stage : stages) glDetachShader(handle, stage);
+    const BuildRules rules{ShaderFailure::carriesOn, false, true};
+    const std::pair<GLenum, const std::string*> order[] = {
+        {GL_VERTEX_SHADER, &this->vertexFile},
+        {GL_GEOMETRY_SHADER, &this->geometryFile},
+        {GL_FRAGMENT_SHADER, &this->fragmentFile}};
+    std::vector<GLuint> stages;
+    for (const auto& [type, file] : order) {
+        stageShaders[*file] = GlShaderObject::adopt(compileStage(type, *file, rules));
+        stages.push_back(stageShaders[*file]);
+    }
+    GLuint failed = 0;
+    const GLuint program = linkStages(stages, rules, failed);
+    if (program != 0) {
+        handle = GlProgram::adopt(program);
         return;
     }
-
-    const std::string log = programInfoLog(handle);
-    std::cout << "Error loading shader program :" << log << std::endl;
-    for (const std::string* file : {&this->vertexFile, &this->geometryFile, &this->fragmentFile})
-        stageShaders[*file].reset();
-    // The deleted program's name stays, owned by nobody, for `use`, which the driver refuses.
-    const GLuint failed = handle;
-    handle.reset();
+    // The link deleted the stages; the deleted program's name stays, owned by nobody, for `use`,
+    // which the driver refuses.
+    for (auto& [file, stage] : stageShaders) stage.release();
     handle = GlProgram::wrap(failed);
 }
 
+void ExtendedShader::setUniform(const std::string& name, const glm::vec3& value) {
+    setVector(locations.find(handle, name), value);
+}
+
 void ExtendedShader::setUniform(const std::string& name, const glm::mat4& value) {
-    GLint& location = locationCache[name];
-    if (location == 0) location = glGetUniformLocation(handle, name.c_str());
-    if (location != -1) glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(value));
+    setMatrix(locations.find(handle, name), value);
 }

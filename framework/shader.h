@@ -1,12 +1,15 @@
 // GLSL program wrappers. Every draw goes through one of these: `Shader` (vertex + fragment) for the
 // texture, cel, ambient, particle and HUD programs and the framework's default program;
 // `ExtendedShader` (vertex + geometry + fragment) for the shadow-volume program. Sources are read
-// from "assets/shader/". Uniform locations are cached by name, so the many per-draw updates cost a
-// hash lookup rather than a driver query.
+// from "assets/shader/". Both build through the same steps (read, compile each stage, link) and
+// cache uniform locations by name the same way (`UniformLocations`, misses included), so the many
+// per-draw updates cost a hash lookup rather than a driver query.
 //
-// The two differ on failure: a `Shader` that cannot be built prints why and stops the process
-// (after the console wait); an `ExtendedShader` prints why and leaves an unusable program so that
-// start-up goes on. Setters never make the program current: callers call `use` first.
+// What a failed build does is the one thing the two classes set differently: a
+// `Shader` that cannot be built prints why and stops the process (after the console wait), since
+// nothing can be drawn without it; the shadow-volume program prints why and leaves an unusable
+// program so that start-up goes on and the game runs without shadows. Setters never make the
+// program current: callers call `use` first.
 //
 // Both are created once at start-up and held through std::shared_ptr by everything that draws;
 // each owns its program, which goes with the last reference (at shut-down, while the context is
@@ -16,12 +19,21 @@
 #include <GL/glew.h>
 
 #include <glm/glm.hpp>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "framework/gl_name.h"
+
+// Uniform locations of one program by name, asking the driver only the first time a name is
+// seen (misses included: a name the program lacks is cached as -1).
+class UniformLocations {
+public:
+    GLint find(GLuint program, const std::string& name);
+
+private:
+    std::unordered_map<std::string, GLint> cache;
+};
 
 class Shader {
 public:
@@ -37,9 +49,8 @@ public:
 
     void use() const { glUseProgram(handle); }
 
-    // Location of a uniform, asking the driver only the first time a name is seen (misses
-    // included: a name the program lacks is cached as -1).
-    GLint getUniformLocation(const std::string& name);
+    // Location of a uniform, cached (`UniformLocations`).
+    GLint getUniformLocation(const std::string& name) { return locations.find(handle, name); }
 
     // Each setter skips silently when the program has no uniform of that name.
     void setUniform(const std::string& name, int value);
@@ -58,10 +69,8 @@ public:
 
 private:
     Shader(std::string vertexSource, std::string fragmentSource, bool sourceIsText);
-    void build();
-    GLuint compileStage(GLenum stageType, const std::string& name) const;
 
-    std::unordered_map<std::string, GLint> locationCache;
+    UniformLocations locations;
 };
 
 class ExtendedShader {
@@ -76,8 +85,8 @@ public:
 
     void use() const { glUseProgram(handle); }
 
-    // The only setter. A cached location of 0 counts as not yet looked up, so a uniform that
-    // really sits at location 0 is asked for again on every call (and still set).
+    // As `Shader`'s setters: cached locations, a name the program lacks skipped silently.
+    void setUniform(const std::string& name, const glm::vec3& value);
     void setUniform(const std::string& name, const glm::mat4& value);
 
     // The program, owned; after a failed link it names the deleted program and owns nothing.
@@ -90,5 +99,5 @@ public:
     std::unordered_map<std::string, GlShaderObject> stageShaders;
 
 private:
-    std::map<std::string, GLint> locationCache;
+    UniformLocations locations;
 };

@@ -6,7 +6,7 @@
 
 Frustum frustum;
 
-Frustum::Frustum(const Camera& camera)
+Frustum::Frustum(const CameraView& camera)
     : nearDistance(camera.nearPlane), farDistance(camera.farPlane) {
     // Half of a fixed 60° vertical view angle, whatever the camera's fov.
     const float halfAngleTangent = std::tan(0.5235988f);
@@ -16,12 +16,12 @@ Frustum::Frustum(const Camera& camera)
     farHalfWidth = farHalfHeight * camera.aspect;
 }
 
-void Frustum::update(const Camera& camera) {
+void Frustum::update(const CameraView& camera) {
     drawnCount = 0;
     culledCount = 0;
 
-    const glm::mat4 v = camera.getView();
-    const glm::vec3 e = camera.getPosition();
+    const glm::mat4& v = camera.view;
+    const glm::vec3& e = camera.position;
     // The rows of the view rotation are the camera's axes in world space.
     const glm::vec3 x = glm::normalize(glm::vec3(v[0][0], v[1][0], v[2][0]));  // right
     const glm::vec3 y = glm::normalize(glm::vec3(v[0][1], v[1][1], v[2][1]));  // up

@@ -14,7 +14,7 @@
 #include <glm/vec3.hpp>
 #include <string>
 
-#include "physics/camera.h"
+#include "physics/camera_view.h"
 
 struct Plane {
     glm::vec3 normal{0.0f};  // unit length, pointing into the frustum
@@ -28,11 +28,11 @@ public:
     Frustum() = default;
     // Takes near and far distances and the aspect from the start-up camera; they are never
     // recomputed.
-    explicit Frustum(const Camera& camera);
+    explicit Frustum(const CameraView& camera);
 
     // Rebuilds the planes from the camera's view matrix and position and zeroes both counters.
     // Called once per frame with the active camera, before anything is drawn.
-    void update(const Camera& camera);
+    void update(const CameraView& camera);
 
     // True unless the sphere lies wholly outside one plane; a sphere that just touches a plane
     // from outside passes. Counted.

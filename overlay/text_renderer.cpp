@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* fontPath = "assets/fonts/arial.ttf";
 constexpr FT_UInt glyphPixelHeight = 264;
+static_assert(maxGlyphCoverage == 4 * std::size_t(glyphPixelHeight) * glyphPixelHeight);
 constexpr int verticesPerQuad = 6;
 constexpr int floatsPerVertex = 4;
 constexpr GLsizeiptr quadBytes = verticesPerQuad * floatsPerVertex * sizeof(float);
@@ -162,6 +163,12 @@ std::map<char, GlyphBitmap> rasteriseFont(const std::string& fontPath) {
             continue;
         }
         const FT_GlyphSlot slot = face->glyph;
+        if (std::size_t(slot->bitmap.width) * slot->bitmap.rows > maxGlyphCoverage) {
+            std::cout << "ERROR::FREETYPE: Glyph " << code << " is " << slot->bitmap.width << " x "
+                      << slot->bitmap.rows << " pixels, far larger than its size of "
+                      << glyphPixelHeight << ": left out" << std::endl;
+            continue;
+        }
         GlyphBitmap glyph;
         glyph.metrics.size = {static_cast<int>(slot->bitmap.width),
                               static_cast<int>(slot->bitmap.rows)};
@@ -229,48 +236,61 @@ AtlasLayout packAtlas(const std::map<char, glm::ivec2>& sizes, int width) {
     return layout;
 }
 
+AtlasImage buildAtlas(const std::map<char, GlyphBitmap>& glyphs, int largestTexture) {
+    std::map<char, glm::ivec2> sizes;
+    for (const auto& [code, glyph] : glyphs) sizes.emplace(code, glyph.metrics.size);
+    AtlasImage atlas;
+    atlas.layout = packAtlas(sizes, atlasWidth);
+    const AtlasLayout& layout = atlas.layout;
+    // A font whose glyphs are huge (a broken bounding box) packs into more than one texture can
+    // hold; its text is then drawn glyph by glyph, each glyph its own texture.
+    if (layout.height == 0 || layout.width > largestTexture || layout.height > largestTexture) {
+        return atlas;
+    }
+    atlas.texels.assign(std::size_t(layout.width) * std::size_t(layout.height), 0);
+    for (const auto& [code, origin] : layout.origin) {
+        const GlyphBitmap& glyph = glyphs.at(code);
+        const glm::ivec2 size = glyph.metrics.size;
+        // The border repeats the nearest edge texel: what clamping to the edge reads.
+        for (int y = -1; y <= size.y; ++y) {
+            const int sourceY = std::clamp(y, 0, size.y - 1);
+            for (int x = -1; x <= size.x; ++x) {
+                const int sourceX = std::clamp(x, 0, size.x - 1);
+                atlas.texels[std::size_t(origin.y + y) * std::size_t(layout.width) +
+                             std::size_t(origin.x + x)] =
+                    glyph.coverage[std::size_t(sourceY) * std::size_t(size.x) +
+                                   std::size_t(sourceX)];
+            }
+        }
+    }
+    return atlas;
+}
+
 TextRenderer::TextRenderer(std::shared_ptr<Shader> shader) : shader(std::move(shader)) {
     const std::map<char, GlyphBitmap> glyphs = rasteriseFont(fontPath);
 
     // Glyph rows are tightly packed bytes of any width.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 
-    std::map<char, glm::ivec2> sizes;
     for (const auto& [code, glyph] : glyphs) {
         Character character = glyph.metrics;
         glyphTextures.push_back(uploadCoverage(character.size.x, character.size.y, glyph.coverage));
         character.textureId = glyphTextures.back();
         characters.emplace(code, character);
-        sizes.emplace(code, character.size);
     }
 
-    const AtlasLayout layout = packAtlas(sizes, atlasWidth);
-    // A font whose glyphs are huge (a broken bounding box) packs into more than one texture can
-    // hold; its text is then drawn glyph by glyph, each glyph its own texture.
     GLint largestTexture = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTexture);
-    if (layout.height > 0 && layout.width <= largestTexture && layout.height <= largestTexture) {
-        atlasSize = {layout.width, layout.height};
-        std::vector<unsigned char> atlas(std::size_t(layout.width) * std::size_t(layout.height), 0);
-        for (const auto& [code, origin] : layout.origin) {
-            const GlyphBitmap& glyph = glyphs.at(code);
-            const glm::ivec2 size = glyph.metrics.size;
-            // The border repeats the nearest edge texel: what clamping to the edge reads.
-            for (int y = -1; y <= size.y; ++y) {
-                const int sourceY = std::clamp(y, 0, size.y - 1);
-                for (int x = -1; x <= size.x; ++x) {
-                    const int sourceX = std::clamp(x, 0, size.x - 1);
-                    atlas[std::size_t(origin.y + y) * std::size_t(layout.width) +
-                          std::size_t(origin.x + x)] =
-                        glyph.coverage[std::size_t(sourceY) * std::size_t(size.x) +
-                                       std::size_t(sourceX)];
-                }
-            }
-            const glm::vec2 texel = 1.0f / glm::vec2(atlasSize);
+    const AtlasImage atlas = buildAtlas(glyphs, largestTexture);
+    if (!atlas.texels.empty()) {
+        atlasSize = {atlas.layout.width, atlas.layout.height};
+        const glm::vec2 texel = 1.0f / glm::vec2(atlasSize);
+        for (const auto& [code, origin] : atlas.layout.origin) {
+            const glm::ivec2 size = glyphs.at(code).metrics.size;
             atlasCoords[static_cast<unsigned char>(code)] = {glm::vec2(origin) * texel,
                                                              glm::vec2(origin + size) * texel};
         }
-        atlasTexture = uploadCoverage(layout.width, layout.height, atlas);
+        atlasTexture = uploadCoverage(atlas.layout.width, atlas.layout.height, atlas.texels);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
 

@@ -22,6 +22,7 @@
 #include <GL/glew.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -54,8 +55,13 @@ struct GlyphBitmap {
 
 // Rasterises codes 0–127 of the TrueType font at `fontPath` at a pixel height of 264. Needs no
 // OpenGL. Font problems are printed ("ERROR::FREETYPE: …", one line each) and leave those glyphs
-// out; with no font every code is missing.
+// out; with no font every code is missing. A glyph of more coverage than four squares of the
+// pixel height (a broken font's bounding box) is one of those problems, so a font costs at most
+// 128 such squares of coverage.
 std::map<char, GlyphBitmap> rasteriseFont(const std::string& fontPath);
+// The bound: four squares of the 264-pixel height, in bytes of coverage. A sound glyph fits in a
+// few squares; a broken font's bounding box can make each glyph megabytes.
+inline constexpr std::size_t maxGlyphCoverage = 4 * 264 * 264;
 
 // The box the glyphs of a string cover, in window pixels, under the pen rules of `renderText`:
 // every glyph's quad, and the pen from its start to its end. `empty` when the string has no
@@ -79,6 +85,15 @@ struct AtlasLayout {
     std::map<char, glm::ivec2> origin;
 };
 AtlasLayout packAtlas(const std::map<char, glm::ivec2>& sizes, int width);
+
+// The atlas of a glyph set, 2048 texels wide: its layout (`packAtlas`) and its texels, each
+// glyph's coverage with a border repeating its edge texels. No texels when no glyph has pixels or
+// the layout is larger than `largestTexture` on a side.
+struct AtlasImage {
+    AtlasLayout layout;
+    std::vector<unsigned char> texels;  // layout.width × layout.height, top row first
+};
+AtlasImage buildAtlas(const std::map<char, GlyphBitmap>& glyphs, int largestTexture);
 
 class TextRenderer {
 public:

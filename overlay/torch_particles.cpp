@@ -44,10 +44,9 @@ void TorchParticles::update(float dt, const glm::vec3& cameraPosition) {
     }
 }
 
-void TorchParticles::drawParticles(const Camera& camera) {
-    const glm::mat4 viewProjection = camera.getViewProjection();
-    const glm::mat4 view = camera.getView();
+void TorchParticles::drawParticles(const CameraView& camera) {
+    const glm::mat4 viewProjection = camera.viewProjection();
     for (EmitterEntry& entry : emitters) {
-        if (entry.visible) entry.emitter->draw(view, viewProjection);
+        if (entry.visible) entry.emitter->draw(camera.view, viewProjection);
     }
 }

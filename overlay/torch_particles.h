@@ -13,7 +13,7 @@
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"
 #include "overlay/particle_emitter.h"
-#include "physics/camera.h"
+#include "physics/camera_view.h"
 #include "sound/sound_engine.h"
 
 struct EmitterEntry {
@@ -46,7 +46,7 @@ public:
     void update(float dt, const glm::vec3& cameraPosition);
     // Draws the emitters that passed this frame's test for the camera. State left as
     // ParticleEmitter's draw leaves it, or untouched when nothing was visible.
-    void drawParticles(const Camera& camera);
+    void drawParticles(const CameraView& camera);
 
     std::shared_ptr<Shader> shader;              // the particle program
     std::vector<EmitterEntry> emitters;          // in creation order

@@ -6,12 +6,21 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/matrix.hpp>
+#include <optional>
 
 #include "physics/player_sound.h"
 
 namespace {
 
 constexpr float pitchLimit = 1.57f;
+
+const char* const landingSound = "assets/audio/Landing.wav";
+const char* const jumpSound = "assets/audio/Jump.wav";
+const char* const stepSound = "assets/audio/Step.wav";
+
+constexpr float fullJumpPower = 4.25f;
+constexpr float fullJumpForward = 2.6f;
+constexpr float fallAcceleration = 10.0f;  // per second, before the move speed
 
 glm::mat4 translationTo(const glm::vec3& position) {
     return glm::translate(glm::mat4(1.0f), -position);
@@ -154,4 +163,74 @@ void PlayerCamera::setPosition(float x, float y, float z) {
     const glm::mat4 yawOnly = yawRotation() * translationTo(position);
     view = pitchRotation() * yawOnly;
     yawView = yawOnly;
+}
+
+glm::vec3 PlayerCamera::computeMovement(const KeyState& keys, ControllerCollisionFlags flags,
+                                        float deltaTime) {
+    PlayerSoundOutput& sounds = playerSoundOutput();
+    glm::vec3 v(0.0f);
+    if (flags & ControllerCollisionFlag::eCOLLISION_DOWN) {
+        verticalSpeed = -1.0f;
+        if (inJump) {
+            sounds.playOnce(landingSound);
+            inJump = false;
+            jumpPower = restingJumpPower;
+            jumpForward = restingJumpForward;
+        }
+        if (!chargingJump) {
+            float x = 0.0f;
+            float z = 0.0f;
+            const int walkKeys[] = {GLFW_KEY_W, GLFW_KEY_A, GLFW_KEY_S, GLFW_KEY_D};
+            if (keys.isKeyDown(GLFW_KEY_W)) z = -1.0f;
+            if (keys.isKeyDown(GLFW_KEY_A)) x = -1.0f;
+            if (keys.isKeyDown(GLFW_KEY_S)) z += 1.0f;
+            if (keys.isKeyDown(GLFW_KEY_D)) x += 1.0f;
+            bool walking = false;
+            for (int key : walkKeys) walking = walking || keys.isKeyDown(key);
+            if (const std::optional<glm::vec2> stick = keys.walkDirection()) {
+                x = stick->x;
+                z = stick->y;
+                walking = true;
+            }
+            if (walking && !sounds.isCurrentlyPlaying(stepSound)) sounds.playOnce(stepSound);
+            if (keys.isKeyDown(GLFW_KEY_LEFT_SHIFT)) {
+                x *= 2.0f;
+                z *= 2.0f;
+            }
+            if (keys.isKeyDown(GLFW_KEY_LEFT_CONTROL)) {
+                x *= 0.2f;
+                z *= 0.2f;
+            }
+            // Turned by the yaw only, so W walks along the horizontal view whatever the pitch.
+            v = glm::vec3(glm::transpose(yawView) * glm::vec4(x, 0.0f, z, 1.0f));
+        }
+        bool launch = false;
+        if (keys.isKeyDown(GLFW_KEY_SPACE)) {
+            if (jumpPower < fullJumpPower) jumpPower += fullJumpPower * deltaTime;
+            if (jumpForward < fullJumpForward) jumpForward += fullJumpForward * deltaTime;
+            chargingJump = true;
+            launch = jumpPower >= fullJumpPower;
+        } else {
+            launch = chargingJump;
+        }
+        if (launch) {
+            inJump = true;
+            chargingJump = false;
+            jumpBasis = glm::transpose(yawView);
+            sounds.playOnce(jumpSound);
+            flags = 0;
+        }
+    } else {
+        verticalSpeed -= fallAcceleration * deltaTime;
+    }
+    if (inJump) {
+        // Upwards by the charge plus forwards along the view of the launch moment.
+        v = glm::vec3(jumpBasis * glm::vec4(0.0f, jumpPower, -jumpForward, 1.0f));
+        if (flags & ControllerCollisionFlag::eCOLLISION_UP) {
+            jumpPower = 0.0f;
+            verticalSpeed = 0.0f;
+            jumpForward *= 0.75f;
+        }
+    }
+    return {v.x * deltaTime, (verticalSpeed + v.y) * deltaTime, v.z * deltaTime};
 }

@@ -1,8 +1,8 @@
 // Cameras: the eye position and orientation of the viewer, mouse look, the movement vector of a
 // frame from the held keys, and the view and projection matrices for the renderer.
 //
-// Two kinds exist. `PlayerCamera` is the walking player (its walking, jumping and landing logic
-// lives in player.cpp); `FreeRoamCamera` flies where the viewer looks. Neither moves itself: the
+// Two kinds exist. `PlayerCamera` is the walking player (walking, jumping and landing from the
+// held keys); `FreeRoamCamera` flies where the viewer looks. Neither moves itself: the
 // player update hands the movement vector to the capsule controller and then places the camera at
 // the capsule's eye with `setPosition`. Angles are radians; matrices are column-major.
 #pragma once
@@ -11,10 +11,11 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include "physics/camera_view.h"
 #include "physics/collision_flags.h"
 #include "physics/key_state.h"
 
-class Camera {
+class Camera : public CameraView {
 public:
     virtual ~Camera() = default;
 
@@ -36,22 +37,16 @@ public:
     // Forgets the previous cursor sample (the cursor moved while nothing read it).
     void dropCursorSample() { hasCursorSample = false; }
 
-    glm::mat4 view{1.0f};        // world to camera
-    glm::mat4 projection{1.0f};  // perspective, clip depth -1 … 1
-    glm::vec3 position{0.0f};    // eye position in the world
     std::int32_t lastCursorX = 0;
     std::int32_t lastCursorY = 0;
     // False until the first cursor sample is recorded, and again after `dropCursorSample`: the
     // next sample then only records the cursor, so the view does not jump.
     bool hasCursorSample = false;
-    float yaw = 0.0f;    // about the world y axis
-    float pitch = 0.0f;  // about the camera's x axis, within -1.57 … 1.57
-    float fov = 0.0f;    // vertical field of view
-    float aspect = 1.0f;
+    float yaw = 0.0f;          // about the world y axis
+    float pitch = 0.0f;        // about the camera's x axis, within -1.57 … 1.57
+    float fov = 0.0f;          // vertical field of view
     float sensitivity = 0.0f;  // radians per pixel of cursor motion
-    float nearPlane = 0.1f;
-    float farPlane = 100.0f;
-    bool invertY = false;  // cursor motion down tilts the view up
+    bool invertY = false;      // cursor motion down tilts the view up
 
 protected:
     // Copies the lens and placement values and the look direction setting from another camera.
@@ -100,7 +95,7 @@ public:
     glm::mat4 getViewProjection() const override { return projection * view; }
     glm::mat4 getView() const override { return view; }
     float getJumpPower() const override { return jumpPower; }
-    // Walking, charging and releasing a jump, and the player's own fall (player.cpp).
+    // Walking, charging and releasing a jump, and the player's own fall.
     glm::vec3 computeMovement(const KeyState& keys, ControllerCollisionFlags flags,
                               float deltaTime) override;
     // Mouse look; a stored previous sample of 0 on either axis means there is none yet (as does
@@ -118,8 +113,3 @@ public:
     bool inJump = false;
     bool chargingJump = false;
 };
-
-// F1: replaces the active camera of the player with a camera of the other kind built from it.
-// The camera it replaces is freed when `toggleCamera` made it; the start-up camera belongs to the
-// program entry and is left alone. Defined with the player (player.cpp).
-void toggleCamera();

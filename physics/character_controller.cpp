@@ -138,6 +138,78 @@ bool CharacterController::recoverFromOverlap() {
     return moved;
 }
 
+bool CharacterController::overlapsStatic(const glm::dvec3& at, const glm::vec3& dir) const {
+    for (const StaticContact& c : queries.contacts(at)) {
+        if (!c.face.valid || glm::dot(c.face.normal, dir) <= 0.0f) return true;
+    }
+    return false;
+}
+
+SweepHit CharacterController::sweep(const MoveState& state, const glm::dvec3& from,
+                                    const glm::dvec3& dir, float length) const {
+    std::vector<const btCollisionObject*> ignored;
+    for (;;) {
+        const SweepHit hit = queries.sweep(from, dir, length, state.obstacles, ignored);
+        // A box the capsule is already inside neither blocks nor pushes.
+        if (hit.valid && hit.kind == CollisionObjectKind::obstacle && hit.distance == 0.0f) {
+            ignored.push_back(hit.object);
+            continue;
+        }
+        return hit;
+    }
+}
+
+void CharacterController::recordContact(MoveState& state, const SweepHit& hit,
+                                        PassKind kind) const {
+    if (hit.kind == CollisionObjectKind::obstacle) {
+        if (kind == PassKind::down) {
+            state.touchedObstacle = hit.obstacle;
+            state.touchWorld = glm::dvec3(hit.point);
+            if (const BoxObstacle* box = state.obstacles->getObstacle(hit.obstacle)) {
+                state.touchLocal = worldToObstacle(*box, state.touchWorld);
+            }
+        }
+    } else if (hit.face.valid) {
+        if (kind == PassKind::down) {
+            state.downTriangleValid = true;
+            state.downNormal = hit.face.normal;
+            state.downTriangleTop = hit.face.highest;
+            state.touchedStatic = true;
+        } else if (kind == PassKind::side || kind == PassKind::sensor) {
+            state.sideTriangleValid = true;
+            state.sideNormal = hit.face.normal;
+        }
+    }
+    state.contactHeight = hit.point.y;
+}
+
+ControllerBehaviorFlags CharacterController::behaviorOf(const MoveState& state,
+                                                        const SweepHit& hit) const {
+    if (desc.behaviorCallback == nullptr) return 0;
+    if (hit.kind != CollisionObjectKind::obstacle) {
+        return desc.behaviorCallback->getBehaviorFlags(*hit.object);
+    }
+    const BoxObstacle* box = state.obstacles->getObstacle(hit.obstacle);
+    return box != nullptr ? desc.behaviorCallback->getBehaviorFlags(*box) : 0;
+}
+
+glm::dvec3 CharacterController::slide(const MoveState& state, const glm::dvec3& dir,
+                                      const glm::vec3& hitNormal, bool normalizeResponse) const {
+    glm::dvec3 normal(hitNormal);
+    if (state.walkExperiment &&
+        desc.nonWalkableMode == ControllerNonWalkableMode::ePREVENT_CLIMBING) {
+        normal.y = 0.0;
+        const double l = glm::length(normal);
+        if (l > 0.0) normal /= l;
+    }
+    glm::dvec3 tangent = dir - normal * glm::dot(dir, normal);
+    if (normalizeResponse) {
+        const double l = glm::length(tangent);
+        if (l > 0.0) tangent /= l;
+    }
+    return tangent;
+}
+
 CharacterController::PassResult CharacterController::pass(MoveState& state,
                                                           const glm::dvec3& displacement,
                                                           int maxIterations, PassKind kind,
@@ -152,13 +224,11 @@ CharacterController::PassResult CharacterController::pass(MoveState& state,
     const double skin = desc.contactOffset;
     glm::dvec3 current = centre;
     glm::dvec3 target = centre + displacement;
-
-    // Overlap of the raw capsule with static geometry the motion does not leave.
-    const auto overlapsStatic = [&](const glm::dvec3& at, const glm::vec3& dir) {
-        for (const StaticContact& c : queries.contacts(at)) {
-            if (!c.face.valid || glm::dot(c.face.normal, dir) <= 0.0f) return true;
-        }
-        return false;
+    const auto pushOut = [&] {
+        centre = current;
+        recoverFromOverlap();
+        ++result.hits;
+        return result;
     };
 
     for (int iteration = 0; iteration < maxIterations; ++iteration) {
@@ -171,68 +241,20 @@ CharacterController::PassResult CharacterController::pass(MoveState& state,
         result.moved = true;
         const glm::vec3 dirF(dir);
 
-        if (iteration == 0 && overlapRecovery && overlapsStatic(current, dirF)) {
-            centre = current;
-            recoverFromOverlap();
-            ++result.hits;
-            return result;
-        }
+        if (iteration == 0 && overlapRecovery && overlapsStatic(current, dirF)) return pushOut();
 
-        const float sweepLength = static_cast<float>(length + skin);
-        std::vector<const btCollisionObject*> ignored;
-        SweepHit hit;
-        for (;;) {
-            hit = queries.sweep(current, dir, sweepLength, state.obstacles, ignored);
-            // A box the capsule is already inside neither blocks nor pushes.
-            if (hit.valid && hit.kind == CollisionObjectKind::obstacle && hit.distance == 0.0f) {
-                ignored.push_back(hit.object);
-                continue;
-            }
-            break;
-        }
+        const SweepHit hit = sweep(state, current, dir, static_cast<float>(length + skin));
         if (!hit.valid) {
             current = target;
             break;
         }
         if (hit.distance == 0.0f && isStatic(hit.kind) && overlapRecovery &&
             overlapsStatic(current, dirF)) {
-            centre = current;
-            recoverFromOverlap();
-            ++result.hits;
-            return result;
+            return pushOut();
         }
 
-        if (hit.kind == CollisionObjectKind::obstacle) {
-            if (kind == PassKind::down) {
-                state.touchedObstacle = hit.obstacle;
-                state.touchWorld = glm::dvec3(hit.point);
-                if (const BoxObstacle* box = state.obstacles->getObstacle(hit.obstacle)) {
-                    state.touchLocal = worldToObstacle(*box, state.touchWorld);
-                }
-            }
-        } else if (hit.face.valid) {
-            if (kind == PassKind::down) {
-                state.downTriangleValid = true;
-                state.downNormal = hit.face.normal;
-                state.downTriangleTop = hit.face.highest;
-                state.touchedStatic = true;
-            } else if (kind == PassKind::side || kind == PassKind::sensor) {
-                state.sideTriangleValid = true;
-                state.sideNormal = hit.face.normal;
-            }
-        }
-        state.contactHeight = hit.point.y;
-
-        ControllerBehaviorFlags behavior = 0;
-        if (desc.behaviorCallback != nullptr) {
-            if (hit.kind == CollisionObjectKind::obstacle) {
-                if (const BoxObstacle* box = state.obstacles->getObstacle(hit.obstacle)) {
-                    behavior = desc.behaviorCallback->getBehaviorFlags(*box);
-                }
-            } else {
-                behavior = desc.behaviorCallback->getBehaviorFlags(*hit.object);
-            }
-        }
+        recordContact(state, hit, kind);
+        const ControllerBehaviorFlags behavior = behaviorOf(state, hit);
         // Sliding objects get more iterations, so the capsule can slide off their edges.
         if (kind == PassKind::down && (behavior & ControllerBehaviorFlag::eCCT_SLIDE) &&
             result.hits == 0) {
@@ -241,20 +263,8 @@ CharacterController::PassResult CharacterController::pass(MoveState& state,
         ++result.hits;
 
         if (hit.distance > skin) current += dir * (static_cast<double>(hit.distance) - skin);
-
-        glm::dvec3 normal(hit.normal);
-        if (state.walkExperiment &&
-            desc.nonWalkableMode == ControllerNonWalkableMode::ePREVENT_CLIMBING) {
-            normal.y = 0.0;
-            const double l = glm::length(normal);
-            if (l > 0.0) normal /= l;
-        }
-        glm::dvec3 tangent = dir - normal * glm::dot(dir, normal);
-        if (normalizeResponse) {
-            const double l = glm::length(tangent);
-            if (l > 0.0) tangent /= l;
-        }
-        target = current + tangent * glm::length(target - current);
+        target = current + slide(state, dir, hit.normal, normalizeResponse) *
+                               glm::length(target - current);
     }
     centre = current;
     return result;

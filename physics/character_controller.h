@@ -106,10 +106,23 @@ private:
     enum class PassKind { up, side, sensor, down };
     struct MoveState;
 
+    // One pass: sweeps, records what it met and slides along it, up to `maxIterations` times.
     PassResult pass(MoveState& state, const glm::dvec3& displacement, int maxIterations,
                     PassKind kind, float minDistance, bool normalizeResponse);
     ControllerCollisionFlags moveCharacter(MoveState& state, const glm::dvec3& displacement,
                                            float minDistance);
+    // Whether the raw capsule at `at` overlaps static geometry that motion along `dir` does not
+    // leave.
+    bool overlapsStatic(const glm::dvec3& at, const glm::vec3& dir) const;
+    // The first hit along `dir`, past the boxes the capsule is already inside.
+    SweepHit sweep(const MoveState& state, const glm::dvec3& from, const glm::dvec3& dir,
+                   float length) const;
+    // Notes in `state` what a pass of `kind` stood on or met.
+    void recordContact(MoveState& state, const SweepHit& hit, PassKind kind) const;
+    ControllerBehaviorFlags behaviorOf(const MoveState& state, const SweepHit& hit) const;
+    // The direction left of `dir` after meeting a surface of normal `hitNormal`.
+    glm::dvec3 slide(const MoveState& state, const glm::dvec3& dir, const glm::vec3& hitNormal,
+                     bool normalizeResponse) const;
     bool recoverFromOverlap();
 
     CapsuleControllerDesc desc;

@@ -50,6 +50,11 @@ extern Player player;
 // initialised (no controller is made then).
 bool createPlayer(PhysicsWorld& world, PlayerCamera& startupCamera);
 
+// F1: replaces the active camera of the player with a camera of the other kind built from it.
+// The camera it replaces is freed when `toggleCamera` made it; the start-up camera belongs to the
+// program entry and is left alone.
+void toggleCamera();
+
 // The player's update comes in three pieces, so that the frame update can turn the view once a
 // frame and move the capsule in fixed simulation steps:
 // mouse look of the active camera from the cursor (whole window pixels), once a frame;

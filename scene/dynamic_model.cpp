@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "framework/scene_import.h"
+#include "scene/node_matrix.h"
 
 DynamicModel::DynamicModel(std::string fileName, glm::vec3 position,
                            std::vector<std::shared_ptr<Shader>> shaders,

@@ -13,14 +13,36 @@
 #include "framework/scene_import.h"
 #include "framework/texture.h"
 #include "physics/collision_mesh.h"
+#include "scene/node_matrix.h"
 
-glm::mat4 toMat4(const aiMatrix4x4& m) {
-    // glm is indexed [column][row]; Assimp's a..d are rows and 1..4 columns.
-    return glm::mat4(m.a1, m.b1, m.c1, m.d1,  //
-                     m.a2, m.b2, m.c2, m.d2,  //
-                     m.a3, m.b3, m.c3, m.d3,  //
-                     m.a4, m.b4, m.c4, m.d4);
+namespace {
+
+// The texture of the given slot: none without one; otherwise the cached texture of the same
+// path, or a new one read from "assets/textures/dungeon/" + path and cached.
+std::shared_ptr<const GlTexture> loadMaterialTexture(std::vector<TextureCacheEntry>& textureCache,
+                                                     const aiMaterial& material,
+                                                     aiTextureType type) {
+    if (aiGetMaterialTextureCount(&material, type) == 0) {
+        return nullptr;
+    }
+    aiString path;
+    aiGetMaterialTexture(&material, type, 0, &path);
+    const std::string key(path.C_Str(), path.length);
+    for (const TextureCacheEntry& entry : textureCache) {
+        if (entry.path == key) {
+            return entry.texture;
+        }
+    }
+    auto texture = std::make_shared<GlTexture>(GlTexture::create());
+    glBindTexture(GL_TEXTURE_2D, *texture);
+    // A file that cannot be read still gets its (empty) texture: the mesh counts as textured.
+    uploadDDS(ReadDDS(("assets/textures/dungeon/" + key).c_str()));
+    glBindTexture(GL_TEXTURE_2D, 0);
+    textureCache.push_back({texture, key});
+    return texture;
 }
+
+}  // namespace
 
 bool isShadowlessName(const std::string& name) {
     return name.find("Plane") != std::string::npos || name.find("no_shadow") != std::string::npos;
@@ -47,31 +69,9 @@ Model::Model(std::string fileName, glm::vec3 position, std::vector<std::shared_p
     defaultTexture = std::move(texture);
 }
 
-std::shared_ptr<const GlTexture> Model::loadMaterialTexture(const aiMaterial& material,
-                                                            aiTextureType type) {
-    if (aiGetMaterialTextureCount(&material, type) == 0) {
-        return nullptr;
-    }
-    aiString path;
-    aiGetMaterialTexture(&material, type, 0, &path);
-    const std::string key(path.C_Str(), path.length);
-    for (const TextureCacheEntry& entry : textureCache) {
-        if (entry.path == key) {
-            return entry.texture;
-        }
-    }
-    auto texture = std::make_shared<GlTexture>(GlTexture::create());
-    glBindTexture(GL_TEXTURE_2D, *texture);
-    // A file that cannot be read still gets its (empty) texture: the mesh counts as textured.
-    uploadDDS(ReadDDS(("assets/textures/dungeon/" + key).c_str()));
-    glBindTexture(GL_TEXTURE_2D, 0);
-    textureCache.push_back({texture, key});
-    return texture;
-}
-
 void Model::applyMaterial(Mesh& mesh, const aiMaterial& material, ModelKind kind) {
-    mesh.diffuseTexture = loadMaterialTexture(material, aiTextureType_DIFFUSE);
-    mesh.specularTexture = loadMaterialTexture(material, aiTextureType_SPECULAR);
+    mesh.diffuseTexture = loadMaterialTexture(textureCache, material, aiTextureType_DIFFUSE);
+    mesh.specularTexture = loadMaterialTexture(textureCache, material, aiTextureType_SPECULAR);
     const bool dynamic = kind == ModelKind::dynamicModel;
     if (mesh.diffuseTexture) {
         mesh.baseColorDiffuse = glm::vec3(0.0f);

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <GL/glew.h>
-#include <assimp/material.h>
 
 #include <glm/glm.hpp>
 #include <memory>
@@ -25,6 +24,7 @@
 #include "lighting/point_light.h"
 #include "scene/mesh.h"
 
+struct aiMaterial;
 struct aiMesh;
 struct aiNode;
 struct aiScene;
@@ -78,10 +78,6 @@ protected:
     // The diffuse and specular textures, base colour, coefficients, program and specular
     // exponent of a freshly loaded visible mesh, from its scene material.
     void applyMaterial(Mesh& mesh, const aiMaterial& material, ModelKind kind);
-    // The texture of the given slot: none without one; otherwise the cached texture of the same
-    // path, or a new one read from "assets/textures/dungeon/" + path and cached.
-    std::shared_ptr<const GlTexture> loadMaterialTexture(const aiMaterial& material,
-                                                         aiTextureType type);
 };
 
 class StaticModel : public Model {
@@ -104,8 +100,6 @@ private:
                    const glm::mat4& parentMatrix);
 };
 
-// Assimp's row-major node matrix as the column-major matrix type, same meaning.
-glm::mat4 toMat4(const aiMatrix4x4& matrix);
 // True for names that keep a visible mesh from casting a shadow ("Plane", "no_shadow",
 // case-sensitive, anywhere in the name).
 bool isShadowlessName(const std::string& name);

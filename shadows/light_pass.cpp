@@ -31,22 +31,12 @@
 
 std::int32_t drawnLights = 0;
 std::int32_t culledLights = 0;
-std::shared_ptr<ExtendedShader> shadowVolumeShader;
 
 namespace {
 
 // The lit programs fade every light to zero at this distance (their own "lightRadius"), whatever
 // the light's culling radius: the bound of all it can add.
 constexpr float lightReach = lightRadius;
-
-// "lightPos" is looked up on the program handle itself: the program's cached setter only takes
-// matrices. One query per drawn light.
-void setLightPosition(const ExtendedShader& program, const glm::vec3& position) {
-    const GLint location = glGetUniformLocation(program.handle, "lightPos");
-    if (location != -1) {
-        glUniform3fv(location, 1, &position.x);
-    }
-}
 
 void setVolumeState() {
     glDisable(GL_BLEND);
@@ -69,17 +59,6 @@ void setLightingState() {
     glStencilFunc(GL_EQUAL, 0, 0xFF);
     glStencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_KEEP);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-}
-
-void drawLitMeshes(Model& model, const PointLight& light) {
-    for (const std::shared_ptr<Mesh>& mesh : model.meshes) {
-        const BoundingBox box = mesh->getBoundingBox();
-        if (frustum.isBoxVisible(box.min, box.max) && isInLightRange(*mesh, light)) {
-            mesh->draw();
-        }
-    }
-    glBindVertexArray(0);
-    glActiveTexture(GL_TEXTURE0);
 }
 
 // The angles (from the view axis, in one plane through it) that a circle of radius `r` round
@@ -128,7 +107,7 @@ glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
 }
 
 void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
-                   std::vector<Model>& sceneList, const Camera& camera,
+                   std::vector<Model>& sceneList, const CameraView& camera,
                    const RenderSwitches& switches) {
     culledLights = 0;
     drawnLights = 0;
@@ -140,7 +119,7 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
 
     glm::ivec4 viewport;
     glGetIntegerv(GL_VIEWPORT, &viewport.x);
-    const glm::mat4 view = camera.getView();
+    const glm::mat4& view = camera.view;
     if (switches.lightScissor) glEnable(GL_SCISSOR_TEST);
 
     const std::vector<PointLight> lights = lightSet.shadowLights;
@@ -162,7 +141,7 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
         setLightUniforms(light, shaderList);
         if (shadowVolumeShader) {
             shadowVolumeShader->use();
-            setLightPosition(*shadowVolumeShader, light.position);
+            shadowVolumeShader->setUniform("lightPos", light.position);
         }
 
         glClear(GL_STENCIL_BUFFER_BIT);
@@ -175,7 +154,7 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
 
         setLightingState();
         for (Model& model : sceneList) {
-            drawLitMeshes(model, light);
+            model.drawLitBy(light);
         }
     }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/shader.h"
-#include "physics/camera.h"
+#include "physics/camera_view.h"
 #include "scene/model.h"
 #include "shadows/render_switches.h"
 
@@ -31,10 +31,10 @@ glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
 // Adds every light of `lightSet.shadowLights` that the process-wide frustum can see, in order:
 // per light the stencil is cleared, the volumes of the casters in range are counted into it with
 // `shadowVolumeShader` (shadow_programs.h), and the meshes in range and in view are drawn
-// additively with their own program wherever the count is zero. `shaderList` (texture program,
-// cel program) receives the light's uniforms. Relies on the depth buffer of the ambient pass.
-// With `switches.lightScissor` the work per light is narrowed to the scissor rectangle of the
-// sphere the lit programs' light reaches (23 units round it).
+// additively with their own program wherever the count is zero (`Model::drawLitBy`). `shaderList`
+// (texture program, cel program) receives the light's uniforms. Relies on the depth buffer of the
+// ambient pass. With `switches.lightScissor` the work per light is narrowed to the scissor
+// rectangle of the sphere the lit programs' light reaches (23 units round it).
 //
 // OpenGL state afterwards: stencil test off, depth writes on, blending off, blend equation
 // GL_FUNC_ADD with factors (GL_ONE, GL_ONE), scissor test off. If at least
@@ -44,5 +44,5 @@ glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
 // bound and GL_TEXTURE0 selected after any model was drawn; the current program is whichever
 // drew last.
 void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
-                   std::vector<Model>& sceneList, const Camera& camera,
+                   std::vector<Model>& sceneList, const CameraView& camera,
                    const RenderSwitches& switches);

@@ -10,7 +10,8 @@
 # when there is one, and keeps the inputs it finds in build-fuzz/corpus/<target>/, so the
 # committed corpus stays small. A crashing input is written to build-fuzz/crashes/<target>/ and
 # the script fails with the fuzzer's status. Without a display
-# the run gets a virtual X server (the scene target draws into a hidden window).
+# the run gets a virtual X server (the scene target draws into a hidden window). The run has a
+# settings folder of its own (XDG_CONFIG_HOME and XDG_DATA_HOME in a fresh temporary folder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -53,13 +54,25 @@ crashes="$build/crashes/$target"
 mkdir -p "$corpus" "$crashes" "${seeds[0]}"
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
-export LSAN_OPTIONS="suppressions=$root/tests/asan/lsan.supp:print_suppressions=0"
+# The scene target feeds Assimp malformed files on purpose: the library's own leak on its parser's
+# throw path is suppressed there (tests/asan/lsan-malformed-scenes.supp), nowhere else.
+suppressions=$root/tests/asan/lsan.supp
+if [ "$target" = scene ]; then
+    suppressions=$root/tests/asan/lsan-malformed-scenes.supp
+fi
+export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+
+# A settings folder of its own: no target reads the settings of whoever runs it.
+settings=$(mktemp -d /tmp/umbra-fuzz-config-XXXXXX)
+trap 'rm -rf "$settings"' EXIT
+export XDG_CONFIG_HOME="$settings/config" XDG_DATA_HOME="$settings/data"
 
 # -close_fd_mask=1: the loaders' console lines would drown the fuzzer's own output.
 run=("$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072
      -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$crashes/" "${limits[@]}" "$@" "$corpus" "${seeds[@]}")
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 640x480x24 -noreset" "${run[@]}"
+    xvfb-run -a -s "-screen 0 640x480x24 -noreset" "${run[@]}"
+else
+    "${run[@]}"
 fi
-exec "${run[@]}"

@@ -3,12 +3,16 @@
 
     tools/make_fuzz_seeds.py               rewrite the seeds in tests/fuzz/corpus/{sound,font}/
     tools/make_fuzz_seeds.py --out DIR     write them to DIR/sound and DIR/font instead
+    tools/make_fuzz_seeds.py --fixtures    write the font fixtures of the text renderer's tests
+                                           (tests/fixtures/oversized_glyph.ttf, large_glyphs.ttf)
 
 Sound seeds are short tones in the shapes the game's files come in and the decoder branches on:
 WAV with 8-bit, 16-bit and float samples, mono, stereo and four channels, a WAV without samples,
 IMA ADPCM WAV and MP3 (the last two encoded by sox). The font seed is a TrueType font built here
 byte by byte: a few glyphs with straight and curved contours, a hole, a composite glyph and an
-empty one, mapped to "A", "O", "B", "I" and the space.
+empty one, mapped to "A", "O", "B", "I" and the space. The font fixtures are built the same way:
+one with a glyph far beyond the renderer's glyph bound, one whose glyphs are just inside it but
+too many for one atlas texture.
 """
 
 import math
@@ -124,21 +128,9 @@ def checksum(data):
     return sum(struct.unpack(">%dI" % (len(data) // 4), data)) & 0xFFFFFFFF
 
 
-def truetype_font():
-    square = [(100, 0, True), (100, 700, True), (600, 700, True), (600, 0, True)]
-    hole = [(250, 200, True), (450, 200, True), (450, 500, True), (250, 500, True)]
-    # Quadratic curves: every other point off the curve.
-    ring = [(350, 0, True), (50, 0, False), (50, 350, True), (50, 700, False), (350, 700, True),
-            (650, 700, False), (650, 350, True), (650, 0, False)]
-    glyphs = [
-        simple_glyph([square]),                          # 0 .notdef
-        b"",                                             # 1 space: no outline
-        simple_glyph([[(0, 0, True), (350, 700, True), (700, 0, True)]]),  # 2 A
-        simple_glyph([ring]),                            # 3 O
-        simple_glyph([square, hole]),                    # 4 B
-        composite_glyph(4, 50, 0, (150, 0, 650, 700)),  # 5 I, the B moved right
-    ]
-    mapping = {ord(" "): 1, ord("A"): 2, ord("O"): 3, ord("B"): 4, ord("I"): 5}
+def truetype(glyphs, mapping, advance=700):
+    """A TrueType font of 1000 units to the em from glyph records (index 0 is .notdef) and a
+    {code: glyph index} map; every glyph advances by `advance` units."""
     glyf = b""
     offsets = []
     for glyph in glyphs:
@@ -147,15 +139,19 @@ def truetype_font():
     offsets.append(len(glyf))
     loca = b"".join(struct.pack(">H", o // 2) for o in offsets)
     count = len(glyphs)
+    # The font's bounding box: the union of the glyphs' own (each record starts with it).
+    boxes = [struct.unpack(">hhhh", g[2:10]) for g in glyphs if g]
+    bbox = (min(b[0] for b in boxes), min(b[1] for b in boxes), max(b[2] for b in boxes),
+            max(b[3] for b in boxes))
 
     tables = {
         b"head": struct.pack(">IIIIHHqqhhhhHHhhh", 0x00010000, 0x00010000, 0, 0x5F0F3CF5, 0x000B,
-                             1000, 0, 0, 0, 0, 700, 700, 0, 8, 2, 0, 0),
-        b"hhea": struct.pack(">IhhhHhhhhhhhhhhhH", 0x00010000, 800, -200, 0, 700, 0, 0, 700, 1,
-                             0, 0, 0, 0, 0, 0, 0, count),
+                             1000, 0, 0, *bbox, 0, 8, 2, 0, 0),
+        b"hhea": struct.pack(">IhhhHhhhhhhhhhhhH", 0x00010000, 800, -200, 0, advance, 0, 0,
+                             bbox[2], 1, 0, 0, 0, 0, 0, 0, 0, count),
         b"maxp": struct.pack(">IHHHHHHHHHHHHHH", 0x00010000, count, 8, 2, 8, 2, 2, 0, 0, 0, 0, 0,
                              0, 1, 1),
-        b"hmtx": b"".join(struct.pack(">Hh", 700, 0) for _ in glyphs),
+        b"hmtx": b"".join(struct.pack(">Hh", advance, 0) for _ in glyphs),
         b"cmap": cmap_format4(mapping),
         b"loca": loca,
         b"glyf": glyf,
@@ -175,16 +171,63 @@ def truetype_font():
     return out + body
 
 
+def rectangle(width, height):
+    return [(0, 0, True), (0, height, True), (width, height, True), (width, 0, True)]
+
+
+SQUARE = [(100, 0, True), (100, 700, True), (600, 700, True), (600, 0, True)]
+
+
+def truetype_font():
+    hole = [(250, 200, True), (450, 200, True), (450, 500, True), (250, 500, True)]
+    # Quadratic curves: every other point off the curve.
+    ring = [(350, 0, True), (50, 0, False), (50, 350, True), (50, 700, False), (350, 700, True),
+            (650, 700, False), (650, 350, True), (650, 0, False)]
+    glyphs = [
+        simple_glyph([SQUARE]),                          # 0 .notdef
+        b"",                                             # 1 space: no outline
+        simple_glyph([[(0, 0, True), (350, 700, True), (700, 0, True)]]),  # 2 A
+        simple_glyph([ring]),                            # 3 O
+        simple_glyph([SQUARE, hole]),                    # 4 B
+        composite_glyph(4, 50, 0, (150, 0, 650, 700)),  # 5 I, the B moved right
+    ]
+    mapping = {ord(" "): 1, ord("A"): 2, ord("O"): 3, ord("B"): 4, ord("I"): 5}
+    return truetype(glyphs, mapping)
+
+
+def oversized_glyph_font():
+    """"I" an ordinary bar, "W" a bar 30 em wide (at the game's 264 pixels, about 7920 x 185
+    pixels: far beyond the glyph bound), every other code without a glyph."""
+    glyphs = [simple_glyph([SQUARE]), simple_glyph([rectangle(200, 700)]),
+              simple_glyph([rectangle(30000, 700)])]
+    return truetype(glyphs, {ord("I"): 1, ord("W"): 2})
+
+
+def large_glyphs_font():
+    """Every code 0 to 127 a square of 1.95 em (about 515 pixels a side at the game's 264, just
+    inside the glyph bound): packed, they need an atlas taller than 16384 texels."""
+    glyphs = [simple_glyph([SQUARE]), simple_glyph([rectangle(1950, 1950)])]
+    return truetype(glyphs, {code: 1 for code in range(128)}, advance=2000)
+
+
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures")
+
+
 def main(argv):
     out = CORPUS
-    if len(argv) == 3 and argv[1] == "--out":
+    if len(argv) == 2 and argv[1] == "--fixtures":
+        files = {"oversized_glyph.ttf": oversized_glyph_font(),
+                 "large_glyphs.ttf": large_glyphs_font()}
+        out = FIXTURES
+    elif len(argv) == 3 and argv[1] == "--out":
         out = argv[2]
     elif len(argv) != 1:
         print(__doc__)
         return 2
-    seeds = {os.path.join("sound", name): data for name, data in sound_seeds().items()}
-    seeds[os.path.join("font", "five_glyphs.ttf")] = truetype_font()
-    for name, data in seeds.items():
+    if out != FIXTURES:
+        files = {os.path.join("sound", name): data for name, data in sound_seeds().items()}
+        files[os.path.join("font", "five_glyphs.ttf")] = truetype_font()
+    for name, data in files.items():
         path = os.path.join(out, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:

@@ -8,6 +8,8 @@
 #              SCREENSHOT_TURN  (mouse pixels to turn right before the shot, default -450: left),
 #              SCREENSHOT_PITCH (mouse pixels to look down, default 30).
 #
+# The game runs with a settings folder of its own (the shipped settings only).
+#
 # Software OpenGL can take seconds per frame, so the script counts frames instead of waiting
 # for time: the game answers every T with a position line at the start of its next frame.
 set -euo pipefail
@@ -29,11 +31,14 @@ fi
 mkdir -p "$(dirname "$output")"
 
 log=$(mktemp)
-ALSOFT_DRIVERS=null "$game" >"$log" 2>&1 &
+# A settings folder of its own: the picture never shows the settings of whoever runs the script.
+settings=$(mktemp -d)
+XDG_CONFIG_HOME="$settings/config" XDG_DATA_HOME="$settings/data" ALSOFT_DRIVERS=null \
+    "$game" >"$log" 2>&1 &
 game_pid=$!
 cleanup() {
     kill "$game_pid" 2>/dev/null || true
-    rm -f "$log"
+    rm -rf "$log" "$settings"
 }
 trap cleanup EXIT
 
@@ -88,5 +93,5 @@ import -window "$window" "$output"
 xdotool key --window "$window" Escape
 wait "$game_pid"
 trap - EXIT
-rm -f "$log"
+rm -rf "$log" "$settings"
 echo "wrote $output"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Soak run: the real game under a virtual X server with random play input for a number of
-# minutes (default 20), watched from outside for crashes, OpenGL errors, memory growth and frame
-# time drift (tools/soak_driver.py). Not part of tools/test.sh.
+# minutes (default 20), watched from outside for crashes, OpenGL errors, a rising memory trend
+# and frames getting slower (tools/soak_driver.py, tools/soak_verdict.py). The game runs with a
+# settings folder of its own. Not part of tools/test.sh.
 #
 #   tools/soak.sh [minutes]
 #   LP_NUM_THREADS=0 tools/soak.sh 20     the same without the driver's rasterizer threads

@@ -15,13 +15,12 @@ every measured frame draws the same view:
   schedstat, in nanoseconds).
 
 At the end Escape is pressed and the run is checked: no crash, exit status 0, no "OpenGL Error"
-line; resident memory growing less than the limit (2 MB) from the second minute to the last
-(medians of the minutes), or else a plateau: reached within five minutes (the median of the sixth
-minute) and flat after it (no later minute's median at or above it plus the limit), as a driver
-cache that must fill shows; the median CPU time of a frame in the last third of the run within
-10% of the middle third's (on a shared machine the wall clock also counts other processes' turns
-on the cores; the wall-clock frame time is printed beside it). Prints the numbers (every minute's median resident memory as the evidence)
-and exits non-zero when a check fails.
+line; resident memory by its trend after the warm-up and the frame's CPU time one-sided
+(tools/soak_verdict.py says how). Prints the numbers (every minute's median resident memory as
+the evidence) and exits non-zero when a check fails.
+
+The game runs with a settings folder of its own (XDG_CONFIG_HOME and XDG_DATA_HOME in a fresh
+temporary folder), so the figures never depend on the settings of whoever runs it.
 """
 
 import argparse
@@ -31,17 +30,22 @@ import re
 import statistics
 import subprocess
 import sys
+import tempfile
 import threading
 import time
+
+import soak_verdict
 
 MOVEMENT_KEYS = ["w", "a", "s", "d", "space", "shift", "ctrl"]
 COMMAND_KEYS = ["F1", "F2", "e"]
 
 
 class Game:
-    def __init__(self, executable, cwd):
+    def __init__(self, executable, cwd, settings_folder):
         env = dict(os.environ)
         env.setdefault("ALSOFT_DRIVERS", "null")
+        env["XDG_CONFIG_HOME"] = os.path.join(settings_folder, "config")
+        env["XDG_DATA_HOME"] = os.path.join(settings_folder, "data")
         self.process = subprocess.Popen(
             [executable], cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
             stderr=subprocess.STDOUT, env=env)
@@ -182,66 +186,20 @@ def random_input(game, rng, held, view):
             view.free_camera = not view.free_camera
 
 
-def check_memory_and_frames(samples, rss_limit_kb):
-    """The resident-memory and frame-time checks over the samples (seconds since start, rss kB,
-    cpu s, frame time s, frame cpu s): prints the figures and returns the failures."""
-    failures = []
-    # Resident memory moves by several MB from frame to frame (driver buffers, decoded sounds
-    # coming and going), so it is compared by the median of each whole minute.
+def print_verdict(samples):
+    """Prints every minute's median resident memory and the verdict's figures; returns the
+    failures. Samples: (seconds since start, rss kB, cpu s, frame time s, frame cpu s)."""
     minutes = {}
     for sample in samples:
         minutes.setdefault(int(sample[0] // 60), []).append(sample[1])
-    medians = {m: statistics.median(values) for m, values in sorted(minutes.items())}
-    if medians:
+    if minutes:
         print("rss per minute (median kB): " +
-              ", ".join(f"{m + 1}:{v:.0f}" for m, v in medians.items()), flush=True)
-    last_minute = [s[1] for s in samples if s[0] >= samples[-1][0] - 60.0] if samples else []
-    if 1 in medians and samples and samples[-1][0] >= 180.0:
-        base = medians[1]
-        last = statistics.median(last_minute)
-        growth = last - base
-        after_first = [s[1] for s in samples if s[0] >= 60.0]
-        print(f"rss: median {base:.0f} kB in the second minute, {last:.0f} kB in the last; "
-              f"growth {growth:.0f} kB (limit {rss_limit_kb} kB); range "
-              f"{min(after_first)}-{max(after_first)} kB", flush=True)
-        if growth >= rss_limit_kb:
-            # A plateau: the sixth minute's median, and nothing after it higher by the limit.
-            later = {m: v for m, v in medians.items() if m >= 5}
-            if 5 in medians and len(later) >= 2:
-                plateau = medians[5]
-                highest = max(list(later.values()) + [last])
-                print(f"rss plateau: sixth minute {plateau:.0f} kB, highest after it "
-                      f"{highest:.0f} kB, last minute {last:.0f} kB "
-                      f"({highest - plateau:.0f} kB above the plateau)", flush=True)
-                if highest - plateau >= rss_limit_kb:
-                    failures.append(f"resident memory grew by {growth:.0f} kB from the second "
-                                    f"minute and was still rising after the fifth "
-                                    f"({highest - plateau:.0f} kB above the sixth minute)")
-                else:
-                    print("rss: growth within the first five minutes, flat after them")
-            else:
-                failures.append(f"resident memory grew by {growth:.0f} kB from the second minute "
-                                f"(too short to show a plateau after five minutes)")
-    else:
-        print("rss: run too short to compare after the first minute (needs 3 minutes)")
-
-    # Drift is judged on the CPU time the game spends on a frame: on a shared machine the wall
-    # clock also counts the time other processes hold the cores, which comes and goes with them.
-    # The wall-clock figures are printed beside it.
-    for index, name, judged in ((3, "frame time (wall clock)", False),
-                                (4, "frame time (game's CPU)", True)):
-        frames = [s[index] for s in samples if s[0] >= 60.0]
-        if len(frames) < 6:
-            continue
-        third = len(frames) // 3
-        middle = statistics.median(frames[third:2 * third])
-        last = statistics.median(frames[2 * third:])
-        print(f"{name}: median {statistics.median(frames):.3f}s, min {min(frames):.3f}s, "
-              f"max {max(frames):.3f}s; middle third {middle:.3f}s, last third {last:.3f}s "
-              f"({100.0 * (last - middle) / middle:+.1f}%"
-              f"{', limit 10%' if judged else ', not judged'})")
-        if judged and abs(last - middle) > 0.10 * middle:
-            failures.append(f"{name} drifted: {middle:.3f}s -> {last:.3f}s")
+              ", ".join(f"{m + 1}:{statistics.median(v):.0f}" for m, v in sorted(minutes.items())),
+              flush=True)
+    lines, failures = soak_verdict.judge(
+        [soak_verdict.Sample(s[0], s[1], s[3], s[4]) for s in samples])
+    for line in lines:
+        print(line, flush=True)
     return failures
 
 
@@ -251,7 +209,6 @@ def main():
     parser.add_argument("--cwd", required=True, help="working directory holding assets/")
     parser.add_argument("--minutes", type=float, default=20.0)
     parser.add_argument("--sample-seconds", type=float, default=10.0)
-    parser.add_argument("--rss-limit-kb", type=int, default=2048)
     parser.add_argument("--seed", type=int, default=int(time.time()))
     args = parser.parse_args()
 
@@ -260,7 +217,8 @@ def main():
     print(f"soak: {args.minutes} minutes, seed {args.seed}, LP_NUM_THREADS="
           f"{threads if threads is not None else 'unset (the driver threads: one per core)'}",
           flush=True)
-    game = Game(args.executable, args.cwd)
+    settings_folder = tempfile.TemporaryDirectory(prefix="umbra-soak-settings-")
+    game = Game(args.executable, args.cwd, settings_folder.name)
     started = time.monotonic()
     if not game.find_window():
         print("FAIL: the game window never appeared", flush=True)
@@ -319,7 +277,7 @@ def main():
     if reports:
         failures.append(f"sanitizer report: {reports[0]}")
 
-    failures += check_memory_and_frames(samples, args.rss_limit_kb)
+    failures += print_verdict(samples)
     if len(samples) >= 2:
         cpu = samples[-1][2] - samples[0][2]
         wall = samples[-1][0] - samples[0][0]

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "app/records.h"
@@ -83,7 +84,7 @@ TEST(RunClock, EscapedHoldsTheRunTimeAndMovesTheStart) {
 class GameFlow : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        setenv("ALSOFT_DRIVERS", "null", 1);  // the door sound plays, nobody hears it
+        audio.emplace("ALSOFT_DRIVERS", "null");  // the door sound plays, nobody hears it
         ASSERT_TRUE(physicsWorld.initPhysics()) << physicsWorld.errorMessage;
         startupCamera =
             new PlayerCamera(0.1f, 100.0f, glm::vec3(0.0f, 6.0f, 20.0f), 1.0f, 1.0f, 0.0015f);
@@ -92,6 +93,7 @@ protected:
     static void TearDownTestSuite() {
         physicsWorld.releasePhysics();
         delete startupCamera;
+        audio.reset();
     }
     void SetUp() override {
         gameState = GameState();
@@ -99,6 +101,7 @@ protected:
     }
     void TearDown() override { gameState = GameState(); }
     static PlayerCamera* startupCamera;
+    static inline std::optional<test::ScopedEnv> audio;
 };
 PlayerCamera* GameFlow::startupCamera = nullptr;
 

@@ -75,9 +75,10 @@ TEST(InvertY, FlipsOnlyThePitchOfTheSameCursorMovement) {
 TEST(InvertY, ThePlayersFileReachesTheGamesCamera) {
     test::TempDir config;
     config.write("umbravault/settings.ini", "[controls]\ninvert_y = true\n");
-    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
-    const Settings settings = loadSettings();
-    unsetenv("XDG_CONFIG_HOME");
+    const Settings settings = [&] {
+        const test::ScopedEnv configHome("XDG_CONFIG_HOME", config.path().c_str());
+        return loadSettings();
+    }();
     ASSERT_TRUE(settings.invert_y);
 
     const test::InProcessGame game(64, settings);

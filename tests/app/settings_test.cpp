@@ -20,29 +20,7 @@ namespace {
 const char* const missingLine =
     "ERROR: Failed to load 'assets/settings.ini'. Using default values instead.\n";
 
-// Sets an environment variable (nullptr: unsets it) for the lifetime of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name(name) {
-        if (const char* old = std::getenv(name)) previous = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (previous) {
-            setenv(name, previous->c_str(), 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
+using test::ScopedEnv;
 
 // A scratch working directory and a scratch configuration folder: the shipped file goes to
 // assets/settings.ini, the player's to <config>/umbravault/settings.ini, both only when written.

@@ -121,6 +121,10 @@ Expectation fontReported(Break how) {
     Expectation e;
     e.allowed = {"ERROR::FREETYPE: Failed to load font", "ERROR::FREETYTPE: Failed to load Glyph"};
     if (how != Break::truncated) e.required = e.allowed;
+    // A cut font may still load, with glyphs of a broken size.
+    e.allowed.push_back(
+        "ERROR::FREETYPE: Glyph [0-9]+ is [0-9]+ x [0-9]+ pixels, far larger than "
+        "its size of 264: left out");
     return e;
 }
 
@@ -300,8 +304,15 @@ TEST_P(BrokenFile, IsReportedAndNeverCrashesOrHangs) {
     test::GameScript frames;
     addFrames(frames, c.expect.walkAndJump);
     // A silent device: the sounds are decoded and played, so broken ones are reported.
+    std::vector<std::string> environment = {"ALSOFT_DRIVERS=null"};
+    // A cut or garbled scene runs into Assimp's own leak on its parser's throw path, which only
+    // this suppression file names; every other run checks the game's imports.
+    if (fs::path(c.file).extension() == ".fbx") {
+        environment.push_back("LSAN_OPTIONS=suppressions=" UMBRA_SOURCE_DIR
+                              "/tests/asan/lsan-malformed-scenes.supp:print_suppressions=0");
+    }
     const test::ChildResult result =
-        test::runGame(dir, {"ALSOFT_DRIVERS=null"}, std::chrono::seconds(180), frames);
+        test::runGame(dir, environment, std::chrono::seconds(180), frames);
     const std::string& out = result.output;
 
     EXPECT_FALSE(result.timedOut) << "hung\n" << out;

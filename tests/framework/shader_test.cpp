@@ -211,7 +211,9 @@ TEST_F(ShaderTest, ExtendedShaderDeletesItsProgramAndStagesWithIt) {
     for (GLuint stage : stages) EXPECT_FALSE(glIsShader(stage));
 }
 
-TEST_F(ShaderTest, ExtendedShaderMatrixAtLocationZeroIsAskedEveryCallAndSet) {
+// Catches: a location cache that takes location 0 for "not looked up yet" (asking the driver
+// again on every call) or that forgets misses.
+TEST_F(ShaderTest, ExtendedShaderAsksOncePerNameAndSetsLocationZero) {
     ExtendedShader shader("volume.vert", "volume.geom", "plain.frag");
     ASSERT_EQ(glGetUniformLocation(shader.handle, "modelMatrix"), 0);
     shader.use();
@@ -225,11 +227,38 @@ TEST_F(ShaderTest, ExtendedShaderMatrixAtLocationZeroIsAskedEveryCallAndSet) {
     shader.setUniform("viewProjMatrix", first);
     shader.setUniform("absent", first);
     shader.setUniform("absent", first);
-    EXPECT_THAT(spy.names, ElementsAre("modelMatrix", "modelMatrix", "viewProjMatrix", "absent"));
+    EXPECT_THAT(spy.names, ElementsAre("modelMatrix", "viewProjMatrix", "absent"));
 
     glm::mat4 readBack(0.0f);
     glGetUniformfv(shader.handle, 0, glm::value_ptr(readBack));
     EXPECT_EQ(readBack, second);
+    EXPECT_THAT(gl.debugMessages, ::testing::IsEmpty());
+}
+
+TEST_F(ShaderTest, ExtendedShaderVectorSetterReachesTheProgram) {
+    dir.write("assets/shader/light.geom", R"(#version 430 core
+layout(triangles) in;
+layout(triangle_strip, max_vertices = 3) out;
+uniform vec3 lightPos;
+void main() {
+    for (int i = 0; i < 3; ++i) {
+        gl_Position = gl_in[i].gl_Position + vec4(lightPos, 0.0);
+        EmitVertex();
+    }
+    EndPrimitive();
+}
+)");
+    ExtendedShader shader("volume.vert", "light.geom", "plain.frag");
+    shader.use();
+    UniformLookupSpy spy;
+    shader.setUniform("lightPos", glm::vec3(1.0f, 2.0f, 3.0f));
+    shader.setUniform("lightPos", glm::vec3(-4.0f, 5.5f, 6.0f));
+    shader.setUniform("absent", glm::vec3(1.0f));
+    EXPECT_THAT(spy.names, ElementsAre("lightPos", "absent"));
+
+    GLfloat v[3] = {};
+    glGetUniformfv(shader.handle, glGetUniformLocation(shader.handle, "lightPos"), v);
+    EXPECT_THAT(v, ElementsAre(-4.0f, 5.5f, 6.0f));
     EXPECT_THAT(gl.debugMessages, ::testing::IsEmpty());
 }
 

@@ -1,11 +1,18 @@
-// Fuzz target of the settings loader: every input becomes "assets/settings.ini" below a temporary
-// working directory and is read with loadSettings, exactly as at start-up. The file was written,
-// so it must count as read: the "could not load" line would be a wrongly reported failure.
+// Fuzz target of the settings loader: every input is read with loadSettings, exactly as at
+// start-up, below a temporary working directory. The bytes before the first zero byte become
+// "assets/settings.ini"; the bytes after it, when there is one, the player's own file, which lives
+// in the target's own configuration folder (XDG_CONFIG_HOME points there), so no run reads the
+// settings of whoever starts it. Both files were written, so neither may be reported unreadable,
+// and whatever the files hold, the settings returned must follow every refusal rule: a window of
+// 1 to 16384 pixels a side, a refresh rate of at least 1, a brightness of at least 0, a field of
+// view above 0 and below pi, near above 0 and far above near, a sensitivity other than 0, all of
+// them finite; the process-wide brightness is the returned one.
 #include "app/settings.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,43 +21,78 @@
 #include <sstream>
 #include <string>
 
+#include "tests/fuzz/fuzz_input.h"
+
 namespace {
 
-// A fresh directory with an assets folder becomes the working directory, once.
+std::string configHome;
+
+// A fresh directory with an assets folder becomes the working directory, and a configuration
+// folder of its own below it the player's, once.
 bool enterScratchDirectory() {
     char pattern[] = "/tmp/umbra-fuzz-settings-XXXXXX";
-    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0 || mkdir("assets", 0755) != 0) {
+    if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0 || mkdir("assets", 0755) != 0 ||
+        mkdir("config", 0755) != 0 || mkdir("config/umbravault", 0755) != 0) {
         std::perror("scratch directory");
         std::abort();
     }
+    configHome = std::string(pattern) + "/config";
+    setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+    setenv("XDG_DATA_HOME", (std::string(pattern) + "/data").c_str(), 1);
     return true;
 }
 
 const bool entered = enterScratchDirectory();
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FILE* file = std::fopen(settingsPath, "wb");
+void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) std::abort();
     if (size > 0) std::fwrite(data, 1, size, file);
     std::fclose(file);
+}
+
+void check(bool condition, const char* what) {
+    fuzz::expect(condition, "loadSettings", what);
+}
+
+bool finite(float v) {
+    return std::isfinite(v);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const auto* zero = static_cast<const std::uint8_t*>(std::memchr(data, 0, size));
+    const std::size_t shippedSize = zero != nullptr ? std::size_t(zero - data) : size;
+    writeFile(settingsPath, data, shippedSize);
+    const std::string userPath = userSettingsPath();
+    check(userPath == configHome + "/umbravault/settings.ini", "not the target's own player file");
+    if (zero != nullptr) {
+        writeFile(userPath, zero + 1, size - shippedSize - 1);
+    } else {
+        std::remove(userPath.c_str());
+    }
 
     std::ostringstream printed;
     std::streambuf* const console = std::cout.rdbuf(printed.rdbuf());
-    const Settings settings = loadSettings();
+    const Settings s = loadSettings();
     std::cout.rdbuf(console);
 
     // Only a line of its own counts: a refused value is echoed in its line, and the file may
     // hold these very words (a value never holds a line break).
     const std::string lines = "\n" + printed.str();
-    if (lines.find("\nERROR: Failed to load '") != std::string::npos) {
-        std::fprintf(stderr, "an existing settings file was reported as unreadable\n");
-        std::abort();
-    }
-    if (std::memcmp(&brightness, &settings.brightness, sizeof brightness) != 0) {
-        std::fprintf(stderr, "the process-wide brightness is not the file's\n");
-        std::abort();
-    }
+    check(lines.find("\nERROR: Failed to load '") == std::string::npos,
+          "an existing settings file reported as unreadable");
+    check(std::memcmp(&brightness, &s.brightness, sizeof brightness) == 0,
+          "the process-wide brightness is not the returned one");
+
+    check(s.width >= 1 && s.width <= 16384, "width outside 1 to 16384");
+    check(s.height >= 1 && s.height <= 16384, "height outside 1 to 16384");
+    check(s.refresh_rate >= 1, "refresh_rate below 1");
+    check(finite(s.brightness) && s.brightness >= 0.0f, "brightness below 0 or not finite");
+    check(finite(s.fov) && s.fov > 0.0f && double(s.fov) < M_PI, "fov outside (0, pi)");
+    check(finite(s.near) && s.near > 0.0f, "near not above 0");
+    check(finite(s.far) && s.far > s.near, "far not above near");
+    check(finite(s.sensitivity) && s.sensitivity != 0.0f, "sensitivity 0 or not finite");
     return 0;
 }

@@ -230,40 +230,118 @@ TEST(TextRendererFont, MissingFontIsReportedAndLeavesAnEmptyGlyphSet) {
     EXPECT_TRUE(gl.debugMessages.empty());
 }
 
-// Catches: glyph textures, the atlas or the vertex objects left behind when the renderer is
-// emptied (the shut-down empties the process-wide one), or deleted by a moved-from renderer.
-// A malformed font (found by fuzzing) whose glyphs rasterise to 6891 x 438 pixels (most of them):
-// packed, its glyphs need a texture far taller than any the driver takes. Catches the atlas upload
-// failing (an OpenGL error and no text at all) instead of drawing glyph by glyph.
+namespace {
+
+// A renderer built from a font file of the repository placed where the game looks for it, on a
+// window with the HUD program; keeps what the build printed.
+struct FixtureFontRenderer {
+    explicit FixtureFontRenderer(const std::string& fixture) {
+        hud = std::make_shared<Shader>("HUD.vert", "HUD.frag");
+        hud->use();
+        hud->setUniform("projection",
+                        glm::ortho(0.0f, float(windowSize), 0.0f, float(windowSize), -1.0f, 1.0f));
+        fontDir.write("assets/fonts/arial.ttf", readFile(fixture));
+        test::ScopedCwd cwd(fontDir.path());
+        ::testing::internal::CaptureStdout();
+        renderer = TextRenderer(hud);
+        printed = ::testing::internal::GetCapturedStdout();
+    }
+    bool drawsSomething(const std::string& text, float x, float y, float scale,
+                        const test::GlContext& gl) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        renderer.renderText(text, x, y, scale, textColour);
+        const auto pixels = gl.readPixels();
+        return std::any_of(pixels.begin(), pixels.end(),
+                           [](const test::Rgba& p) { return p.r > 0 || p.g > 0 || p.b > 0; });
+    }
+    std::shared_ptr<Shader> hud;
+    test::TempDir fontDir;
+    TextRenderer renderer;
+    std::string printed;
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+// Glyphs far larger than the 264-pixel size: a malformed font found by fuzzing (most glyphs
+// 6891 x 438 pixels, 128 of them some 380 MB of coverage) and a sound font with one glyph 30 em
+// wide (tools/make_fuzz_seeds.py --fixtures). Catches the bound missing (the glyph kept, its
+// megabytes of coverage with it), a refusal without its line, or a refused glyph that still
+// takes the text down with it.
+TEST(TextRendererFont, GlyphsFarLargerThanTheirSizeAreLeftOutWithALineEach) {
+    test::GlContext gl(windowSize, windowSize);
+    ASSERT_TRUE(gl.ok());
+    struct Case {
+        const char* fixture;
+        std::string refused;  // codes refused, each with its line
+        std::string kept;     // codes kept, drawn
+    };
+    const std::vector<Case> cases = {
+        {"tests/fixtures/huge_glyphs.ttf", "CHW", ""},
+        {"tests/fixtures/oversized_glyph.ttf", "W", "I"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        FixtureFontRenderer font(c.fixture);
+        for (const char code : c.refused) {
+            EXPECT_EQ(font.renderer.characters.count(code), 0u) << code;
+            const std::string line = "ERROR::FREETYPE: Glyph " + std::to_string(int(code)) + " is ";
+            const auto lines = linesOf(font.printed);
+            EXPECT_EQ(
+                std::count_if(lines.begin(), lines.end(),
+                              [&](const std::string& l) {
+                                  return l.rfind(line, 0) == 0 &&
+                                         l.find("far larger than its size of 264: left out") !=
+                                             std::string::npos;
+                              }),
+                1)
+                << font.printed;
+        }
+        for (const auto& [code, glyph] : font.renderer.characters) {
+            EXPECT_LE(std::size_t(glyph.size.x) * std::size_t(glyph.size.y), maxGlyphCoverage)
+                << int(code);
+        }
+        for (const bool atlas : {true, false}) {
+            font.renderer.useAtlas = atlas;
+            // The refused glyph neither draws nor moves the pen: the kept one stays at x = 2.
+            EXPECT_FALSE(font.drawsSomething(c.refused, 2.0f, 10.0f, 0.1f, gl));
+            if (!c.kept.empty()) {
+                EXPECT_TRUE(font.drawsSomething(c.refused + c.kept, 2.0f, 10.0f, 0.1f, gl));
+                EXPECT_GT(font.renderer.characters.at(c.kept[0]).size.x, 0);
+            }
+        }
+        EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
+    }
+}
+
+// Glyphs just inside the bound, every code a square of some 515 pixels
+// (tools/make_fuzz_seeds.py --fixtures): packed, they need a texture far taller than any the
+// driver takes. Catches the atlas upload failing (an OpenGL error and no text at all) instead of
+// drawing glyph by glyph.
 TEST(TextRendererFont, GlyphsTooLargeForOneTextureAreDrawnGlyphByGlyph) {
     test::GlContext gl(windowSize, windowSize);
     ASSERT_TRUE(gl.ok());
-    auto hud = std::make_shared<Shader>("HUD.vert", "HUD.frag");
-    hud->use();
-    hud->setUniform("projection",
-                    glm::ortho(0.0f, float(windowSize), 0.0f, float(windowSize), -1.0f, 1.0f));
-    test::TempDir fontDir;
-    const std::string font = readFile("tests/fixtures/huge_glyphs.ttf");
-    ASSERT_FALSE(font.empty());
-    fontDir.write("assets/fonts/arial.ttf", font);
-    TextRenderer renderer = [&] {
-        test::ScopedCwd cwd(fontDir.path());
-        return TextRenderer(hud);
-    }();
-    ASSERT_EQ(renderer.characters.at('C').size, glm::ivec2(6891, 438));
-    EXPECT_EQ(renderer.atlasTexture, 0u);
-    ASSERT_TRUE(renderer.useAtlas);
-
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    renderer.renderText("C", 0.0f, 10.0f, 0.01f, textColour);
-    const auto pixels = gl.readPixels();
-    EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](const test::Rgba& p) {
-        return p.r > 0 || p.g > 0 || p.b > 0;
-    })) << "no text drawn";
+    FixtureFontRenderer font("tests/fixtures/large_glyphs.ttf");
+    const glm::ivec2 size = font.renderer.characters.at('C').size;
+    ASSERT_GT(size.x, 500);
+    ASSERT_GT(size.y, 500);
+    ASSERT_LE(std::size_t(size.x) * std::size_t(size.y), maxGlyphCoverage);
+    EXPECT_EQ(font.renderer.characters.size(), 128u);
+    EXPECT_EQ(font.renderer.atlasTexture, 0u);
+    ASSERT_TRUE(font.renderer.useAtlas);
+    EXPECT_TRUE(font.drawsSomething("C", 0.0f, 10.0f, 0.01f, gl)) << "no text drawn";
     EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
 }
 
+// Catches: glyph textures, the atlas or the vertex objects left behind when the renderer is
+// emptied (the shut-down empties the process-wide one), or deleted by a moved-from renderer.
 TEST(TextRendererObjects, GoWithTheRendererThatHoldsThem) {
     test::GlContext gl(32, 32);
     ASSERT_TRUE(gl.ok());

@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "physics/camera.h"
 #include "support/gl_context.h"
 #include "support/process.h"
 

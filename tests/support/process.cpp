@@ -113,6 +113,26 @@ void TempDir::write(const std::string& name, const std::string& bytes) const {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name(name) {
+    if (const char* old = std::getenv(name)) {
+        wasSet = true;
+        previous = old;
+    }
+    if (value != nullptr) {
+        setenv(name, value, 1);
+    } else {
+        unsetenv(name);
+    }
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (wasSet) {
+        setenv(name.c_str(), previous.c_str(), 1);
+    } else {
+        unsetenv(name.c_str());
+    }
+}
+
 ScopedCwd::ScopedCwd(const std::string& dir) : previous(std::filesystem::current_path().string()) {
     std::filesystem::current_path(dir);
 }

@@ -53,6 +53,21 @@ private:
     std::string dir;
 };
 
+// Sets an environment variable (null: unsets it) for the lifetime of the object, then restores
+// what was there before.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name;
+    bool wasSet = false;
+    std::string previous;
+};
+
 // Changes the working directory for the lifetime of the object.
 class ScopedCwd {
 public:

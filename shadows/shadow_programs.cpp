@@ -1,0 +1,3 @@
+#include "shadows/shadow_programs.h"
+
+std::shared_ptr<ExtendedShader> shadowVolumeShader;
