@@ -96,7 +96,10 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
                                 glm::ortho(0.0f, static_cast<float>(settings.width), 0.0f,
                                            static_cast<float>(settings.height), -1.0f, 1.0f));
 
-    scene.simulation = FixedStep(physicsWorld.stepLength, maxStepsPerFrame);
+    scene.simulation = FixedStep(simulationStepLength, maxStepsPerFrame);
+    // Half a step in: frames as long as a step, give or take the display clock's jitter, then
+    // take one step each instead of 0 and 2 by turns, as they would at a whole step's boundary.
+    scene.simulation.accumulator = simulationStepLength / 2.0;
     scene.cursorUnread = false;
     gameState.startTime = clockNow();
     gameState.minutes = 0;
@@ -144,12 +147,14 @@ void simulateFrame(double frameSeconds, const KeyState& input) {
         physicsWorld.stepPhysics(step);
         if (playing) stepPlayer(input, step);
         scene.movingPlatforms->animate(step);
+        recordEyeStep();
     }
     // The turned view shows even in a frame too short for a step.
     if (playing) placeCameraAtEye();
 
+    // The picture's frustum: the eye between the last two steps, the view turned as it is now.
+    frustum.update(placeDrawnCamera(scene.simulation.alpha()));
     Camera& camera = *player.camera;
-    frustum.update(camera);
     torchParticles.cull();
     for (int i = 0; i < steps; ++i) torchParticles.update(step, camera.getPosition());
 
@@ -163,17 +168,20 @@ void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone) 
 }
 
 void drawFrame() {
-    Camera& camera = *player.camera;
+    const Camera& camera = player.drawnCamera;
+    const float alpha = scene.simulation.alpha();
+    scene.movingPlatforms->showBlendedPoses(alpha);
     drawGameScene(camera);
 
-    torchParticles.drawParticles(camera);
+    torchParticles.drawParticles(camera, alpha);
+    scene.movingPlatforms->showLatestPoses();
     textRenderer.useAtlas = scene.passes->switches.hudAtlas;
 
     HudInput hud;
     hud.width = scene.settings.width;
     hud.height = scene.settings.height;
-    hud.cameraPosition = camera.getPosition();
-    hud.jumpPower = camera.getJumpPower();
+    hud.cameraPosition = player.camera->getPosition();
+    hud.jumpPower = player.camera->getJumpPower();
     hud.drawnMeshes = frustum.drawnCount;
     hud.culledMeshes = frustum.culledCount;
     hud.drawnLights = drawnLights;

@@ -6,9 +6,15 @@
 // Start-up order: physics world, start-up camera, player, frustum, music, the six programs, the
 // shader list, the lights, the level models, the model lists, the torch particles, the text
 // renderer, the HUD projection, the run clock. Frame order: mouse look; the fixed steps (physics
-// step, player step, platform animation); frustum, the flames' steps, the sound listener; then
-// the drawing: per-frame uniforms, the scene passes (app/frame.h), the torch particles, the text
-// overlay (app/hud.h).
+// step, player step, platform animation, the eye's record); the drawn camera, the frustum, the
+// flames' steps, the sound listener; then the drawing: per-frame uniforms, the scene passes
+// (app/frame.h), the torch particles, the text overlay (app/hud.h).
+//
+// The simulation holds the latest state, and the game's rules (zones, E, the run clock) and the
+// overlay read it. The picture stands between the last two steps, by the fraction of a step left
+// in the fixed-step clock (app/fixed_step.h): the eye (of either camera), the platforms and the
+// flames are drawn that far from their state after the previous step towards the latest, while
+// the view turns with the mouse at once. The key does not move and needs no blend.
 #pragma once
 
 struct GLFWwindow;
@@ -30,16 +36,22 @@ void updateFrame(double frameSeconds);
 // frame-time average, then drawFrame.
 void updateFrame(double frameSeconds, const KeyState& input);
 // The frame's simulation. Once a frame: mouse look with the whole cursor movement (not once
-// escaped). Then as many fixed steps of `stepLength` as the frame's time holds (at most
+// escaped). Then as many fixed steps of `simulationStepLength` as the frame's time holds (at most
 // `maxStepsPerFrame`): physics step, player step (held keys; skipped once escaped), platform
-// animation. Then once a frame: the camera at the eye, the frustum, the flames' frustum test
-// and their steps, the sound listener at the active camera.
+// animation, the eye's record. Then once a frame: the camera at the eye, the drawn camera
+// (physics/player.h) and the frustum from it, the flames' frustum test and their steps, the sound
+// listener at the active camera.
 void simulateFrame(double frameSeconds, const KeyState& input);
-// The frame's drawing for the active camera, from the latest state: per-frame uniforms, the
-// scene passes, the torch particles, the text overlay.
+// The frame's drawing from the drawn camera: per-frame uniforms, the scene passes with the
+// platforms posed between their last two steps (their latest poses put back afterwards), the
+// torch particles between their last two steps, the text overlay with the active camera's
+// latest position and jump power.
 void drawFrame();
-// The simulation's fixed step (the physics world's step, 1/60 s) and the cap of steps in one
-// frame: at most one second of game time per frame, so a stalled frame slows the game down.
+// The simulation's fixed step, in the precision of the frame clock, so frames of a step's length
+// take one step each; the physics world and the player are handed it as a float, which is the
+// world's own step exactly. And the cap of steps in one frame: at most one second of game time
+// per frame, so a stalled frame slows the game down.
+inline constexpr double simulationStepLength = 1.0 / 60.0;
 inline constexpr int maxStepsPerFrame = 60;
 // The fixed-step clock of the running game (its accumulator), for tests.
 FixedStep& simulationClock();

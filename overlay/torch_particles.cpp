@@ -44,10 +44,10 @@ void TorchParticles::update(float dt, const glm::vec3& cameraPosition) {
     }
 }
 
-void TorchParticles::drawParticles(const Camera& camera) {
+void TorchParticles::drawParticles(const Camera& camera, float alpha) {
     const glm::mat4 viewProjection = camera.getViewProjection();
     const glm::mat4 view = camera.getView();
     for (EmitterEntry& entry : emitters) {
-        if (entry.visible) entry.emitter->draw(view, viewProjection);
+        if (entry.visible) entry.emitter->draw(view, viewProjection, alpha);
     }
 }
