@@ -1,5 +1,6 @@
 #include "app/fixed_step.h"
 
+#include <algorithm>
 #include <cmath>
 
 int FixedStep::take(double frameSeconds) {
@@ -8,4 +9,9 @@ int FixedStep::take(double frameSeconds) {
     accumulator -= whole * stepLength;
     if (whole > maxSteps) return maxSteps;
     return static_cast<int>(whole);
+}
+
+float FixedStep::alpha() const {
+    // The division can round a remainder a hair below 0 or up to a whole step.
+    return static_cast<float>(std::clamp(accumulator / stepLength, 0.0, 1.0));
 }

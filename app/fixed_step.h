@@ -2,7 +2,13 @@
 // many whole steps as have gathered, so the player, the platforms and the flames move the same
 // at any frame rate. A long stall is capped: at most `maxSteps` steps run in one frame and the
 // rest of the backlog is dropped, so the game slows down instead of spiralling into ever longer
-// frames. Drawing uses the latest state, without interpolation.
+// frames.
+//
+// Drawing stands between the last two steps: what is left in the accumulator, as a fraction of a
+// step (`alpha`), says how far past the previous step the frame's moment lies, and the moving
+// things are drawn that far from their state after the previous step towards their state after
+// the latest one. The picture therefore trails the simulation by less than one step and moves as
+// evenly as the frames come, whatever the display's rate.
 #pragma once
 
 class FixedStep {
@@ -13,6 +19,9 @@ public:
     // number of whole steps to run now, at most `maxSteps`. Past the cap only the fraction of a
     // step stays in the accumulator.
     int take(double frameSeconds);
+    // The accumulator as a fraction of a step, within 0 … 1: 0 draws the state after the previous
+    // step, 1 the state after the latest one.
+    float alpha() const;
 
     double stepLength;
     int maxSteps;

@@ -170,7 +170,10 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
 
     startSceneTarget(settings);
 
-    scene.simulation = FixedStep(physicsWorld.stepLength, maxStepsPerFrame);
+    scene.simulation = FixedStep(simulationStepLength, maxStepsPerFrame);
+    // Half a step in: frames as long as a step, give or take the display clock's jitter, then
+    // take one step each instead of 0 and 2 by turns, as they would at a whole step's boundary.
+    scene.simulation.accumulator = simulationStepLength / 2.0;
     scene.cursorUnread = false;
     gameState.startTime = clockNow();
     gameState.minutes = 0;
@@ -240,12 +243,14 @@ void simulateFrame(double frameSeconds, const KeyState& input) {
         physicsWorld.stepPhysics(step);
         if (playing) stepPlayer(input, step);
         scene.movingPlatforms->animate(step);
+        recordEyeStep();
     }
     // The turned view shows even in a frame too short for a step.
     if (playing) placeCameraAtEye();
 
+    // The picture's frustum: the eye between the last two steps, the view turned as it is now.
+    frustum.update(placeDrawnCamera(scene.simulation.alpha()));
     Camera& camera = *player.camera;
-    frustum.update(camera);
     torchParticles.cull();
     for (int i = 0; i < steps; ++i) torchParticles.update(step, camera.getPosition());
 
@@ -291,9 +296,12 @@ void drawFrame() {
     const RenderLevel level = scene.resolution.level();
     scene.costTimer.begin(level);
     beginSceneTarget(level);
-    Camera& camera = *player.camera;
+    const Camera& camera = player.drawnCamera;
+    const float alpha = scene.simulation.alpha();
+    scene.movingPlatforms->showBlendedPoses(alpha);
     drawGameScene(camera);
-    torchParticles.drawParticles(camera);
+    torchParticles.drawParticles(camera, alpha);
+    scene.movingPlatforms->showLatestPoses();
     scene.target.present(window);
 
     textRenderer.useAtlas = scene.passes->switches.hudAtlas;
@@ -308,8 +316,8 @@ void drawFrame() {
     const glm::ivec2 drawn = scene.target.drawnSize(window);
     hud.renderLevel =
         renderLevelText(drawn.x, drawn.y, scene.target.samples(), float(drawn.x) / float(window.x));
-    hud.cameraPosition = camera.getPosition();
-    hud.jumpPower = camera.getJumpPower();
+    hud.cameraPosition = player.camera->getPosition();
+    hud.jumpPower = player.camera->getJumpPower();
     hud.drawnMeshes = frustum.drawnCount;
     hud.culledMeshes = frustum.culledCount;
     hud.drawnLights = drawnLights;

@@ -86,6 +86,7 @@ void ParticleEmitter::spawn(float dt) {
         const int r2 = std::rand() % 250;
         p.position = position + glm::vec3(static_cast<float>(r1 - 125) / 1000.0f, 0.0f,
                                           static_cast<float>(r2 - 125) / 1000.0f);
+        p.previousPosition = p.position;
         // Particles near the centre start more opaque and rise faster.
         const float d = glm::length(p.position - position);
         p.colour = glm::vec4(201.0f, 60.0f, 32.0f, 255.0f - 2.0f * d);
@@ -103,6 +104,7 @@ void ParticleEmitter::update(float dt, const glm::vec3& cameraPosition) {
         p.life -= dt;
         if (p.life > 0.0f) {
             p.velocity.y += -0.65f * dt * 0.5f;
+            p.previousPosition = p.position;
             p.position += p.velocity * dt;
             p.colour.a -= 350.5f * dt;
             p.colour.r += 60.0f * dt;
@@ -113,7 +115,7 @@ void ParticleEmitter::update(float dt, const glm::vec3& cameraPosition) {
     }
 }
 
-void ParticleEmitter::draw(const glm::mat4& view, const glm::mat4& viewProjection) {
+void ParticleEmitter::draw(const glm::mat4& view, const glm::mat4& viewProjection, float alpha) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glBindVertexArray(vertexArray);
@@ -123,7 +125,10 @@ void ParticleEmitter::draw(const glm::mat4& view, const glm::mat4& viewProjectio
     for (std::uint32_t i = 0; i < simulated; ++i) {
         const Particle& p = particles[i];
         if (p.life <= 0.0f) continue;
-        scratchCentres[count] = glm::vec4(p.position, p.size);
+        const glm::vec3 drawn =
+            alpha >= 1.0f ? p.position
+                          : p.previousPosition + (p.position - p.previousPosition) * alpha;
+        scratchCentres[count] = glm::vec4(drawn, p.size);
         for (int c = 0; c < 4; ++c) {
             scratchColours[count][c] = static_cast<GLubyte>(static_cast<int>(p.colour[c]));
         }

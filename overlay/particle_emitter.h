@@ -24,11 +24,12 @@
 
 struct Particle {
     glm::vec3 position{0.0f};
-    glm::vec3 velocity{0.0f};      // world units per second
-    glm::vec4 colour{0.0f};        // red, green, blue, alpha on a 0–255 scale
-    float size = 0.0f;             // scales the quad in the particle program
-    float life = -1.0f;            // seconds left; negative marks a free slot
-    float cameraDistance = -1.0f;  // at the last update; -1 when not drawn; the sort key
+    glm::vec3 previousPosition{0.0f};  // before the latest step moved it
+    glm::vec3 velocity{0.0f};          // world units per second
+    glm::vec4 colour{0.0f};            // red, green, blue, alpha on a 0–255 scale
+    float size = 0.0f;                 // scales the quad in the particle program
+    float life = -1.0f;                // seconds left; negative marks a free slot
+    float cameraDistance = -1.0f;      // at the last update; -1 when not drawn; the sort key
 };
 
 class ParticleEmitter {
@@ -51,11 +52,13 @@ public:
     // One simulation step `dt` long for a camera at `cameraPosition`: spawns, then ages and moves
     // the particles of the simulated slots; a particle whose life ends here is freed.
     void update(float dt, const glm::vec3& cameraPosition);
-    // Draws the live particles of the slots the last update simulated, then sorts the pool.
+    // Draws the live particles of the slots the last update simulated, each `alpha` of the way
+    // from its position before the latest step to its position after it (1: where it is), then
+    // sorts the pool.
     // Enables the depth test with GL_LESS, makes the particle program current, binds the flame on
     // unit 50 (left active) and leaves the vertex array and texture bound, blending disabled with
     // the function (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA).
-    void draw(const glm::mat4& view, const glm::mat4& viewProjection);
+    void draw(const glm::mat4& view, const glm::mat4& viewProjection, float alpha = 1.0f);
     // update, then draw.
     void updateAndDraw(float dt, const glm::vec3& cameraPosition, const glm::mat4& view,
                        const glm::mat4& viewProjection);

@@ -44,9 +44,9 @@ void TorchParticles::update(float dt, const glm::vec3& cameraPosition) {
     }
 }
 
-void TorchParticles::drawParticles(const CameraView& camera) {
+void TorchParticles::drawParticles(const CameraView& camera, float alpha) {
     const glm::mat4 viewProjection = camera.viewProjection();
     for (EmitterEntry& entry : emitters) {
-        if (entry.visible) entry.emitter->draw(camera.view, viewProjection);
+        if (entry.visible) entry.emitter->draw(camera.view, viewProjection, alpha);
     }
 }

@@ -44,9 +44,10 @@ public:
     // One simulation step of the emitters that passed this frame's test, for a camera at
     // `cameraPosition`.
     void update(float dt, const glm::vec3& cameraPosition);
-    // Draws the emitters that passed this frame's test for the camera. State left as
-    // ParticleEmitter's draw leaves it, or untouched when nothing was visible.
-    void drawParticles(const CameraView& camera);
+    // Draws the emitters that passed this frame's test for the camera, their particles `alpha` of
+    // the way from before the latest step to after it. State left as ParticleEmitter's draw
+    // leaves it, or untouched when nothing was visible.
+    void drawParticles(const CameraView& camera, float alpha = 1.0f);
 
     std::shared_ptr<Shader> shader;              // the particle program
     std::vector<EmitterEntry> emitters;          // in creation order

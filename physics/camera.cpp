@@ -234,3 +234,26 @@ glm::vec3 PlayerCamera::computeMovement(const KeyState& keys, ControllerCollisio
     }
     return {v.x * deltaTime, (verticalSpeed + v.y) * deltaTime, v.z * deltaTime};
 }
+
+void DrawnCamera::show(const Camera& source, const glm::vec3& eye) {
+    copyLens(source);
+    projection = source.projection;
+    yaw = source.yaw;
+    pitch = source.pitch;
+    jumpPower = source.getJumpPower();
+    view = source.getView();
+    position = source.getPosition();
+    setPosition(eye.x, eye.y, eye.z);
+}
+
+glm::vec3 DrawnCamera::toWorldDirection(float x, float y, float z) const {
+    return glm::vec3(glm::transpose(view) * glm::vec4(x, y, z, 1.0f));
+}
+
+void DrawnCamera::setPosition(float x, float y, float z) {
+    // A view is the rotation after a translation by the negated eye: moving the eye is one more
+    // translation, which is exactly the identity when the eye stays.
+    const glm::vec3 eye(x, y, z);
+    view = view * glm::translate(glm::mat4(1.0f), position - eye);
+    position = eye;
+}

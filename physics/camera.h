@@ -113,3 +113,27 @@ public:
     bool inJump = false;
     bool chargingJump = false;
 };
+
+// The camera a frame is drawn from: another camera's lens, view rotation and jump power, with the
+// eye moved to where the picture stands between two simulation steps. It neither moves nor turns
+// by itself.
+class DrawnCamera : public Camera {
+public:
+    // Copies `source` with the eye at `eye`; the view keeps the source's rotation as it is now.
+    void show(const Camera& source, const glm::vec3& eye);
+
+    glm::vec3 getPosition() const override { return position; }
+    glm::mat4 getViewProjection() const override { return projection * view; }
+    glm::mat4 getView() const override { return view; }
+    float getJumpPower() const override { return jumpPower; }
+    glm::vec3 computeMovement(const KeyState&, ControllerCollisionFlags, float) override {
+        return glm::vec3(0.0f);
+    }
+    void processMouse(std::int32_t, std::int32_t, float) override {}
+    glm::vec3 toWorldDirection(float x, float y, float z) const override;
+    // Moves the eye and keeps the view's rotation.
+    void setPosition(float x, float y, float z) override;
+
+    float jumpPower = 0.0f;
+};
+

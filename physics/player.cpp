@@ -56,6 +56,7 @@ bool createPlayer(PhysicsWorld& world, PlayerCamera& startupCamera) {
     player.playerCameraActive = true;
     player.eyeOffset = glm::dvec3(0.0, capsuleHeight * 0.5, 0.0);
     player.moveSpeed = 14.0f;
+    player.eyeJumped = true;
     return player.controller != nullptr;
 }
 
@@ -67,6 +68,7 @@ void turnPlayerView(std::int32_t cursorX, std::int32_t cursorY) {
 
 void stepPlayer(const KeyState& keys, float deltaTime) {
     if (player.camera == nullptr || player.controller == nullptr) return;
+    if (player.controller->getPosition() != player.steppedCapsule) player.eyeJumped = true;
     const glm::vec3 movement =
         player.camera->computeMovement(keys, player.collisionFlags, deltaTime);
     player.collisionFlags = player.controller->move(
@@ -79,6 +81,30 @@ void placeCameraAtEye() {
     const glm::dvec3 eye = player.controller->getPosition() + player.eyeOffset;
     player.camera->setPosition(static_cast<float>(eye.x), static_cast<float>(eye.y),
                                static_cast<float>(eye.z));
+}
+
+void recordEyeStep() {
+    if (player.camera == nullptr) return;
+    const glm::vec3 eye = player.camera->getPosition();
+    player.previousEye = player.eyeJumped ? eye : player.latestEye;
+    player.latestEye = eye;
+    player.eyeJumped = false;
+    if (player.controller != nullptr) player.steppedCapsule = player.controller->getPosition();
+}
+
+const Camera& placeDrawnCamera(float alpha) {
+    if (player.camera == nullptr) return player.drawnCamera;
+    const glm::vec3 eye = player.camera->getPosition();
+    if (player.eyeJumped || eye != player.latestEye) {
+        player.eyeJumped = true;
+        recordEyeStep();
+    }
+    // Exact at both ends, and still when the eye stood: no wobble of a rounding step.
+    const glm::vec3 drawnEye =
+        alpha >= 1.0f ? player.latestEye
+                      : player.previousEye + (player.latestEye - player.previousEye) * alpha;
+    player.drawnCamera.show(*player.camera, drawnEye);
+    return player.drawnCamera;
 }
 
 void updatePlayer(const KeyState& keys, std::int32_t cursorX, std::int32_t cursorY,

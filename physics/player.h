@@ -1,7 +1,9 @@
 // The player: a capsule character controller steered by the active camera. Every frame the
 // update turns the view from the cursor, asks the camera for the frame's movement, moves the
 // capsule through the physics world together with the moving platforms' obstacles, and puts the
-// camera at the capsule's eye.
+// camera at the capsule's eye. The active camera always holds the latest state, for the game's
+// rules and the heads-up display; the picture is drawn from `drawnCamera`, whose eye stands
+// between the eyes of the last two simulation steps and whose view turns with the mouse at once.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +42,15 @@ struct Player {
     std::unique_ptr<Camera> toggledCamera;
     // Lives as long as the controller.
     std::unique_ptr<PlayerBehaviorCallback> behaviorCallback;
+
+    // The active camera's eye after the previous and after the latest simulation step.
+    glm::vec3 previousEye{0.0f};
+    glm::vec3 latestEye{0.0f};
+    // The capsule's centre after the latest step: a capsule found elsewhere at the next step was
+    // moved outside the steps (F2, a teleport), and the picture jumps there instead of sliding.
+    glm::dvec3 steppedCapsule{0.0};
+    bool eyeJumped = true;  // the next record starts both eyes afresh
+    DrawnCamera drawnCamera;
 };
 
 extern Player player;
@@ -64,6 +75,14 @@ void turnPlayerView(std::int32_t cursorX, std::int32_t cursorY);
 void stepPlayer(const KeyState& keys, float deltaTime);
 // the active camera at the capsule's eye, its view rebuilt with the latest yaw and pitch.
 void placeCameraAtEye();
+// After every simulation step, whether the player stepped in it or not: the active camera's eye
+// becomes the latest eye and the one before it the previous eye.
+void recordEyeStep();
+// Once a frame, after the steps and placeCameraAtEye: `drawnCamera` with the active camera's lens
+// and current rotation and the eye `alpha` of the way from the previous eye to the latest (0 the
+// previous, 1 the latest, exactly). An eye that moved since the latest step without a step (F2
+// or a teleport in a frame too short for a step, F1 out of a crouch) is drawn where it is.
+const Camera& placeDrawnCamera(float alpha);
 
 // One frame of the player as one piece: turnPlayerView, then stepPlayer.
 void updatePlayer(const KeyState& keys, std::int32_t cursorX, std::int32_t cursorY,

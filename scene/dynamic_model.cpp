@@ -5,6 +5,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <glm/gtc/quaternion.hpp>
 #include <iostream>
 
 #include "framework/scene_import.h"
@@ -57,6 +58,8 @@ DynamicModel::DynamicModel(std::string fileName, glm::vec3 position,
             node->refuseAnimation(fault);
         }
     }
+    for (const std::shared_ptr<Mesh>& mesh : meshes) latestPoses.push_back(mesh->modelMatrix);
+    previousPoses = latestPoses;
 }
 
 // The obstacles stay in the context: the game never removes them.
@@ -116,12 +119,58 @@ void DynamicModel::loadMesh(const std::shared_ptr<AnimatedMesh>& shared, const a
     meshes.push_back(shared);
 }
 
+namespace {
+
+// `from` and `to` blended at t within 0 … 1: translation and the columns' lengths (scale) straight,
+// the rotation by a spherical blend. Both ends and an unturned, unscaled node come out exact.
+glm::mat4 blendPose(const glm::mat4& from, const glm::mat4& to, float t) {
+    if (t <= 0.0f) return from;
+    if (t >= 1.0f) return to;
+    glm::mat4 blended = to;
+    const glm::vec3 a(from[3]), b(to[3]);
+    blended[3] = glm::vec4(a + (b - a) * t, 1.0f);
+    if (glm::mat3(from) == glm::mat3(to)) return blended;
+    const glm::vec3 scaleFrom(glm::length(glm::vec3(from[0])), glm::length(glm::vec3(from[1])),
+                              glm::length(glm::vec3(from[2])));
+    const glm::vec3 scaleTo(glm::length(glm::vec3(to[0])), glm::length(glm::vec3(to[1])),
+                            glm::length(glm::vec3(to[2])));
+    const glm::mat3 turnFrom(glm::vec3(from[0]) / scaleFrom.x, glm::vec3(from[1]) / scaleFrom.y,
+                             glm::vec3(from[2]) / scaleFrom.z);
+    const glm::mat3 turnTo(glm::vec3(to[0]) / scaleTo.x, glm::vec3(to[1]) / scaleTo.y,
+                           glm::vec3(to[2]) / scaleTo.z);
+    const glm::mat3 turn =
+        glm::mat3_cast(glm::slerp(glm::quat_cast(turnFrom), glm::quat_cast(turnTo), t));
+    const glm::vec3 scale = scaleFrom + (scaleTo - scaleFrom) * t;
+    for (int c = 0; c < 3; ++c) blended[c] = glm::vec4(turn[c] * scale[c], 0.0f);
+    return blended;
+}
+
+}  // namespace
+
 void DynamicModel::animate(float deltaTime) {
+    const bool fresh = deltaTime <= 0.0f || animationClock != steppedClock;
     for (const std::shared_ptr<AnimatedMesh>& root : rootNodes) {
         animationClock += deltaTime * animationSpeed;
         if (animationClock > animationDuration) {
             animationClock = 0.0f;
         }
         root->update(modelMatrix, animationClock);
+    }
+    steppedClock = animationClock;
+    for (std::size_t i = 0; i < meshes.size() && i < latestPoses.size(); ++i) {
+        previousPoses[i] = fresh ? meshes[i]->modelMatrix : latestPoses[i];
+        latestPoses[i] = meshes[i]->modelMatrix;
+    }
+}
+
+void DynamicModel::showBlendedPoses(float alpha) {
+    for (std::size_t i = 0; i < meshes.size() && i < latestPoses.size(); ++i) {
+        meshes[i]->modelMatrix = blendPose(previousPoses[i], latestPoses[i], alpha);
+    }
+}
+
+void DynamicModel::showLatestPoses() {
+    for (std::size_t i = 0; i < meshes.size() && i < latestPoses.size(); ++i) {
+        meshes[i]->modelMatrix = latestPoses[i];
     }
 }

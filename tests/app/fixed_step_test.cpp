@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "app/frame_clock.h"
@@ -41,6 +42,52 @@ TEST(FixedStep, RunsTheWholeStepsAFrameHoldsUpToOneSecond) {
             EXPECT_EQ(clock.take(c.frames[i]), c.steps[i]) << "frame " << i;
         }
         EXPECT_NEAR(clock.accumulator / step, c.left, 1e-6);
+    }
+}
+
+// Catches: a blend fraction that is not the accumulator's share of a step or leaves 0 … 1, and a
+// drawn moment that stands still or goes back in a frame without a step: where the frames are
+// drawn (the steps taken plus the fraction, in seconds) moves on by each frame's length exactly.
+// And frames of a step's length, read by a clock off by up to 0.15 ms, that take 0 and 2 steps
+// by turns when the accumulator starts half a step in.
+TEST(FixedStep, TheDrawnMomentMovesOnByEachFrameLength) {
+    struct Case {
+        const char* name;
+        double rate;    // frames a second
+        double jitter;  // the clock's error at each frame's end, at most, in seconds
+        double phase;   // the accumulator at the start, in steps
+        bool oneStepEach;
+    };
+    const Case cases[] = {
+        {"144 Hz", 144.0, 0.0, 0.5, false},
+        {"60 Hz at a step's boundary, lengths off by up to 0.3 ms", 60.0, 0.00015, 0.0, false},
+        {"60 Hz, lengths off by up to 0.3 ms", 60.0, 0.00015, 0.5, true},
+        {"59.94 Hz, lengths off by up to 0.3 ms", 59.94, 0.00015, 0.5, false},
+        {"45 Hz", 45.0, 0.0001, 0.5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(3);
+        std::uniform_real_distribution<double> offset(-c.jitter, c.jitter);
+        FixedStep clock(step, 60);
+        clock.accumulator = c.phase * step;
+        double drawn = clock.alpha() * step;
+        long steps = 0;
+        double previousEnd = 0.0;
+        for (int frame = 1; frame <= 1200; ++frame) {
+            const double end = frame / c.rate + offset(random);
+            const double length = end - previousEnd;
+            previousEnd = end;
+            const int taken = clock.take(length);
+            steps += taken;
+            if (c.oneStepEach) ASSERT_EQ(taken, 1) << "frame " << frame;
+            const float alpha = clock.alpha();
+            ASSERT_GE(alpha, 0.0f);
+            ASSERT_LE(alpha, 1.0f);
+            const double now = (double(steps) + alpha) * step;
+            ASSERT_NEAR(now - drawn, length, 1e-6) << "frame " << frame;
+            drawn = now;
+        }
     }
 }
 

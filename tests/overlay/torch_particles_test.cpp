@@ -279,6 +279,45 @@ TEST_F(TorchParticlesTest, DrawingWithoutAStepDrawsTheSameFlameAgain) {
     EXPECT_EQ(liveState(*emitter), before);
 }
 
+// Catches flames drawn from the latest step only (they shake on a display faster than the
+// steps), blended from anything but each particle's position before the latest step, or off at
+// either end: the centres a draw uploads, for blend fractions across a step.
+TEST_F(TorchParticlesTest, ADrawStandsEachParticleBetweenItsLastTwoSteps) {
+    const auto emitter = makeEmitter(glm::vec3(0.0f));
+    const PlayerCamera camera = cameraAt(glm::vec3(0.0f, 0.0f, 2.0f));
+    const float dt = 1.0f / 60.0f;
+    for (int i = 0; i < 3; ++i) emitter->update(dt, camera.getPosition());
+    for (const float alpha : {0.0f, 0.4f, 1.0f}) {
+        SCOPED_TRACE(alpha);
+        // Every live particle of the simulated slots moved by its velocity in the latest step.
+        std::vector<std::tuple<float, float, float>> expected;
+        for (std::uint32_t i = 0; i < emitter->simulated; ++i) {
+            const Particle& p = emitter->particles[i];
+            if (p.life <= 0.0f) continue;
+            const glm::vec3 c = p.position - p.velocity * dt * (1.0f - alpha);
+            expected.emplace_back(c.x, c.y, c.z);
+        }
+        ASSERT_GT(expected.size(), 24u);
+        const GLuint drawn = instancesDrawn(
+            [&] { emitter->draw(camera.getView(), camera.getViewProjection(), alpha); });
+        ASSERT_EQ(drawn, expected.size());
+        std::vector<glm::vec4> centres(drawn);
+        glBindBuffer(GL_ARRAY_BUFFER, emitter->centreBuffer);
+        glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(drawn * sizeof(glm::vec4)),
+                           centres.data());
+        std::vector<std::tuple<float, float, float>> uploaded;
+        for (const glm::vec4& c : centres) uploaded.emplace_back(c.x, c.y, c.z);
+        std::sort(expected.begin(), expected.end());
+        std::sort(uploaded.begin(), uploaded.end());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(std::get<0>(uploaded[i]), std::get<0>(expected[i])) << i;
+            EXPECT_NEAR(std::get<1>(uploaded[i]), std::get<1>(expected[i]), 1e-5f) << i;
+            EXPECT_EQ(std::get<2>(uploaded[i]), std::get<2>(expected[i])) << i;
+        }
+    }
+    EXPECT_TRUE(gl.debugMessages.empty());
+}
+
 TEST_F(TorchParticlesTest, ParticleEndingThisUpdateIsFreedAndNotDrawn) {
     const auto emitter = makeEmitter(glm::vec3(0.0f));
     for (int i = 0; i < 24; ++i) emitter->particles[i].life = 0.005f;

@@ -190,4 +190,32 @@ TEST(CameraTest, ToggleTwiceKeepsTheViewAndResetsTheJump) {
     player.toggledCamera.reset();
 }
 
+// Catches a drawn camera that lags the mouse (a view not turned as the source is now), one whose
+// eye is not where it was put, one that loses the lens or the jump power the frame shows, and a
+// view that differs from the source's when the eye stays.
+TEST(CameraTest, TheDrawnCameraShowsTheSourceTurnedAsItIsFromAnotherEye) {
+    PlayerCamera source = startupCamera();
+    source.jumpPower = 3.0f;
+    source.yaw = 0.7f;
+    source.pitch = -0.4f;
+    source.setPosition(1.0f, 2.0f, 3.0f);
+    DrawnCamera drawn;
+    drawn.show(source, source.getPosition());
+    EXPECT_EQ(drawn.getView(), source.getView());
+    EXPECT_EQ(drawn.getViewProjection(), source.getViewProjection());
+    EXPECT_EQ(drawn.getJumpPower(), 3.0f);
+
+    const glm::vec3 eye(0.5f, 2.5f, 2.0f);
+    drawn.show(source, eye);
+    PlayerCamera placed = source;
+    placed.setPosition(eye.x, eye.y, eye.z);
+    EXPECT_EQ(drawn.getPosition(), eye);
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r)
+            EXPECT_NEAR(drawn.getView()[c][r], placed.getView()[c][r], 1e-5f);
+    }
+    EXPECT_EQ(drawn.projection, source.projection);
+    EXPECT_EQ(drawn.fov, source.fov);
+}
+
 }  // namespace

@@ -294,6 +294,60 @@ TEST_F(DynamicModelTest, EachRootNodeSeesTheNextClockValueAndChildrenFollow) {
     expectVec(glm::vec3(slider.modelMatrix[3]), {0, 0, 0});
 }
 
+// Catches: a drawn pose off the last two steps at either end (0 must be the pose after the
+// previous step, 1 the latest, exactly), a blend that moves the obstacles (collision stays with
+// the latest step), poses left blended after drawing, a re-pose without time or after the clock
+// was set blended from a stale pose, and a turn or scale blended off its arc.
+TEST_F(DynamicModelTest, DrawnPosesBlendTheLastTwoStepsAndLeaveTheObstacles) {
+    auto model = load("platforms.fbx");
+    Mesh& liftBody = *model->meshes[0];
+    const AnimatedMesh& liftCollision = *model->animatedNodes.at("LiftCollision");
+    model->animate(0.1f);  // Lift posed at clock 1
+    const glm::mat4 previous = liftBody.modelMatrix;
+    model->animate(0.1f);  // at clock 4
+    const glm::mat4 latest = liftBody.modelMatrix;
+    ASSERT_NE(previous, latest);
+    const glm::dvec3 obstacle = obstacleAt(liftCollision);
+
+    const struct {
+        float alpha;
+        float rise;  // of the lift body from its previous pose
+    } cases[] = {{0.0f, 0.0f}, {0.25f, 0.75f}, {0.5f, 1.5f}, {1.0f, 3.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alpha);
+        model->showBlendedPoses(c.alpha);
+        if (c.alpha == 0.0f) EXPECT_EQ(liftBody.modelMatrix, previous);
+        if (c.alpha == 1.0f) EXPECT_EQ(liftBody.modelMatrix, latest);
+        expectVec(glm::vec3(liftBody.modelMatrix[3]),
+                  glm::vec3(previous[3]) + glm::vec3(0, c.rise, 0));
+        EXPECT_EQ(glm::mat3(liftBody.modelMatrix), glm::mat3(latest));
+        expectDvec(obstacleAt(liftCollision), obstacle);
+    }
+    model->showLatestPoses();
+    EXPECT_EQ(liftBody.modelMatrix, latest);
+
+    model->animate(0.0f);  // a re-pose without time: nothing to blend from
+    model->showBlendedPoses(0.0f);
+    EXPECT_EQ(liftBody.modelMatrix, model->latestPoses[0]);
+    model->animationClock = 100.0f;  // set from outside, as a restart does
+    model->animate(0.1f);
+    model->showBlendedPoses(0.0f);
+    EXPECT_EQ(liftBody.modelMatrix, model->latestPoses[0]);
+
+    // A quarter turn about y with the scale doubling, blended half way: an eighth of a turn at
+    // one and a half times the size, the translation half way.
+    model->previousPoses[0] = glm::translate(glm::mat4(1.0f), glm::vec3(0, 2, 0));
+    model->latestPoses[0] = glm::scale(
+        glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(4, 2, 0)), 1.5707964f, {0, 1, 0}),
+        glm::vec3(2.0f));
+    model->showBlendedPoses(0.5f);
+    const glm::mat4 expected = glm::scale(
+        glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(2, 2, 0)), 0.7853982f, {0, 1, 0}),
+        glm::vec3(1.5f));
+    for (int c = 0; c < 4; ++c)
+        expectVec(glm::vec3(liftBody.modelMatrix[c]), glm::vec3(expected[c]));
+}
+
 TEST_F(DynamicModelTest, FileWithoutAnimationStandsStill) {
     testing::internal::CaptureStdout();
     auto model = load("three_meshes.fbx");
