@@ -61,7 +61,14 @@ void startSceneTarget(const Settings& settings) {
     config.samplesOffered = SceneTarget::samplesOffered();
     scene.resolutionConfig = config;
     scene.resolution = DynamicResolution(config);
-    scene.costTimer = FrameCostTimer(true);
+    // A software rasteriser (Mesa's llvmpipe, softpipe) rasterises when the frame is flushed,
+    // after a timer query has ended, so its queries time the recording of the commands only;
+    // there the CPU clock up to the end of the swap is the drawing's cost.
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = renderer != nullptr ? renderer : "";
+    const bool software = name.find("llvmpipe") != std::string::npos ||
+                          name.find("softpipe") != std::string::npos;
+    scene.costTimer = FrameCostTimer(!software);
 }
 
 Gamepad gamepad;

@@ -127,8 +127,14 @@ def debian_changelog(releases, maintainer):
         raise Failure("the maintainer is 'Name <address>', not '%s'" % maintainer)
     version = package_version(releases)
     out = []
+    newer = None
     for release in releases:
         unreleased = release.date is None
+        # Each entry must be dated after the one below it: releases of one day are an hour apart.
+        when = entry_time(release)
+        if newer is not None and when >= newer:
+            when = newer - datetime.timedelta(hours=1)
+        newer = when
         out.append("%s (%s) %s; urgency=medium" % (PACKAGE, version if unreleased else
                                                    release.version,
                                                    "UNRELEASED" if unreleased else "unstable"))
@@ -148,7 +154,7 @@ def debian_changelog(releases, maintainer):
             out.append("  * No changes listed.")
         out.append("")
         out.append(" -- %s  %s" % (maintainer,
-                                   email.utils.format_datetime(entry_time(release))))
+                                   email.utils.format_datetime(when)))
         out.append("")
     return "\n".join(out)
 

@@ -138,6 +138,14 @@ class ChangelogTest(Texts):
                       "has to\n    wrap it before the eightieth column, continued on the next "
                       "Markdown line\n    with code and a link.\n", plain)
 
+    def test_releases_of_one_day_are_dated_in_order(self):
+        # lintian refuses a newest entry that is not dated after the one below it
+        plain, versions = self.changelog(RELEASED.replace("2027-02-01", "2026-12-15"))
+        self.assertEqual(versions, ["1.1.0", "1.0.0"])
+        self.assertIn("Tue, 15 Dec 2026 12:00:00 +0000", plain)
+        self.assertIn("Tue, 15 Dec 2026 11:00:00 +0000", plain)
+        self.assertLess(plain.index("12:00:00"), plain.index("11:00:00"))
+
     def test_refused(self):
         cases = [
             ("## 1.0.0\n", "a version heading"),

@@ -113,6 +113,8 @@ bool registerCore(const char* name) {
     }                                                              \
     static const bool coreGuard_##name = test::registerCore(#name);
 
+using GlString = const GLubyte*;
+
 // clang-format off
 GUARD_CORE(void, glBindTexture, (GLenum a, GLuint b), (a, b))
 GUARD_CORE(void, glBlendFunc, (GLenum a, GLenum b), (a, b))
@@ -128,6 +130,7 @@ GUARD_CORE(void, glDrawElements, (GLenum a, GLsizei b, GLenum c, const void* d),
 GUARD_CORE(void, glEnable, (GLenum a), (a))
 GUARD_CORE(void, glGenTextures, (GLsizei a, GLuint* b), (a, b))
 GUARD_CORE(GLenum, glGetError, (void), ())
+GUARD_CORE(GlString, glGetString, (GLenum a), (a))
 GUARD_CORE(void, glGetIntegerv, (GLenum a, GLint* b), (a, b))
 GUARD_CORE(void, glGetTexImage, (GLenum a, GLint b, GLenum c, GLenum d, void* e), (a, b, c, d, e))
 GUARD_CORE(void, glGetTexLevelParameteriv, (GLenum a, GLint b, GLenum c, GLint* d), (a, b, c, d))
