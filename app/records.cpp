@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/xdg_dirs.h"
+
 namespace {
 
 void unreadable(const std::string& path, const std::string& why) {
@@ -38,17 +40,8 @@ bool writeAll(int fd, const std::string& text) {
 }  // namespace
 
 std::string recordsPath() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    std::string base;
-    if (data != nullptr && data[0] == '/') {
-        base = data;
-    } else if (home != nullptr && home[0] != '\0') {
-        base = std::string(home) + "/.local/share";
-    } else {
-        return "";
-    }
-    return base + "/umbravault/records.ini";
+    const std::string base = xdgBaseDir("XDG_DATA_HOME", ".local/share");
+    return base.empty() ? "" : base + "/umbravault/records.ini";
 }
 
 std::optional<std::int64_t> readBestTime(const std::string& path) {

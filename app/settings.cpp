@@ -11,6 +11,8 @@
 #include <iostream>
 #include <vector>
 
+#include "app/xdg_dirs.h"
+
 const char* const settingsPath = "assets/settings.ini";
 
 namespace {
@@ -235,17 +237,8 @@ void keepFarBeyondNear(Stack& nearStack, Stack& farStack) {
 }  // namespace
 
 std::string userSettingsPath() {
-    std::string base;
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const char* home = std::getenv("HOME");
-    if (config != nullptr && config[0] == '/') {
-        base = config;
-    } else if (home != nullptr && home[0] != '\0') {
-        base = std::string(home) + "/.config";
-    } else {
-        return "";
-    }
-    return base + "/umbravault/settings.ini";
+    const std::string base = xdgBaseDir("XDG_CONFIG_HOME", ".config");
+    return base.empty() ? "" : base + "/umbravault/settings.ini";
 }
 
 Settings loadSettings(const std::string& path, const std::string& userPath) {

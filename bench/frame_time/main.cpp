@@ -19,9 +19,9 @@
 // rasterisation past the end of a timer query, so wall clock up to glFinish is the measure.
 //
 // Usage (from anywhere; it changes to the repository root):
-//   bench_frame_time [frames per run, default 120] [--ppm PREFIX]
+//   bench_frame_time [frames per run, default 120] [--ppm PREFIX] [--held]
 // With --ppm, the all-on and all-off route runs also write PREFIX_<on|off>_<k>.ppm at each
-// waypoint k.
+// waypoint k. With --held, only the game as it ships (4. above).
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -265,12 +265,15 @@ void printTable(const std::vector<Row>& rows, const Run& reference) {
 struct Arguments {
     int frames = 120;
     std::string ppmPrefix;
+    bool heldOnly = false;  // --held: only the game as it ships, with dynamic resolution
 };
 
 Arguments parseArguments(int argc, char** argv) {
     Arguments arguments;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--ppm") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--held") == 0) {
+            arguments.heldOnly = true;
+        } else if (std::strcmp(argv[i], "--ppm") == 0 && i + 1 < argc) {
             arguments.ppmPrefix = std::filesystem::absolute(argv[++i]).string();
         } else {
             arguments.frames = std::max(2, std::atoi(argv[i]));
@@ -439,6 +442,8 @@ void runRows(GLFWwindow* window, std::vector<Setting>& settingsList, int frames)
 // seconds measured. Frames as the game loop runs them, timed from swap to swap.
 void reportHeld(GLFWwindow* window, double settle, double measure) {
     static const NoKeys keys;
+    gamePasses().switches = RenderSwitches::allOn();  // as the game ships
+    applyGameTextureSwitch();
     DynamicResolution::Config config = gameResolutionConfig();
     config.enabled = true;
     restartGameResolution(config);
@@ -515,6 +520,8 @@ void reportPasses(GLFWwindow* window, int frames) {
                         percentile(timed[p], 0.5), percentile(timed[p], 0.99));
         }
     }
+    passes.switches = RenderSwitches::allOn();
+    applyGameTextureSwitch();
 }
 
 // The light and mesh counters of the lit route with every switch on and every switch off.
@@ -546,6 +553,11 @@ int main(int argc, char** argv) {
         lightSet.shadowLights.size(), lightSet.glowLights.size(), windowSize, windowSize,
         reinterpret_cast<const char*>(glGetString(GL_RENDERER)), arguments.frames);
 
+    if (arguments.heldOnly) {
+        reportHeld(window, 3.0, 4.0);
+        shutdownGameProcess();
+        return 0;
+    }
     std::vector<Setting> rows = harnessRows(arguments.ppmPrefix);
     runRows(window, rows, arguments.frames);
     reportRows(rows);
