@@ -148,7 +148,6 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     ambientShader = std::make_shared<Shader>("ambient.vert", "ambient.frag");
     shadowVolumeShader = std::make_shared<ExtendedShader>(
         "shadow_volume.vert", "shadow_volume.geom", "shadow_volume.frag");
-    lightSphereMesh = std::make_unique<LightSphereMesh>();
     particleShader = std::make_shared<Shader>("particle.vert", "particle.frag");
     scene.hudShader = std::make_shared<Shader>("HUD.vert", "HUD.frag");
 
@@ -353,7 +352,6 @@ void shutdownGameScene() {
     scene.costTimer = FrameCostTimer();
     scene.target.release();
     particleShader.reset();
-    lightSphereMesh.reset();
     shadowVolumeShader.reset();
     ambientShader.reset();
     celShader.reset();

@@ -13,29 +13,19 @@
 // radius of 23 units), which is what the optional narrowing relies on:
 //   - scissor: only the window rectangle of the light's sphere is cleared, counted and shaded.
 //     The stencil outside it is left stale, and nothing there reads it;
-//   - sphere stencil: after the volumes, a closed mesh enclosing the sphere is counted with the
-//     same depth-fail operations. A closed volume adds exactly 1 where the visible surface lies
-//     inside it and 0 elsewhere, wherever the eye is, so (8-bit, wrapping) the count is 1 inside
-//     the sphere and outside every volume, 2 or more (or 0 after 255 volumes, as before) inside
-//     the sphere and in shadow, and whatever the volumes left outside the mesh, where the light
-//     adds nothing. The lit meshes are drawn where the count is 1: outside the mesh the count is
-//     mostly 0, and without multisampling llvmpipe skips the shading of blocks that fail the
-//     stencil test;
 //
-// Measured and left out, because neither paid on the software rasteriser: discarding in the lit
-// programs the fragments a light cannot brighten (llvmpipe shades them anyway), and an occlusion
+// Measured and left out, because none paid on the software rasteriser: discarding in the lit
+// programs the fragments a light cannot brighten (llvmpipe shades them anyway); an occlusion
 // query per light after the ambient pass with conditional rendering (with GL_QUERY_NO_WAIT the
-// results are hardly ever back in time, and the queries cost more than the lights they skip).
+// results are hardly ever back in time, and the queries cost more than the lights they skip);
+// and counting a closed mesh round the light's sphere into the stencil after the volumes, to
+// shade only where the count is 1 (with multisampling llvmpipe shades the failing fragments
+// anyway; without, little of a light's rectangle in the dungeon's rooms lies beyond its reach).
 #include "shadows/light_pass.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <cstdint>
 #include <glm/gtc/constants.hpp>
-#include <glm/gtc/matrix_transform.hpp>
-#include <map>
-#include <utility>
 
 #include "framework/colour_buffer.h"
 #include "lighting/frustum.h"
@@ -44,7 +34,6 @@
 
 std::int32_t drawnLights = 0;
 std::int32_t culledLights = 0;
-std::unique_ptr<LightSphereMesh> lightSphereMesh;
 
 namespace {
 
@@ -64,13 +53,13 @@ void setVolumeState() {
     glStencilMask(0xFFFFFFFF);
 }
 
-void setLightingState(GLint litCount) {
+void setLightingState() {
     glEnable(GL_CULL_FACE);
     glDisable(GL_DEPTH_CLAMP);
     glEnable(GL_BLEND);
     glDrawBuffer(colourBuffer());
     glDepthFunc(GL_LEQUAL);
-    glStencilFunc(GL_EQUAL, litCount, 0xFF);
+    glStencilFunc(GL_EQUAL, 0, 0xFF);
     glStencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_KEEP);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
@@ -95,90 +84,7 @@ bool tangentRange(float across, float depth, float r, float& low, float& high) {
     return true;
 }
 
-// An icosahedron split once (80 faces) round the unit sphere, wound counter-clockwise seen from
-// outside and scaled so that every face plane lies at least `margin` from the centre. The margin
-// keeps a sample just outside the mesh, whose pixel centre may lie a little nearer the light,
-// where the light adds next to nothing.
-void buildSphereMesh(float margin, std::vector<glm::vec3>& positions,
-                     std::vector<std::uint16_t>& indices) {
-    const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
-    positions = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
-                 {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
-    for (glm::vec3& p : positions) p = glm::normalize(p);
-    std::vector<std::array<std::uint16_t, 3>> faces = {
-        {0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
-        {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
-        {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
-
-    std::map<std::pair<std::uint16_t, std::uint16_t>, std::uint16_t> midpoints;
-    const auto midpoint = [&](std::uint16_t a, std::uint16_t b) {
-        const auto key = std::minmax(a, b);
-        const auto found = midpoints.find(key);
-        if (found != midpoints.end()) return found->second;
-        positions.push_back(glm::normalize(positions[a] + positions[b]));
-        const auto index = std::uint16_t(positions.size() - 1);
-        midpoints.emplace(key, index);
-        return index;
-    };
-    std::vector<std::array<std::uint16_t, 3>> split;
-    for (const auto& f : faces) {
-        const std::uint16_t ab = midpoint(f[0], f[1]), bc = midpoint(f[1], f[2]),
-                            ca = midpoint(f[2], f[0]);
-        split.push_back({f[0], ab, ca});
-        split.push_back({f[1], bc, ab});
-        split.push_back({f[2], ca, bc});
-        split.push_back({ab, bc, ca});
-    }
-
-    float inner = 1.0f;
-    indices.clear();
-    for (auto f : split) {
-        const glm::vec3 a = positions[f[0]], b = positions[f[1]], c = positions[f[2]];
-        glm::vec3 normal = glm::normalize(glm::cross(b - a, c - a));
-        if (glm::dot(normal, a) < 0.0f) {
-            std::swap(f[1], f[2]);
-            normal = -normal;
-        }
-        inner = std::min(inner, glm::dot(normal, a));
-        indices.insert(indices.end(), f.begin(), f.end());
-    }
-    for (glm::vec3& p : positions) p *= margin / inner;
-}
-
 }  // namespace
-
-LightSphereMesh::LightSphereMesh()
-    : program(std::make_unique<Shader>("texture.vert", "shadow_volume.frag")),
-      vertexArray(GlVertexArray::create()),
-      vertexBuffer(GlBuffer::create()),
-      indexBuffer(GlBuffer::create()) {
-    std::vector<glm::vec3> positions;
-    std::vector<std::uint16_t> indices;
-    buildSphereMesh(1.01f, positions, indices);
-    indexCount = GLsizei(indices.size());
-
-    glBindVertexArray(vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(positions.size() * sizeof(glm::vec3)),
-                 positions.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint16_t)),
-                 indices.data(), GL_STATIC_DRAW);
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
-
-void LightSphereMesh::draw(const glm::mat4& viewProjection, const glm::vec3& centre, float radius) {
-    program->use();
-    program->setUniform("viewProjMatrix", viewProjection);
-    program->setUniform("modelMatrix",
-                        glm::scale(glm::translate(glm::mat4(1.0f), centre), glm::vec3(radius)));
-    glBindVertexArray(vertexArray);
-    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, nullptr);
-    glBindVertexArray(0);
-}
 
 glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
                          const glm::ivec4& viewport, const glm::vec3& centre, float radius) {
@@ -218,8 +124,6 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
     glGetIntegerv(GL_VIEWPORT, &viewport.x);
     const glm::mat4& view = camera.view;
     if (switches.lightScissor) glEnable(GL_SCISSOR_TEST);
-    const bool sphereStencil = switches.lightSphereStencil && lightSphereMesh;
-    const glm::mat4 viewProjection = camera.viewProjection();
 
     const std::vector<PointLight> lights = lightSet.shadowLights;
     for (std::size_t i = 0; i < lights.size(); ++i) {
@@ -251,14 +155,11 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
             }
         }
 
-        if (sphereStencil) lightSphereMesh->draw(viewProjection, light.position, lightReach);
-
-        setLightingState(sphereStencil ? 1 : 0);
+        setLightingState();
         for (Model& model : sceneList) {
             model.drawLitBy(light);
         }
     }
-    if (sphereStencil && drawnLights > 0) glStencilFunc(GL_EQUAL, 0, 0xFF);
 
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);

@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "framework/gl_name.h"
 #include "framework/shader.h"
 #include "physics/camera_view.h"
 #include "scene/model.h"
@@ -21,30 +20,6 @@
 // two always add up to the number of shadow lights.
 extern std::int32_t drawnLights;
 extern std::int32_t culledLights;
-
-// A closed convex mesh round a sphere, every face outside it, counted into the stencil per light
-// with the shadow volumes' depth-fail operations (switch `lightSphereStencil`). Drawn with a
-// program of existing stages: "texture.vert" places it, "shadow_volume.frag" writes nothing.
-// Needs a current context and the shader folder; owns its GL objects, which go with it.
-class LightSphereMesh {
-public:
-    LightSphereMesh();
-    // Rasterises the mesh scaled to enclose the sphere of `radius` round `centre`, with
-    // whatever stencil, depth and colour state is set. Leaves vertex array 0 bound and its
-    // program current.
-    void draw(const glm::mat4& viewProjection, const glm::vec3& centre, float radius);
-
-private:
-    std::unique_ptr<Shader> program;
-    GlVertexArray vertexArray;
-    GlBuffer vertexBuffer;
-    GlBuffer indexBuffer;
-    GLsizei indexCount = 0;
-};
-
-// The mesh the light pass counts with `lightSphereStencil`; built by the game start-up and
-// released at shut-down. While it is empty the pass draws as with the switch off.
-extern std::unique_ptr<LightSphereMesh> lightSphereMesh;
 
 // The window rectangle (x, y, width, height, in pixels of `viewport`) that holds everything of
 // a sphere the camera can see; the whole viewport when the eye is inside the sphere or the
@@ -59,18 +34,15 @@ glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
 // additively with their own program wherever the count is zero (`Model::drawLitBy`). `shaderList`
 // (texture program, cel program) receives the light's uniforms. Relies on the depth buffer of the
 // ambient pass. With `switches.lightScissor` the work per light is narrowed to the scissor
-// rectangle of the sphere the lit programs' light reaches (23 units round it). With
-// `switches.lightSphereStencil` (and `lightSphereMesh` built) `lightSphereMesh` is counted into
-// the stencil after the volumes, so the count is 1 where the visible surface lies within that
-// sphere and outside every volume, and the meshes are drawn where it is 1.
+// rectangle of the sphere the lit programs' light reaches (23 units round it).
 //
 // OpenGL state afterwards: stencil test off, depth writes on, blending off, blend equation
 // GL_FUNC_ADD with factors (GL_ONE, GL_ONE), scissor test off. If at least
-// one light was drawn, also: face culling on, depth clamping off, draw buffer colourBuffer()
-// (GL_BACK in the window), depth function GL_LEQUAL, stencil function (GL_EQUAL, 0, 0xFF), stencil
-// operations all GL_KEEP, stencil write mask all ones; if none was drawn, those stay as they were.
-// Vertex array 0 is bound and GL_TEXTURE0 selected after any model was drawn; the current program
-// is whichever drew last.
+// one light was drawn, also: face culling on, depth clamping off, draw buffer colourBuffer() (GL_BACK in the window), depth
+// function GL_LEQUAL, stencil function (GL_EQUAL, 0, 0xFF), stencil operations all GL_KEEP,
+// stencil write mask all ones; if none was drawn, those stay as they were. Vertex array 0 is
+// bound and GL_TEXTURE0 selected after any model was drawn; the current program is whichever
+// drew last.
 void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
                    std::vector<Model>& sceneList, const CameraView& camera,
                    const RenderSwitches& switches);

@@ -11,11 +11,6 @@ struct RenderSwitches {
     // scissored to the window rectangle the light's sphere projects to. A light adds nothing
     // beyond the lit programs' fade radius (23 units), so nothing outside can change.
     bool lightScissor = true;
-    // Light pass, per light: a closed mesh round the light's reach sphere is counted into the
-    // stencil after the shadow volumes, and the lit meshes are drawn where the count is 1
-    // (inside the sphere, outside every volume) instead of 0. Beyond the sphere the light adds
-    // nothing, so the picture stays; the rasteriser skips shading where the count stops it.
-    bool lightSphereStencil = true;
     // Ambient pass: only the glow lights whose sphere meets the view frustum are handed to the
     // ambient program (a glow adds nothing beyond its radius either).
     bool glowCulling = true;
@@ -39,10 +34,9 @@ struct RenderSwitches {
         const char* name;
         bool RenderSwitches::*flag;
     };
-    static const std::array<Entry, 5>& entries() {
-        static const std::array<Entry, 5> list = {{
+    static const std::array<Entry, 4>& entries() {
+        static const std::array<Entry, 4> list = {{
             {"light scissor", &RenderSwitches::lightScissor},
-            {"light sphere stencil", &RenderSwitches::lightSphereStencil},
             {"glow culling", &RenderSwitches::glowCulling},
             {"uncompressed textures", &RenderSwitches::uncompressedTextures},
             {"HUD atlas", &RenderSwitches::hudAtlas},

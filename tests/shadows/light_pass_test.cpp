@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/gl_name.h"
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"
 #include "physics/camera.h"
@@ -154,7 +152,6 @@ protected:
         ambient = std::make_shared<Shader>("ambient.vert", "ambient.frag");
         shadowVolumeShader = std::make_shared<ExtendedShader>(
             "shadow_volume.vert", "shadow_volume.geom", "shadow_volume.frag");
-        lightSphereMesh = std::make_unique<LightSphereMesh>();
         shaders = {texture, cel};
         switches = GetParam() ? RenderSwitches::allOn() : RenderSwitches::allOff();
         ASSERT_TRUE(world.initPhysics()) << world.errorMessage;
@@ -163,7 +160,6 @@ protected:
 
     void TearDown() override {
         scene.clear();
-        lightSphereMesh.reset();
         shadowVolumeShader.reset();
         lightSet.shadowLights.clear();
         world.releasePhysics();
@@ -454,91 +450,6 @@ TEST_P(LightPassTest, PlaneNamedMeshIsLitButCastsNoShadow) {
     const auto top = pixelOf(camera, {4.0f, 3.2f, 0.0f});
     ASSERT_TRUE(top);
     EXPECT_GE(gainAt(lit, ambientOnly, top->x, top->y), 8);
-}
-
-// The stencil of the window as it is now, one value per pixel, bottom row first: resolved through
-// a single-sample copy, since a multisampled buffer cannot be read directly.
-std::vector<std::uint8_t> readStencil() {
-    GlFramebuffer copy = GlFramebuffer::create();
-    GlRenderbuffer depthStencil = GlRenderbuffer::create();
-    glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, viewSize, viewSize);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copy);
-    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              depthStencil);
-    glBlitFramebuffer(0, 0, viewSize, viewSize, 0, 0, viewSize, viewSize, GL_STENCIL_BUFFER_BIT,
-                      GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, copy);
-    std::vector<std::uint8_t> values(size_t(viewSize) * viewSize);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, viewSize, viewSize, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, values.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return values;
-}
-
-TEST_P(LightPassTest, SphereStencilKeepsThePictureAndLeavesTheFloorBeyondTheReachUnshaded) {
-    load("shadow_box.fbx");
-    RenderSwitches without = switches, with = switches;
-    without.lightSphereStencil = false;
-    with.lightSphereStencil = true;
-
-    struct Case {
-        const char* view;
-        FixedCamera camera;
-        glm::vec3 light;
-        bool eyeInside;  // the eye within the light's 23 units
-    };
-    const Case cases[] = {
-        {"eye inside the light's sphere, over the box's shadow",
-         FixedCamera({0.0f, 12.0f, 14.0f}, {0.0f, 0.0f, 0.0f}), overhead, true},
-        {"eye outside the light's sphere, a light off one corner of the floor",
-         FixedCamera({4.0f, 22.0f, 24.0f}, {0.0f, 0.0f, 0.0f}),
-         {-16.0f, 2.0f, -16.0f},
-         false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.view);
-        ASSERT_EQ(glm::distance(c.camera.getPosition(), c.light) < lightRadius, c.eyeInside);
-
-        switches = without;
-        const Frame plain = render(c.camera, {shadowLight(c.light)}, true);
-        switches = with;
-        const Frame narrowed = render(c.camera, {shadowLight(c.light)}, true);
-        const std::vector<std::uint8_t> stencil = readStencil();
-        int differing = 0;
-        for (size_t i = 0; i < plain.pixels.size(); ++i) {
-            const test::Rgba a = plain.pixels[i], b = narrowed.pixels[i];
-            if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
-        }
-        EXPECT_EQ(differing, 0) << "the sphere stencil changed the picture";
-
-        // The count the lit meshes were drawn with (they are shaded where it is 1): 1 inside the
-        // reach and outside the box's volume, not 1 beyond the mesh round the sphere (at most
-        // 1.3 times its radius).
-        int inside = 0, beyond = 0;
-        for (float x = -11.5f; x <= 11.5f; x += 0.5f) {
-            for (float z = -11.5f; z <= 11.5f; z += 0.5f) {
-                const glm::vec3 p(x, 0.0f, z);
-                const auto px = pixelOf(c.camera, p);
-                if (!px || anyHit(c.camera.getPosition(), p, {caster}, 0.3f)) continue;
-                if (anyHit(p, c.light, {caster}, shadowMargin)) continue;
-                const int count = stencil[size_t(px->y) * viewSize + px->x];
-                const float d = glm::distance(p, c.light);
-                if (d < lightRadius - 0.5f) {
-                    ++inside;
-                    EXPECT_EQ(count, 1) << "at (" << x << ", " << z << ")";
-                } else if (d > 1.3f * lightRadius) {
-                    ++beyond;
-                    EXPECT_EQ(count, 0) << "at (" << x << ", " << z << ")";
-                }
-            }
-        }
-        EXPECT_GT(inside, 100);
-        if (!c.eyeInside) {
-            EXPECT_GT(beyond, 100);
-        }
-    }
-    EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
 }
 
 struct GlState {
