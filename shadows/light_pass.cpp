@@ -14,10 +14,13 @@
 //   - scissor: only the window rectangle of the light's sphere is cleared, counted and shaded.
 //     The stencil outside it is left stale, and nothing there reads it;
 //
-// Measured and left out, because neither paid on the software rasteriser: discarding in the lit
-// programs the fragments a light cannot brighten (llvmpipe shades them anyway), and an occlusion
+// Measured and left out, because none paid on the software rasteriser: discarding in the lit
+// programs the fragments a light cannot brighten (llvmpipe shades them anyway); an occlusion
 // query per light after the ambient pass with conditional rendering (with GL_QUERY_NO_WAIT the
-// results are hardly ever back in time, and the queries cost more than the lights they skip).
+// results are hardly ever back in time, and the queries cost more than the lights they skip);
+// and counting a closed mesh round the light's sphere into the stencil after the volumes, to
+// shade only where the count is 1 (with multisampling llvmpipe shades the failing fragments
+// anyway; without, little of a light's rectangle in the dungeon's rooms lies beyond its reach).
 #include "shadows/light_pass.h"
 
 #include <algorithm>
