@@ -8,7 +8,8 @@
 #              SCREENSHOT_TURN  (mouse pixels to turn right before the shot, default -450: left),
 #              SCREENSHOT_PITCH (mouse pixels to look down, default 30).
 #
-# The game runs with a settings folder of its own (the shipped settings only).
+# The game runs with a settings folder of its own: the shipped settings, but the full picture
+# (dynamic resolution off), however slowly this machine draws it.
 #
 # Software OpenGL can take seconds per frame, so the script counts frames instead of waiting
 # for time: the game answers every T with a position line at the start of its next frame.
@@ -33,6 +34,8 @@ mkdir -p "$(dirname "$output")"
 log=$(mktemp)
 # A settings folder of its own: the picture never shows the settings of whoever runs the script.
 settings=$(mktemp -d)
+mkdir -p "$settings/config/umbravault"
+printf '[graphics]\ndynamic_resolution = false\n' >"$settings/config/umbravault/settings.ini"
 XDG_CONFIG_HOME="$settings/config" XDG_DATA_HOME="$settings/data" ALSOFT_DRIVERS=null \
     "$game" >"$log" 2>&1 &
 game_pid=$!
