@@ -80,7 +80,9 @@ TEST(FixedStep, TheDrawnMomentMovesOnByEachFrameLength) {
             previousEnd = end;
             const int taken = clock.take(length);
             steps += taken;
-            if (c.oneStepEach) ASSERT_EQ(taken, 1) << "frame " << frame;
+            if (c.oneStepEach) {
+                ASSERT_EQ(taken, 1) << "frame " << frame;
+            }
             const float alpha = clock.alpha();
             ASSERT_GE(alpha, 0.0f);
             ASSERT_LE(alpha, 1.0f);

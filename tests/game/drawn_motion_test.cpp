@@ -77,7 +77,9 @@ TEST_F(DrawnMotion, AnEyeAtConstantSpeedMovesByEachFrameLength) {
             if (frame >= 6) {
                 EXPECT_NEAR(drawn - drawnBefore, flightSpeed * lengths[frame], 1e-4)
                     << "frame " << frame << ", " << steps << " steps";
-                if (c.oneStepEach) EXPECT_EQ(steps, 1) << "frame " << frame;
+                if (c.oneStepEach) {
+                    EXPECT_EQ(steps, 1) << "frame " << frame;
+                }
             }
             drawnBefore = drawn;
         }

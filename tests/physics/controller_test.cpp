@@ -340,7 +340,9 @@ TEST_P(ControllerTest, BoxObstacleStepOutcomeIsPinned) {
         for (int frame = 0; frame < 80; ++frame) step(controller, {0.1f, -c.fall, 0.0f});
         const bool onTop = controller.getPosition().y - c.halfHeight() > height;
         EXPECT_EQ(onTop, asObstacle && c.climbsBoxStep);
-        if (!onTop) EXPECT_LT(controller.getPosition().x, 3.0);
+        if (!onTop) {
+            EXPECT_LT(controller.getPosition().x, 3.0);
+        }
     }
 }
 

@@ -316,8 +316,12 @@ TEST_F(DynamicModelTest, DrawnPosesBlendTheLastTwoStepsAndLeaveTheObstacles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.alpha);
         model->showBlendedPoses(c.alpha);
-        if (c.alpha == 0.0f) EXPECT_EQ(liftBody.modelMatrix, previous);
-        if (c.alpha == 1.0f) EXPECT_EQ(liftBody.modelMatrix, latest);
+        if (c.alpha == 0.0f) {
+            EXPECT_EQ(liftBody.modelMatrix, previous);
+        }
+        if (c.alpha == 1.0f) {
+            EXPECT_EQ(liftBody.modelMatrix, latest);
+        }
         expectVec(glm::vec3(liftBody.modelMatrix[3]),
                   glm::vec3(previous[3]) + glm::vec3(0, c.rise, 0));
         EXPECT_EQ(glm::mat3(liftBody.modelMatrix), glm::mat3(latest));
