@@ -66,8 +66,8 @@ void startSceneTarget(const Settings& settings) {
     // there the CPU clock up to the end of the swap is the drawing's cost.
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const std::string name = renderer != nullptr ? renderer : "";
-    const bool software = name.find("llvmpipe") != std::string::npos ||
-                          name.find("softpipe") != std::string::npos;
+    const bool software =
+        name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
     scene.costTimer = FrameCostTimer(!software);
 }
 
@@ -103,14 +103,30 @@ glm::ivec2 framebufferSize() {
 }
 
 // The active camera's aspect ratio follows the framebuffer, so a resized window is not stretched.
-void fitCameraToFramebuffer() {
-    const glm::ivec2 size = framebufferSize();
+void fitCameraToFramebuffer(glm::ivec2 size) {
     if (size.x <= 0 || size.y <= 0) return;
     Camera& camera = *player.camera;
     const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
     if (camera.aspect == aspect) return;
     camera.aspect = aspect;
     camera.projection = cameraProjection(camera.fov, aspect, camera.nearPlane, camera.farPlane);
+}
+
+// The scene target at `level` for a window framebuffer of `window`, bound and cleared.
+void beginTarget(const RenderLevel& level, glm::ivec2 window) {
+    scene.target.prepare({scaledSide(window.x, level.scale), scaledSide(window.y, level.scale)},
+                         level.samples);
+    scene.target.begin(window);
+}
+
+// The HUD's projection covers the window; set again only when the window's size changed.
+void fitHudToWindow(glm::ivec2 window) {
+    if (window == scene.hudSize) return;
+    scene.hudSize = window;
+    scene.hudShader->use();
+    scene.hudShader->setUniform("projection",
+                                glm::ortho(0.0f, static_cast<float>(window.x), 0.0f,
+                                           static_cast<float>(window.y), -1.0f, 1.0f));
 }
 
 }  // namespace
@@ -214,7 +230,8 @@ void updateFrame(double frameSeconds, const KeyState& input) {
     const UnpausedKeys unpaused(input, windowPause);
     const PadKeys keys(unpaused, pad);
     if (pause.paused || pause.resuming) gameState.startTime += frameSeconds;
-    fitCameraToFramebuffer();
+    scene.framebuffer = framebufferSize();
+    fitCameraToFramebuffer(scene.framebuffer);
     if (!pause.paused) simulateFrame(pause.resuming ? 0.0 : frameSeconds, keys);
     updateRunClock(gameState, clockNow());
     frameTimes.add(frameSeconds);
@@ -224,8 +241,7 @@ void updateFrame(double frameSeconds, const KeyState& input) {
     drawFrame();
     if (gameState.screenshotRequested) {
         gameState.screenshotRequested = false;
-        const glm::ivec2 size = framebufferSize();
-        saveScreenshot(size.x, size.y);
+        saveScreenshot(scene.framebuffer.x, scene.framebuffer.y);
     }
 }
 
@@ -272,9 +288,7 @@ void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone) 
 
 glm::ivec2 beginSceneTarget(const RenderLevel& level) {
     const glm::ivec2 window = framebufferSize();
-    scene.target.prepare({scaledSide(window.x, level.scale), scaledSide(window.y, level.scale)},
-                         level.samples);
-    scene.target.begin(window);
+    beginTarget(level, window);
     return window;
 }
 
@@ -297,12 +311,12 @@ void presentSceneTarget() {
 
 void drawFrame() {
     // A minimised window has no pixels to draw.
-    const glm::ivec2 window = framebufferSize();
+    const glm::ivec2 window = scene.framebuffer;
     if (window.x <= 0 || window.y <= 0) return;
 
     const RenderLevel level = scene.resolution.level();
     scene.costTimer.begin(level);
-    beginSceneTarget(level);
+    beginTarget(level, window);
     const Camera& camera = player.drawnCamera;
     const float alpha = scene.simulation.alpha();
     scene.movingPlatforms->showBlendedPoses(alpha);
@@ -312,17 +326,16 @@ void drawFrame() {
     scene.target.present(window);
 
     textRenderer.useAtlas = scene.passes->switches.hudAtlas;
-    scene.hudShader->use();
-    scene.hudShader->setUniform("projection",
-                                glm::ortho(0.0f, static_cast<float>(window.x), 0.0f,
-                                           static_cast<float>(window.y), -1.0f, 1.0f));
+    fitHudToWindow(window);
     HudInput hud;
     hud.width = window.x;
     hud.height = window.y;
     hud.paused = windowPause.paused();
-    const glm::ivec2 drawn = scene.target.drawnSize(window);
-    hud.renderLevel =
-        renderLevelText(drawn.x, drawn.y, scene.target.samples(), float(drawn.x) / float(window.x));
+    if (gameState.showCullingInfo) {
+        const glm::ivec2 drawn = scene.target.drawnSize(window);
+        hud.renderLevel = renderLevelText(drawn.x, drawn.y, scene.target.samples(),
+                                          float(drawn.x) / float(window.x));
+    }
     hud.cameraPosition = player.camera->getPosition();
     hud.jumpPower = player.camera->getJumpPower();
     hud.drawnMeshes = frustum.drawnCount;
@@ -349,6 +362,7 @@ void shutdownGameScene() {
     scene.hudShader.reset();
     // The passes keep the compressed texture levels while the textures are plain.
     scene.passes.reset();
+    scene.hudSize = {0, 0};
     scene.costTimer = FrameCostTimer();
     scene.target.release();
     particleShader.reset();

@@ -46,8 +46,8 @@ void updateFrame(double frameSeconds, const KeyState& input);
 // (physics/player.h) and the frustum from it, the flames' frustum test and their steps, the sound
 // listener at the active camera.
 void simulateFrame(double frameSeconds, const KeyState& input);
-// The frame's drawing from the drawn camera, at the window's framebuffer size (nothing while it
-// is 0x0, minimised): the scene passes, with the platforms posed between their last two steps
+// The frame's drawing from the drawn camera, at the window's framebuffer size as the frame update
+// read it at its start (nothing while it is 0x0, minimised): the scene passes, with the platforms posed between their last two steps
 // (their latest poses put back afterwards), and the torch particles between their last two
 // steps, into the scene target at the size and samples the dynamic resolution chose, presented
 // to the window; then the text overlay at the window's own size with the active camera's latest

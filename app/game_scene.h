@@ -38,6 +38,10 @@ struct GameScene {
     // Where the scene passes and the flames draw, at the size and samples the dynamic
     // resolution chooses from what the frames cost.
     SceneTarget target;
+    // The window's framebuffer size, read once a frame at the start of the frame update; the HUD
+    // projection was last set for `hudSize`.
+    glm::ivec2 framebuffer{0, 0};
+    glm::ivec2 hudSize{0, 0};
     DynamicResolution::Config resolutionConfig;
     DynamicResolution resolution{resolutionConfig};
     FrameCostTimer costTimer;
