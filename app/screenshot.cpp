@@ -12,7 +12,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "framework/gl_name.h"
+#include "app/xdg_dirs.h"
 
 namespace {
 
@@ -73,13 +73,7 @@ std::string screenshotFolder() {
     const std::string pictures = environment("XDG_PICTURES_DIR");
     if (!pictures.empty() && pictures[0] == '/') return pictures + "/umbravault";
     const std::string home = environment("HOME");
-    const std::string config = environment("XDG_CONFIG_HOME");
-    std::string configFolder;
-    if (!config.empty() && config[0] == '/') {
-        configFolder = config;
-    } else if (!home.empty()) {
-        configFolder = home + "/.config";
-    }
+    const std::string configFolder = xdgBaseDir("XDG_CONFIG_HOME", ".config");
     if (!configFolder.empty()) {
         std::ifstream file(configFolder + "/user-dirs.dirs");
         if (file) {
@@ -138,29 +132,18 @@ std::optional<std::string> writeScreenshot(const std::string& folder, const std:
 }
 
 std::vector<std::uint8_t> readWindowPixels(int width, int height) {
-    GLint previousRead = 0, previousDraw = 0, previousAlignment = 4;
+    GLint previousRead = 0, previousAlignment = 4;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
     glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
 
-    // A multisampled window cannot be read directly; its resolve into a plain copy can.
-    const auto copy = GlName<glkind::Framebuffer>::create();
-    const auto colour = GlName<glkind::Renderbuffer>::create();
-    glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, width, height);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copy);
-    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-
+    // The window has no samples of its own (the scene target has them), so it reads directly.
     std::vector<std::uint8_t> pixels(size_t(width) * size_t(height) * 3);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, copy);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
 
     glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previousDraw));
     return pixels;
 }
 

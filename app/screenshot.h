@@ -32,7 +32,7 @@ std::optional<std::string> writeScreenshot(const std::string& folder, const std:
                                            const std::vector<std::uint8_t>& rgbBottomUp);
 
 // Reads the window's back buffer (`width` x `height`, after the frame is drawn and before the
-// swap) through a single-sampled copy, bottom row first, as RGB. Leaves the framebuffer
+// swap; the window has no samples of its own), bottom row first, as RGB. Leaves the framebuffer
 // bindings as it found them.
 std::vector<std::uint8_t> readWindowPixels(int width, int height);
 

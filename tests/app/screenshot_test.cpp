@@ -104,12 +104,12 @@ TEST(ScreenshotFolder, EnvironmentThenDirsFileThenPictures) {
     set("HOME", old[2]);
 }
 
-// Catches: a picture upside down, skewed by row padding, missing the corners, taken from the
-// multisampled buffer unresolved, or overwriting an earlier one of the same second; a folder that
-// cannot be made ending the game instead of costing a line.
+// Catches: a picture upside down, skewed by row padding, missing the corners, or overwriting an
+// earlier one of the same second; a folder that cannot be made ending the game instead of costing a
+// line.
 TEST(Screenshot, TheSavedPngIsTheWindowsReadBackUpright) {
-    const int w = 37, h = 23;  // odd sizes: rows not a multiple of 4 bytes
-    test::GlContext gl(w, h);
+    const int w = 37, h = 23;     // odd sizes: rows not a multiple of 4 bytes
+    test::GlContext gl(w, h, 0);  // single-sampled, as the game's window
     ASSERT_TRUE(gl.ok());
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, w, h);
