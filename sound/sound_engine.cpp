@@ -176,22 +176,24 @@ bool SoundEngine::isCurrentlyPlaying(const std::string& file) {
                        [&](const auto& sound) { return !sound->finished && sound->file == file; });
 }
 
+void SoundEngine::reapplyGainsLocked(SoundEngineState& engine) {
+    for (auto& sound : engine.sounds) {
+        if (sound->source != 0) audioDevice().applyGain(*sound, engine);
+    }
+}
+
 void SoundEngine::setSoundVolume(float volume) {
     std::lock_guard<std::mutex> lock(soundMutex);
     SoundEngineState& engine = *stateLocked();
     engine.volume = volume;
-    for (auto& sound : engine.sounds) {
-        if (sound->source != 0) audioDevice().applyGain(*sound, engine);
-    }
+    reapplyGainsLocked(engine);
 }
 
 void SoundEngine::setPlayerScale(float scale) {
     std::lock_guard<std::mutex> lock(soundMutex);
     SoundEngineState& engine = *stateLocked();
     engine.playerScale = scale;
-    for (auto& sound : engine.sounds) {
-        if (sound->source != 0) audioDevice().applyGain(*sound, engine);
-    }
+    reapplyGainsLocked(engine);
 }
 
 float SoundEngine::getSoundVolume() {

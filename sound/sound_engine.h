@@ -102,6 +102,8 @@ private:
     std::shared_ptr<Sound> play(const std::string& file, bool is3D, const glm::vec3& position,
                                 bool looped, bool startPaused, bool track);
     SoundEngineState* stateLocked();
+    // Every playing sound of the engine takes the engine's volumes again (lock held).
+    static void reapplyGainsLocked(SoundEngineState& engine);
 
     SoundEngineState* state = nullptr;  // made on first use, owned by the audio device
 };
