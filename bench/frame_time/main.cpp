@@ -62,14 +62,18 @@ using Clock = std::chrono::steady_clock;
 constexpr RenderLevel fullLevel{1.0f, 4};
 
 // Fixes the game's scene target at `level` (dynamic resolution off) and sizes the target for it
-// now, so a row's timed frames never reallocate it.
+// now, when the level changes, so a row's timed frames never reallocate it.
 void fixLevel(const RenderLevel& level) {
+    if (gameRenderLevel() == level) return;
     DynamicResolution::Config config = gameResolutionConfig();
     config.enabled = false;
     config.maxScale = level.scale;
     config.maxSamples = level.samples;
     restartGameResolution(config);
     beginSceneTarget(level);
+    // The new buffers are first written by that clear: the driver's allocation and the memory's
+    // first touch happen here, not in the row's timed frame.
+    glFinish();
 }
 
 double msSince(Clock::time_point start) {
@@ -491,7 +495,6 @@ void reportHeld(GLFWwindow* window, double settle, double measure) {
             changes);
     }
     std::printf("| all | %.1f | %.1f | | |\n", percentile(all, 0.5), percentile(all, 0.95));
-    fixLevel(fullLevel);
 }
 
 // The table of every row and the lit route's ratio to its baseline.
