@@ -72,7 +72,21 @@ export XDG_CONFIG_HOME="$settings/config" XDG_DATA_HOME="$settings/data"
 run=("$build/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=3072
      -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$crashes/" "${limits[@]}" "$@" "$corpus" "${seeds[@]}")
 if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 640x480x24 -noreset" "${run[@]}"
-else
-    "${run[@]}"
+    run=(xvfb-run -a -s "-screen 0 640x480x24 -noreset" "${run[@]}")
 fi
+# LeakSanitizer's own tracer now and then crashes while it stops the process's threads (the
+# rasteriser's among them) for a leak check: "Tracer caught signal 11 ... LeakSanitizer has
+# encountered a fatal error", a fault of the checker, not a finding. Such a run goes again once;
+# any other failure, and a second one of these, ends the script.
+log="$settings/fuzz.log"
+for attempt in 1 2; do
+    status=0
+    "${run[@]}" 2>&1 | tee "$log" || status=${PIPESTATUS[0]}
+    if [ "$status" -eq 0 ]; then exit 0; fi
+    if [ "$attempt" -eq 1 ] && grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
+        grep -q "Tracer caught signal" "$log"; then
+        echo "LeakSanitizer's tracer crashed (not a finding); running the target again."
+        continue
+    fi
+    exit "$status"
+done
