@@ -76,14 +76,15 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 # LeakSanitizer's own tracer now and then crashes while it stops the process's threads (the
 # rasteriser's among them) for a leak check: "Tracer caught signal 11 ... LeakSanitizer has
-# encountered a fatal error", a fault of the checker, not a finding. Such a run goes again once;
-# any other failure, and a second one of these, ends the script.
+# encountered a fatal error", a fault of the checker, not a finding (seen in about a third of the
+# scene target's runs here). Such a run goes again, up to four runs in all; any other failure
+# ends the script at once.
 log="$settings/fuzz.log"
-for attempt in 1 2; do
+for attempt in 1 2 3 4; do
     status=0
     "${run[@]}" 2>&1 | tee "$log" || status=${PIPESTATUS[0]}
     if [ "$status" -eq 0 ]; then exit 0; fi
-    if [ "$attempt" -eq 1 ] && grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
+    if [ "$attempt" -lt 4 ] && grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
         grep -q "Tracer caught signal" "$log"; then
         echo "LeakSanitizer's tracer crashed (not a finding); running the target again."
         continue
