@@ -1,3 +1,4 @@
+// The program: the data folder, the settings, the game process and the frame loop.
 #include "app/application.h"
 
 #include <GL/glew.h>
@@ -6,13 +7,13 @@
 #include <iostream>
 #include <string>
 
-#include "app/data_path.h"
+#include "app/files/data_path.h"
+#include "app/files/settings.h"
 #include "app/frame_clock.h"
 #include "app/game.h"
 #include "app/game_process.h"
-#include "app/game_state.h"
-#include "app/settings.h"
-#include "app/window_pause.h"
+#include "app/input/window_pause.h"
+#include "app/play/game_state.h"
 #include "framework/console_wait.h"
 
 void runFrameLoop(GLFWwindow* window) {

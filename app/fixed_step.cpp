@@ -1,3 +1,4 @@
+// The fixed-step simulation clock: whole steps from measured frame lengths.
 #include "app/fixed_step.h"
 
 #include <algorithm>

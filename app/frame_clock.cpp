@@ -1,8 +1,9 @@
+// The frame loop's wall clock and the frame's measured length.
 #include "app/frame_clock.h"
 
 #include <GLFW/glfw3.h>
 
-#include "app/game_state.h"
+#include "app/play/game_state.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+// The culling panel's average frame time over the last second.
 #include "app/frame_time_average.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The game's start-up, its frame update and its shut-down.
 #include "app/game.h"
 
 #include <GL/glew.h>
@@ -8,19 +9,19 @@
 #include <optional>
 #include <string>
 
-#include "app/frame.h"
+#include "app/files/screenshot.h"
+#include "app/files/settings.h"
 #include "app/frame_clock.h"
 #include "app/frame_time_average.h"
-#include "app/game_flow.h"
 #include "app/game_scene.h"
-#include "app/game_state.h"
-#include "app/gamepad.h"
-#include "app/hud.h"
-#include "app/key_commands.h"
-#include "app/records.h"
-#include "app/screenshot.h"
-#include "app/settings.h"
-#include "app/window_pause.h"
+#include "app/input/gamepad.h"
+#include "app/input/key_commands.h"
+#include "app/input/window_pause.h"
+#include "app/play/game_flow.h"
+#include "app/play/game_state.h"
+#include "app/play/hud.h"
+#include "app/play/records.h"
+#include "app/render/frame_passes.h"
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"
 #include "overlay/text_renderer.h"

@@ -6,12 +6,12 @@
 // Start-up order: physics world, start-up camera, player, frustum, music, the six programs, the
 // shader list, the lights, the level models, the model lists, the torch particles, the text
 // renderer, the scene target and its dynamic resolution, the run clock. Frame order: the
-// window's pause (app/window_pause.h) and the gamepad (app/gamepad.h); the camera's aspect ratio
-// from the framebuffer; mouse look; the fixed steps (physics step, player step, platform
-// animation, the eye's record); the drawn camera, the frustum, the flames' steps, the sound
-// listener; then the drawing: the scene passes (app/frame.h) and the torch particles into the
-// scene target, presented to the window, then the text overlay (app/hud.h) at the framebuffer's
-// size; then a screenshot when F12 asked for one.
+// window's pause (app/input/window_pause.h) and the gamepad (app/input/gamepad.h); the camera's
+// aspect ratio from the framebuffer; mouse look; the fixed steps (physics step, player step,
+// platform animation, the eye's record); the drawn camera, the frustum, the flames' steps, the
+// sound listener; then the drawing: the scene passes (app/render/frame_passes.h) and the torch
+// particles into the scene target, presented to the window, then the text overlay (app/play/hud.h)
+// at the framebuffer's size; then a screenshot when F12 asked for one.
 //
 // The simulation holds the latest state, and the game's rules (zones, E, the run clock) and the
 // overlay read it. The picture stands between the last two steps, by the fraction of a step left
@@ -47,12 +47,12 @@ void updateFrame(double frameSeconds, const KeyState& input);
 // listener at the active camera.
 void simulateFrame(double frameSeconds, const KeyState& input);
 // The frame's drawing from the drawn camera, at the window's framebuffer size as the frame update
-// read it at its start (nothing while it is 0x0, minimised): the scene passes, with the platforms posed between their last two steps
-// (their latest poses put back afterwards), and the torch particles between their last two
-// steps, into the scene target at the size and samples the dynamic resolution chose, presented
-// to the window; then the text overlay at the window's own size with the active camera's latest
-// position and jump power. Before it, the frame update hands the drawing costs measured so far
-// to the dynamic resolution.
+// read it at its start (nothing while it is 0x0, minimised): the scene passes, with the platforms
+// posed between their last two steps (their latest poses put back afterwards), and the torch
+// particles between their last two steps, into the scene target at the size and samples the dynamic
+// resolution chose, presented to the window; then the text overlay at the window's own size with
+// the active camera's latest position and jump power. Before it, the frame update hands the drawing
+// costs measured so far to the dynamic resolution.
 void drawFrame();
 // After the buffer swap: the frame's drawing cost ends here where the driver has no timer queries.
 void frameSwapped();

@@ -1,3 +1,4 @@
+// Start-up and shut-down of a process that runs the game: window, context, framework, game.
 #include "app/game_process.h"
 
 #include <GL/glew.h>
@@ -7,10 +8,10 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/files/settings.h"
 #include "app/game.h"
-#include "app/key_commands.h"
-#include "app/settings.h"
-#include "app/window_pause.h"
+#include "app/input/key_commands.h"
+#include "app/input/window_pause.h"
 #include "framework/debug_output.h"
 #include "framework/framework.h"
 

@@ -13,7 +13,7 @@ struct Settings;
 struct WindowOptions {
     int width = 800;
     int height = 600;
-    int samples = 0;      // multisampling of the window's framebuffer (the scene target has its own)
+    int samples = 0;  // multisampling of the window's framebuffer (the scene target has its own)
     bool visible = true;  // hidden windows still draw into their back buffer
     bool resizable = false;
     bool fullScreen = false;  // on the primary monitor
@@ -26,7 +26,7 @@ WindowOptions gameWindowOptions(const Settings& settings);
 
 // Opens the window, makes its context current, applies the settings' swap interval, loads the
 // GL entry points, routes debug output, starts the framework, takes the keyboard, the cursor (raw
-// motion where offered) and the focus and minimise events (app/window_pause.h), sets
+// motion where offered) and the focus and minimise events (app/input/window_pause.h), sets
 // the fixed GL state and starts the game. Returns the window, or nullptr after a failure: it has
 // then printed its "ERROR: <reason>" line (the game's start-up prints its own), released what it
 // had started and ended GLFW.

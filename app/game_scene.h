@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/dynamic_resolution.h"
+#include "app/files/settings.h"
 #include "app/fixed_step.h"
-#include "app/frame.h"
-#include "app/frame_cost_timer.h"
-#include "app/scene_target.h"
-#include "app/settings.h"
+#include "app/render/dynamic_resolution.h"
+#include "app/render/frame_cost_timer.h"
+#include "app/render/frame_passes.h"
+#include "app/render/scene_target.h"
 #include "physics/camera.h"
 #include "scene/dynamic_model.h"
 #include "scene/model.h"
@@ -55,7 +55,7 @@ const GameScene& gameScene();
 void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone = {});
 
 // The game's scene target at `level` for the window's current framebuffer size, bound for
-// drawing and cleared (app/scene_target.h); returns the window's framebuffer size. The frame
+// drawing and cleared (app/render/scene_target.h); returns the window's framebuffer size. The frame
 // harness and the picture tests draw the scene between this and presentSceneTarget.
 glm::ivec2 beginSceneTarget(const RenderLevel& level);
 // The scene target's picture into the window's framebuffer, which is left bound.

@@ -8,9 +8,9 @@
 
 #include <cstdlib>
 
+#include "app/files/settings.h"
 #include "app/game.h"
 #include "app/game_process.h"
-#include "app/settings.h"
 #include "physics/key_state.h"
 #include "physics/physics_world.h"
 

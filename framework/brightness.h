@@ -3,5 +3,5 @@
 // app/ so that the model loader can read it without depending on the application.
 #pragma once
 
-// 1.0 until the settings file is read (app/settings.h).
+// 1.0 until the settings file is read (app/files/settings.h).
 extern float brightness;

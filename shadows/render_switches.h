@@ -15,7 +15,7 @@ struct RenderSwitches {
     // ambient program (a glow adds nothing beyond its radius either).
     bool glowCulling = true;
     // The level's textures sampled as plain RGBA texels instead of DXT blocks (decoded once,
-    // when the switch changes; app/texture_format.h).
+    // when the switch changes; app/render/texture_format.h).
     bool uncompressedTextures = true;
     // HUD: one glyph atlas and one draw per string (the text renderer's own switch).
     bool hudAtlas = true;

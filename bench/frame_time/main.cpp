@@ -41,12 +41,12 @@
 #include <string>
 #include <vector>
 
-#include "app/frame.h"
-#include "app/frame_route.h"
 #include "app/game.h"
 #include "app/game_process.h"
 #include "app/game_scene.h"
-#include "app/game_state.h"
+#include "app/play/game_state.h"
+#include "app/render/frame_passes.h"
+#include "bench/frame_time/frame_route.h"
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"
 #include "physics/key_state.h"

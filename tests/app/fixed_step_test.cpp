@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/frame_clock.h"
-#include "app/game_state.h"
+#include "app/play/game_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // 1 to 16384 pixels a side, a refresh rate of at least 1, a brightness of at least 0, a field of
 // view above 0 and below pi, near above 0 and far above near, a sensitivity other than 0, all of
 // them finite; the process-wide brightness is the returned one.
-#include "app/settings.h"
+#include "app/files/settings.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

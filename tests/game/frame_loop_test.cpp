@@ -12,7 +12,7 @@
 #include "app/fixed_step.h"
 #include "app/frame_clock.h"
 #include "app/game.h"
-#include "app/game_state.h"
+#include "app/play/game_state.h"
 #include "physics/physics_world.h"
 #include "support/game_runner.h"
 

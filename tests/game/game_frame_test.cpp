@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/frame.h"
 #include "app/game.h"
-#include "app/game_flow.h"
 #include "app/game_scene.h"
-#include "app/game_state.h"
+#include "app/play/game_flow.h"
+#include "app/play/game_state.h"
+#include "app/render/frame_passes.h"
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"
 #include "overlay/text_renderer.h"

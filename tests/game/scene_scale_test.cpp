@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_route.h"
 #include "app/game.h"
 #include "app/game_scene.h"
+#include "bench/frame_time/frame_route.h"
 #include "lighting/frustum.h"
 #include "overlay/text_renderer.h"
 #include "physics/look_at_camera.h"

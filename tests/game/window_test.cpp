@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/files/screenshot.h"
 #include "app/frame_clock.h"
 #include "app/game.h"
 #include "app/game_scene.h"
-#include "app/game_state.h"
-#include "app/screenshot.h"
-#include "app/window_pause.h"
+#include "app/input/window_pause.h"
+#include "app/play/game_state.h"
 #include "overlay/text_renderer.h"
 #include "physics/player.h"
 #include "support/game_runner.h"

@@ -5,11 +5,11 @@
 // update, platform animation; E is the game's own interaction.
 #include <gtest/gtest.h>
 
-#include <vector>
 #include <string>
+#include <vector>
 
-#include "app/game_flow.h"
-#include "app/game_state.h"
+#include "app/play/game_flow.h"
+#include "app/play/game_state.h"
 #include "shipped_level.h"
 #include "support/climb_route.h"
 

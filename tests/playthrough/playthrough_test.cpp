@@ -22,10 +22,10 @@
 
 #include "app/frame_clock.h"
 #include "app/game.h"
-#include "app/game_flow.h"
 #include "app/game_scene.h"
-#include "app/game_state.h"
-#include "app/key_commands.h"
+#include "app/input/key_commands.h"
+#include "app/play/game_flow.h"
+#include "app/play/game_state.h"
 #include "lighting/frustum.h"
 #include "physics/collision_flags.h"
 #include "physics/physics_world.h"
@@ -45,8 +45,12 @@ struct Rate {
 };
 
 const std::vector<Rate> rates = {
-    {"4 fps", {1.0 / 4}},   {"8 fps", {1.0 / 8}},     {"15 fps", {1.0 / 15}},
-    {"30 fps", {1.0 / 30}}, {"60 fps", {1.0 / 60}},   {"144 fps", {1.0 / 144}},
+    {"4 fps", {1.0 / 4}},
+    {"8 fps", {1.0 / 8}},
+    {"15 fps", {1.0 / 15}},
+    {"30 fps", {1.0 / 30}},
+    {"60 fps", {1.0 / 60}},
+    {"144 fps", {1.0 / 144}},
     {"uneven", {1.0 / 100, 1.0 / 7}},
 };
 

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/frame.h"
-#include "app/frame_route.h"
+#include "app/files/settings.h"
 #include "app/game.h"
 #include "app/game_scene.h"
-#include "app/settings.h"
+#include "app/render/frame_passes.h"
+#include "bench/frame_time/frame_route.h"
 #include "framework/framework.h"
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"

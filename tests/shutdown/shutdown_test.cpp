@@ -19,7 +19,7 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/frame.h"
+#include "app/render/frame_passes.h"
 #include "framework/gl_name.h"
 #include "framework/shader.h"
 #include "gl_call_guard.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_flow.h"
+#include "app/play/game_flow.h"
 #include "physics/camera.h"
 #include "physics/collision_flags.h"
 #include "physics/player.h"
@@ -260,7 +260,7 @@ private:
     std::function<double()> runFrame;
     const DynamicModel& platforms;
     int frames = 0;
-    double elapsed = 0.0;    // seconds of play so far
+    double elapsed = 0.0;       // seconds of play so far
     double longestFrame = 0.0;  // the longest frame so far
     std::vector<std::string> riddenPlatforms;
 };

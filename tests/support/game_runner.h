@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game_state.h"
-#include "app/settings.h"
+#include "app/files/settings.h"
+#include "app/play/game_state.h"
 #include "physics/collision_flags.h"
 #include "support/gl_context.h"
 #include "support/process.h"

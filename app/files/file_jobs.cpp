@@ -1,0 +1,44 @@
+#include "app/files/file_jobs.h"
+
+#include <utility>
+
+FileJobs fileJobs;
+
+FileJobs::~FileJobs() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+    }
+    changed.notify_all();
+    if (worker.joinable()) worker.join();
+}
+
+void FileJobs::post(std::function<void()> job) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        queue.push_back(std::move(job));
+        if (!worker.joinable()) worker = std::thread(&FileJobs::work, this);
+    }
+    changed.notify_all();
+}
+
+void FileJobs::finish() {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return queue.empty() && !running; });
+}
+
+void FileJobs::work() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        changed.wait(lock, [this] { return stopping || !queue.empty(); });
+        if (queue.empty()) return;  // stopping, with nothing left to do
+        std::function<void()> job = std::move(queue.front());
+        queue.pop_front();
+        running = true;
+        lock.unlock();
+        job();
+        lock.lock();
+        running = false;
+        changed.notify_all();
+    }
+}

@@ -1,0 +1,283 @@
+// Reads the shipped and the player's settings files, refusing values that cannot work.
+#include "app/files/settings.h"
+
+#include <INIReader.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <vector>
+
+#include "app/files/xdg_dirs.h"
+
+const char* const settingsPath = "assets/settings.ini";
+
+namespace {
+
+enum class Kind { Integer, Real, Boolean };
+
+// One key: how it is read, which values can work and which field takes it. Values travel as
+// doubles already narrowed to the field's type, so a check sees what the game would get.
+struct Key {
+    const char* section;
+    const char* name;
+    Kind kind;
+    const char* needs;  // the rule a usable value follows, for the console line
+    bool (*usable)(double value);
+    std::optional<double> (*field)(const Settings& settings);
+    void (*store)(Settings& settings, double value);
+};
+
+bool anyValue(double) {
+    return true;
+}
+bool windowSize(double v) {
+    return v >= 1.0 && v <= 16384.0;
+}
+bool atLeastOne(double v) {
+    return v >= 1.0 && v <= double(INT_MAX);
+}
+bool notNegative(double v) {
+    return std::isfinite(v) && v >= 0.0;
+}
+bool aboveZero(double v) {
+    return std::isfinite(v) && v > 0.0;
+}
+bool notZero(double v) {
+    return std::isfinite(v) && v != 0.0;
+}
+// Multisampling takes a power of two; 0 turns it off (1 sample draws the same as none).
+bool sampleCount(double v) {
+    return v == 0.0 || v == 1.0 || v == 2.0 || v == 4.0 || v == 8.0;
+}
+bool renderScale(double v) {
+    return std::isfinite(v) && v >= 0.25 && v <= 1.0;
+}
+bool frameRate(double v) {
+    return v >= 10.0 && v <= 240.0;
+}
+bool unitRange(double v) {
+    return std::isfinite(v) && v >= 0.0 && v <= 1.0;
+}
+// Half the angle must stay below a right angle, or the projection turns the picture over.
+bool fieldOfView(double v) {
+    return std::isfinite(v) && v > 0.0 && v < M_PI;
+}
+
+const Key keys[] = {
+    {"window", "width", Kind::Integer, "a whole number from 1 to 16384", windowSize,
+     [](const Settings& s) -> std::optional<double> { return s.width; },
+     [](Settings& s, double v) { s.width = static_cast<int>(v); }},
+    {"window", "height", Kind::Integer, "a whole number from 1 to 16384", windowSize,
+     [](const Settings& s) -> std::optional<double> { return s.height; },
+     [](Settings& s, double v) { s.height = static_cast<int>(v); }},
+    {"window", "refresh_rate", Kind::Integer, "a whole number of at least 1", atLeastOne,
+     [](const Settings& s) -> std::optional<double> { return s.refresh_rate; },
+     [](Settings& s, double v) { s.refresh_rate = static_cast<int>(v); }},
+    {"window", "fullscreen", Kind::Boolean, "true or false", anyValue,
+     [](const Settings& s) -> std::optional<double> { return s.fullscreen; },
+     [](Settings& s, double v) { s.fullscreen = v != 0.0; }},
+    {"window", "brightness", Kind::Real, "a number of at least 0", notNegative,
+     [](const Settings& s) -> std::optional<double> { return s.brightness; },
+     [](Settings& s, double v) { s.brightness = static_cast<float>(v); }},
+    {"window", "vsync", Kind::Boolean, "true or false", anyValue,
+     [](const Settings& s) -> std::optional<double> {
+         if (!s.vsync) return std::nullopt;
+         return *s.vsync;
+     },
+     [](Settings& s, double v) { s.vsync = v != 0.0; }},
+    {"camera", "fov", Kind::Real, "radians above 0 and below pi", fieldOfView,
+     [](const Settings& s) -> std::optional<double> { return s.fov; },
+     [](Settings& s, double v) { s.fov = static_cast<float>(v); }},
+    {"camera", "near", Kind::Real, "a number above 0", aboveZero,
+     [](const Settings& s) -> std::optional<double> { return s.near; },
+     [](Settings& s, double v) { s.near = static_cast<float>(v); }},
+    {"camera", "far", Kind::Real, "a number above near", aboveZero,
+     [](const Settings& s) -> std::optional<double> { return s.far; },
+     [](Settings& s, double v) { s.far = static_cast<float>(v); }},
+    {"controls", "sensitivity", Kind::Real, "a number other than 0", notZero,
+     [](const Settings& s) -> std::optional<double> { return s.sensitivity; },
+     [](Settings& s, double v) { s.sensitivity = static_cast<float>(v); }},
+    {"controls", "invert_y", Kind::Boolean, "true or false", anyValue,
+     [](const Settings& s) -> std::optional<double> { return s.invert_y; },
+     [](Settings& s, double v) { s.invert_y = v != 0.0; }},
+    {"graphics", "antialiasing", Kind::Integer, "0 (off) or a power of two up to 8", sampleCount,
+     [](const Settings& s) -> std::optional<double> { return s.antialiasing; },
+     [](Settings& s, double v) { s.antialiasing = static_cast<int>(v); }},
+    {"graphics", "render_scale", Kind::Real, "a number from 0.25 to 1", renderScale,
+     [](const Settings& s) -> std::optional<double> { return s.render_scale; },
+     [](Settings& s, double v) { s.render_scale = static_cast<float>(v); }},
+    {"graphics", "dynamic_resolution", Kind::Boolean, "true or false", anyValue,
+     [](const Settings& s) -> std::optional<double> { return s.dynamic_resolution; },
+     [](Settings& s, double v) { s.dynamic_resolution = v != 0.0; }},
+    {"graphics", "target_fps", Kind::Integer, "a whole number from 10 to 240", frameRate,
+     [](const Settings& s) -> std::optional<double> { return s.target_fps; },
+     [](Settings& s, double v) { s.target_fps = static_cast<int>(v); }},
+    {"sound", "master_volume", Kind::Real, "a number from 0 to 1", unitRange,
+     [](const Settings& s) -> std::optional<double> { return s.master_volume; },
+     [](Settings& s, double v) { s.master_volume = static_cast<float>(v); }},
+    {"sound", "music_volume", Kind::Real, "a number from 0 to 1", unitRange,
+     [](const Settings& s) -> std::optional<double> { return s.music_volume; },
+     [](Settings& s, double v) { s.music_volume = static_cast<float>(v); }},
+    {"sound", "effects_volume", Kind::Real, "a number from 0 to 1", unitRange,
+     [](const Settings& s) -> std::optional<double> { return s.effects_volume; },
+     [](Settings& s, double v) { s.effects_volume = static_cast<float>(v); }},
+};
+
+size_t keyIndex(const char* name) {
+    size_t i = 0;
+    while (std::string(keys[i].name) != name) ++i;
+    return i;
+}
+const size_t nearKey = keyIndex("near");
+const size_t farKey = keyIndex("far");
+
+// A file that was read, above the defaults.
+struct Layer {
+    const INIReader* reader;
+    std::string path;
+    bool reportsUnparsable;  // the shipped file's unparsable values go unreported
+};
+
+// A value a layer gave and the key accepted; the first entry of a key is its default (no path).
+struct Accepted {
+    std::optional<double> value;
+    std::string text;
+    std::string path;
+};
+using Stack = std::vector<Accepted>;
+
+// A double out of float range becomes an infinity instead of an undefined conversion.
+double narrowToFloat(double v) {
+    if (std::isfinite(v) && std::fabs(v) > double(FLT_MAX)) return v > 0.0 ? INFINITY : -INFINITY;
+    return static_cast<float>(v);
+}
+
+// The value under the reader's own rules (getters with two different defaults disagree only when
+// the text does not parse); nullopt when it does not parse.
+std::optional<double> parse(const INIReader& reader, const Key& key) {
+    switch (key.kind) {
+        case Kind::Integer: {
+            const long a = reader.GetInteger(key.section, key.name, 0);
+            const long b = reader.GetInteger(key.section, key.name, 1);
+            if (a == 0 && b == 1) return std::nullopt;
+            return double(a);
+        }
+        case Kind::Real: {
+            const double a = reader.GetReal(key.section, key.name, 0.0);
+            const double b = reader.GetReal(key.section, key.name, 1.0);
+            if (a == 0.0 && b == 1.0) return std::nullopt;
+            return narrowToFloat(a);
+        }
+        case Kind::Boolean: {
+            const bool a = reader.GetBoolean(key.section, key.name, false);
+            const bool b = reader.GetBoolean(key.section, key.name, true);
+            if (!a && b) return std::nullopt;
+            return a ? 1.0 : 0.0;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string shown(const Key& key, double value) {
+    if (key.kind == Kind::Boolean) return value != 0.0 ? "true" : "false";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.8g", value);
+    return text;
+}
+
+std::string fallbackText(const Key& key, const Accepted& below) {
+    if (!below.path.empty()) return below.text + " from '" + below.path + "'";
+    if (!below.value) return "no setting (the driver's choice)";
+    return "the default " + shown(key, *below.value);
+}
+
+void refuse(const Key& key, const std::string& text, const std::string& path,
+            const std::string& needs, const Accepted& below) {
+    std::cout << "ERROR: [" << key.section << "] " << key.name << " = " << text << " in '" << path
+              << "' cannot work (needs " << needs << "). Using " << fallbackText(key, below)
+              << " instead." << std::endl;
+}
+
+Stack resolve(const Key& key, const std::vector<Layer>& layers) {
+    Stack stack{{key.field(Settings{}), "", ""}};
+    for (const Layer& layer : layers) {
+        if (!layer.reader->HasValue(key.section, key.name)) continue;
+        const std::string text = layer.reader->GetString(key.section, key.name, "");
+        const std::optional<double> value = parse(*layer.reader, key);
+        if (value && key.usable(*value)) {
+            stack.push_back({value, text, layer.path});
+        } else if (value || layer.reportsUnparsable) {
+            refuse(key, text, layer.path, key.needs, stack.back());
+        }
+    }
+    return stack;
+}
+
+// far must lie beyond near: the far value of the highest layer goes first; when far is at its
+// default, near gives way instead. The two defaults agree, so this ends.
+void keepFarBeyondNear(Stack& nearStack, Stack& farStack) {
+    while (*farStack.back().value <= *nearStack.back().value) {
+        const bool farGoes = farStack.size() > 1;
+        Stack& going = farGoes ? farStack : nearStack;
+        const Key& key = keys[farGoes ? farKey : nearKey];
+        const Key& other = keys[farGoes ? nearKey : farKey];
+        const std::string needs = std::string("a number ") + (farGoes ? "above " : "below ") +
+                                  other.name + " = " +
+                                  shown(other, *(farGoes ? nearStack : farStack).back().value);
+        const Accepted refused = going.back();
+        going.pop_back();
+        refuse(key, refused.text, refused.path, needs, going.back());
+    }
+}
+
+}  // namespace
+
+std::string userSettingsPath() {
+    const std::string base = xdgBaseDir("XDG_CONFIG_HOME", ".config");
+    return base.empty() ? "" : base + "/umbravault/settings.ini";
+}
+
+Settings loadSettings(const std::string& path, const std::string& userPath) {
+    const INIReader shipped(path);
+    // A negative result means the file could not be opened (or the parser ran out of memory); a
+    // positive one is the first line with a syntax error, whose neighbours still count.
+    std::vector<Layer> layers;
+    if (shipped.ParseError() < 0) {
+        std::cout << "ERROR: Failed to load '" << path << "'. Using default values instead."
+                  << std::endl;
+    } else {
+        layers.push_back({&shipped, path, false});
+    }
+
+    std::error_code ignored;
+    std::optional<INIReader> user;
+    if (!userPath.empty() && std::filesystem::exists(userPath, ignored)) {
+        user.emplace(userPath);
+        if (user->ParseError() < 0) {
+            std::cout << "ERROR: Failed to load '" << userPath
+                      << "'. Using the shipped settings instead." << std::endl;
+        } else {
+            layers.push_back({&*user, userPath, true});
+        }
+    }
+
+    std::vector<Stack> stacks;
+    for (const Key& key : keys) stacks.push_back(resolve(key, layers));
+    keepFarBeyondNear(stacks[nearKey], stacks[farKey]);
+
+    Settings settings;
+    for (size_t i = 0; i < stacks.size(); ++i) {
+        if (stacks[i].back().value) keys[i].store(settings, *stacks[i].back().value);
+    }
+    brightness = settings.brightness;
+    return settings;
+}
+
+void applySwapInterval(const Settings& settings, void (*setSwapInterval)(int)) {
+    if (settings.vsync) setSwapInterval(*settings.vsync ? 1 : 0);
+}

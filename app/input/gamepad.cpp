@@ -1,0 +1,74 @@
+// The gamepad: sticks and buttons turned into walking, looking and key presses.
+#include "app/input/gamepad.h"
+
+#include <glm/glm.hpp>
+
+namespace {
+
+struct ButtonKey {
+    int button;
+    int key;
+};
+
+const ButtonKey buttonKeys[] = {
+    {GLFW_GAMEPAD_BUTTON_X, GLFW_KEY_E},
+    {GLFW_GAMEPAD_BUTTON_START, GLFW_KEY_F2},
+    {GLFW_GAMEPAD_BUTTON_BACK, GLFW_KEY_H},
+};
+
+}  // namespace
+
+std::optional<glm::vec2> pastDeadZone(float x, float y) {
+    const glm::vec2 stick(x, y);
+    const float length = glm::length(stick);
+    if (!(length > stickDeadZone)) return std::nullopt;
+    const float past = glm::min((length - stickDeadZone) / (1.0f - stickDeadZone), 1.0f);
+    return stick / length * past;
+}
+
+PadFrame Gamepad::read(const GLFWgamepadstate* state, double seconds) {
+    PadFrame frame;
+    connected = state != nullptr;
+    if (state == nullptr) {
+        previous = {};
+        frame.look = glm::ivec2(glm::floor(look));
+        return frame;
+    }
+    frame.walk =
+        pastDeadZone(state->axes[GLFW_GAMEPAD_AXIS_LEFT_X], state->axes[GLFW_GAMEPAD_AXIS_LEFT_Y]);
+    if (const auto turn = pastDeadZone(state->axes[GLFW_GAMEPAD_AXIS_RIGHT_X],
+                                       state->axes[GLFW_GAMEPAD_AXIS_RIGHT_Y])) {
+        if (seconds > 0.0) look += glm::dvec2(*turn) * lookPixelsPerSecond * seconds;
+    }
+    frame.look = glm::ivec2(glm::floor(look));
+    frame.jump = state->buttons[GLFW_GAMEPAD_BUTTON_A] == GLFW_PRESS;
+    for (const ButtonKey& b : buttonKeys) {
+        if (previous.buttons[b.button] == GLFW_PRESS && state->buttons[b.button] != GLFW_PRESS) {
+            frame.releasedKeys.push_back(b.key);
+        }
+    }
+    previous = *state;
+    return frame;
+}
+
+std::optional<std::string> readGlfwGamepad(GLFWgamepadstate& state) {
+    for (int joystick = GLFW_JOYSTICK_1; joystick <= GLFW_JOYSTICK_LAST; ++joystick) {
+        if (glfwJoystickIsGamepad(joystick) && glfwGetGamepadState(joystick, &state)) {
+            const char* name = glfwGetGamepadName(joystick);
+            return name != nullptr ? name : "";
+        }
+    }
+    return std::nullopt;
+}
+
+bool PadKeys::isKeyDown(int glfwKey) const {
+    return keys.isKeyDown(glfwKey) || (glfwKey == GLFW_KEY_SPACE && pad.jump);
+}
+
+glm::ivec2 PadKeys::cursorPosition() const {
+    return keys.cursorPosition() + pad.look;
+}
+
+std::optional<glm::vec2> PadKeys::walkDirection() const {
+    return pad.walk ? pad.walk : keys.walkDirection();
+}

@@ -1,0 +1,93 @@
+// The keyboard commands, acting when their key is released.
+#include "app/input/key_commands.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "app/input/window_mode.h"
+#include "app/input/window_pause.h"
+#include "app/play/game_flow.h"
+#include "app/play/game_state.h"
+#include "lighting/frustum.h"
+#include "overlay/text_renderer.h"
+#include "physics/player.h"
+#include "sound/sound_volumes.h"
+
+std::string positionLine(const glm::vec3& position) {
+    char line[160];
+    std::snprintf(line, sizeof line, "vec3(%f, %f, %f)", static_cast<double>(position.x),
+                  static_cast<double>(position.y), static_cast<double>(position.z));
+    return line;
+}
+
+void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    if (action != GLFW_RELEASE || !windowPause.focused) return;
+    switch (key) {
+        case GLFW_KEY_E:
+            // Before start-up has made the player there is no camera to place the zones.
+            if (player.camera) interact(player.camera->getPosition());
+            break;
+        case GLFW_KEY_F:
+            if (gameState.faceCulling) {
+                glDisable(GL_CULL_FACE);
+                gameState.faceCulling = false;
+            } else {
+                glEnable(GL_CULL_FACE);
+                gameState.faceCulling = true;
+            }
+            break;
+        case GLFW_KEY_H:
+            textRenderer.showHelp = !textRenderer.showHelp;
+            break;
+        case GLFW_KEY_P:
+            gameState.showJumpPower = !gameState.showJumpPower;
+            break;
+        case GLFW_KEY_Q:
+            if (gameState.wireframe) {
+                glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+                gameState.wireframe = false;
+            } else {
+                glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+                gameState.wireframe = true;
+            }
+            break;
+        case GLFW_KEY_T:
+            gameState.showTimer = !gameState.showTimer;
+            if (player.camera) std::cout << positionLine(player.camera->getPosition()) << std::endl;
+            break;
+        case GLFW_KEY_ESCAPE:
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+            break;
+        case GLFW_KEY_F1:
+            toggleCamera();
+            break;
+        case GLFW_KEY_F2:
+            restart();
+            break;
+        case GLFW_KEY_F7:
+            gameState.showCullingInfo = !gameState.showCullingInfo;
+            break;
+        case GLFW_KEY_F8:
+            frustum.enabled = !frustum.enabled;
+            break;
+        case GLFW_KEY_F11:
+            if (window != nullptr) {
+                int width = 0, height = 0;
+                glfwGetWindowSize(window, &width, &height);
+                toggleFullScreen(window, width, height);
+            }
+            break;
+        case GLFW_KEY_F12:
+            gameState.screenshotRequested = true;
+            break;
+        case GLFW_KEY_M:
+            playerVolumes.muted = !playerVolumes.muted;
+            applySoundVolumes(playerVolumes);
+            break;
+        default:
+            break;
+    }
+}

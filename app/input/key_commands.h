@@ -1,0 +1,32 @@
+// The game's discrete keyboard commands, all acting when their key is released. Registered as the
+// window's GLFW key callback; runs on the main thread inside glfwPollEvents. Continuous input
+// (walking, looking, charging a jump) is read by the player update instead.
+#pragma once
+
+#include <glm/vec3.hpp>
+#include <string>
+
+struct GLFWwindow;
+
+// GLFW key callback. Ignores everything but releases; scancode and mods are not used. Holding a
+// key does nothing and one release runs exactly one command:
+//   E        interact at the active camera's position (take the key, open the door)
+//   F        face culling off / on
+//   H        help screen off / on
+//   P        jump-power line off / on
+//   Q        wireframe on / off (every pass, the text included)
+//   T        timer line off / on, and the active camera's position printed as positionLine
+//   Escape   set the window's close flag: the frame loop ends after the current frame
+//   F1       switch between the player camera and the free-roam camera
+//   F2       restart the run from the spawn position
+//   F7       culling counters off / on
+//   F8       frustum culling off / on
+//   F11      full screen on the window's monitor / back to the window (app/input/window_mode.h)
+//   F12      a screenshot of this frame once it is drawn (app/files/screenshot.h)
+//   M        every sound muted / back at the player's volumes
+// Every other key is ignored, and so is every release while the window is unfocused: GLFW
+// releases the held keys when the focus goes, and that must not run their commands.
+void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
+
+// "vec3(x, y, z)" with each coordinate widened to double and printed with six decimals.
+std::string positionLine(const glm::vec3& position);

@@ -1,0 +1,60 @@
+// The game flow: the run has one goal, take the key (E in the key zone), carry it to the heavy
+// door and press E there to escape; F2 returns to the spawn and starts a new run. Here are the
+// two interaction zones, the E and F2 actions on the process-wide game state, and the run clock
+// that the frame update advances once per frame from the wall clock.
+#pragma once
+
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <string>
+
+#include "app/play/game_state.h"
+
+// A box the camera position must lie strictly inside.
+struct InteractionZone {
+    glm::vec3 min;
+    glm::vec3 max;
+    bool contains(const glm::vec3& p) const {
+        return p.x > min.x && p.x < max.x && p.y > min.y && p.y < max.y && p.z > min.z &&
+               p.z < max.z;
+    }
+};
+
+// Where the key lies and where the door opens.
+inline constexpr InteractionZone keyZone{{14.0f, 49.0f, -48.0f}, {21.0f, 51.0f, -41.0f}};
+inline constexpr InteractionZone doorZone{{-3.0f, 46.0f, 41.0f}, {3.0f, 48.0f, 47.0f}};
+
+inline constexpr const char* doorSoundPath = "assets/audio/heavyDoor.wav";
+
+// E, with the active camera at `position`: takes the key in the key zone, then escapes through
+// the door when the key is carried (playing the door sound on the music engine) and finishes the
+// run. Does nothing once escaped.
+void interact(const glm::vec3& position);
+// F2: the capsule back to the spawn position, the key back in its place and the run playing
+// again. The camera's orientation and kind, a jump in progress and the run clock stay as they
+// are.
+void restart();
+
+// Whole minutes and seconds of a run `elapsed` seconds long, rounded to the nearest second
+// (halves away from zero) first.
+struct RunTime {
+    std::int32_t minutes = 0;
+    std::int32_t seconds = 0;
+};
+RunTime runTime(double elapsed);
+
+// Where the best time is kept (app/play/records.h); empty: it is only kept for this session.
+extern std::string bestTimePath;
+
+// The end of a run at the escape: its time in whole milliseconds from `startTime` to `frameTime`
+// goes into `minutes` and `seconds`; when it beats `bestTime` (or there is none) it becomes the
+// best time, `newBest` is set and the records file is replaced. A file that cannot be written
+// costs its line; the run ends all the same.
+void finishRun(GameState& state);
+
+// The run clock of one frame, called once per frame before the overlay is drawn, with `now` the
+// wall clock in seconds. While playing, `minutes` and `seconds` become the time from `startTime`
+// to `frameTime` (the end of the previous frame). Once escaped they hold the time of the last
+// playing frame and `startTime` follows `now`, so a restart from the end screen is timed from
+// that moment. A restart during play leaves the clock alone.
+void updateRunClock(GameState& state, double now);

@@ -1,0 +1,205 @@
+// The HUD's layout: help, timer, prompts, jump power, culling panel and end screen.
+#include "app/play/hud.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/play/game_flow.h"
+
+namespace {
+
+const glm::vec3 hudColour{0.9f, 0.9f, 0.9f};
+const glm::vec3 helpColour{0.9f, 0.2f, 0.4f};
+const glm::vec3 titleColour{0.9f, 0.9f, 0.3f};
+
+struct HelpRow {
+    float divisor;
+    const char* label;
+    const char* description;
+};
+
+const HelpRow helpRows[] = {
+    {1.069f, "WASD:", "Movement"},  {1.102f, "Spacebar:", "Charge jump (release to jump)"},
+    {1.137f, "E:", "Interact"},     {1.174f, "F1:", "Toggle Free roam camera"},
+    {1.213f, "F2:", "Reset"},       {1.256f, "Escape:", "End game"},
+    {1.301f, "P:", "Toggle Power"}, {1.35f, "T:", "Toggle Timer"},
+    {1.403f, "H:", "Toggle Help"},  {1.453f, "F7:", "Toggle Culling info"},
+};
+
+// The later keys and the gamepad, in a second column beside the rows of the same height, below
+// the timer's corner.
+const HelpRow moreHelpRows[] = {
+    {1.137f, "F11:", "Toggle Full screen"},
+    {1.174f, "F12:", "Screenshot"},
+    {1.213f, "M:", "Mute sound"},
+    {1.256f, "Gamepad:", "Left stick walk, right stick look"},
+    {1.301f, "", "A jump, X interact"},
+    {1.35f, "", "Start reset, Back help"},
+};
+
+// Rounds to the nearest whole number, halves away from zero.
+std::int32_t roundToInt(double value) {
+    return static_cast<std::int32_t>(std::round(value));
+}
+
+void cullingPanelLines(const HudInput& input, float W, float H, std::vector<TextLine>& lines) {
+    const float x = W / 1.17f;
+    const float scale = H / 15428.57f;
+    const float top = H / 9.2f;
+    const float spacing = top - H / 12.2f;
+    // The frame time goes one spacing above the counters: one spacing below them would be
+    // under the window's bottom edge. The render size goes above it.
+    if (!input.renderLevel.empty()) {
+        lines.push_back({input.renderLevel, x, top + 2.0f * spacing, scale, hudColour});
+    }
+    lines.push_back({"frame time: " + std::to_string(roundToInt(input.frameTime * 1000.0)) + " ms",
+                     x, top + spacing, scale, hudColour});
+    lines.push_back(
+        {"culled lights: " + std::to_string(input.culledLights), x, top, scale, hudColour});
+    lines.push_back(
+        {"culled meshes: " + std::to_string(input.culledMeshes), x, H / 12.2f, scale, hudColour});
+    lines.push_back(
+        {"drawn lights: " + std::to_string(input.drawnLights), x, H / 18.2f, scale, hudColour});
+    lines.push_back(
+        {"drawn meshes: " + std::to_string(input.drawnMeshes), x, H / 43.2f, scale, hudColour});
+}
+
+void playingLines(const HudInput& input, const GameState& state, std::vector<TextLine>& lines) {
+    const float W = static_cast<float>(input.width);
+    const float H = static_cast<float>(input.height);
+    const glm::vec3& p = input.cameraPosition;
+
+    if (state.showTimer) {
+        lines.push_back(
+            {"Time: " + std::to_string(state.minutes) + "." + std::to_string(state.seconds),
+             W / 1.13f, H / 1.08f, H / 9000.0f, hudColour});
+    }
+    if (doorZone.contains(p)) {
+        if (!state.keyTaken) {
+            lines.push_back({"The door is locked! There has to be a key somewhere", W / 5.0f,
+                             H / 2.16f, H / 6400.0f, hudColour});
+        } else {
+            lines.push_back({"Press E to escape", W / 2.5f, H / 2.16f, H / 5400.0f, hudColour});
+        }
+    }
+    if (keyZone.contains(p) && !state.keyTaken) {
+        lines.push_back({"Press E to take key", W / 2.5f, H / 2.16f, H / 5400.0f, hudColour});
+    }
+    if (state.showJumpPower) {
+        lines.push_back({"Jump-Power: " + std::to_string(jumpPowerPercent(input.jumpPower)) + "%",
+                         W / 2.4f, H / 43.2f, H / 6352.94f, hudColour});
+    }
+    if (state.showCullingInfo) cullingPanelLines(input, W, H, lines);
+    if (input.paused) lines.push_back({"Paused", W / 2.6f, H / 1.7f, H / 2800.0f, titleColour});
+}
+
+void endScreenLines(const HudInput& input, const GameState& state, std::vector<TextLine>& lines) {
+    const float W = static_cast<float>(input.width);
+    const float H = static_cast<float>(input.height);
+    lines.push_back({"YOU ESCAPED", W / 3.69f, H / 1.8f, H / 2160.0f, titleColour});
+    lines.push_back({"in " + std::to_string(state.minutes) + " minutes and " +
+                         std::to_string(state.seconds) + " seconds",
+                     W / 2.56f, H / 2.077f, H / 7200.0f, hudColour});
+    if (state.newBest) {
+        lines.push_back({"New best!", W / 2.56f, H / 2.32f, H / 7200.0f, titleColour});
+    } else if (state.bestTime) {
+        const RunTime best = runTime(static_cast<double>(*state.bestTime) / 1000.0);
+        lines.push_back({"Best: " + std::to_string(best.minutes) + " minutes and " +
+                             std::to_string(best.seconds) + " seconds",
+                         W / 2.56f, H / 2.32f, H / 7200.0f, hudColour});
+    }
+    lines.push_back({"F2:           Restart", W / 2.56f, H / 2.7f, H / 5400.0f, hudColour});
+    lines.push_back({"Escape:   End game", W / 2.56f, H / 3.086f, H / 5400.0f, hudColour});
+}
+
+TextExtent measure(const TextLine& line, const std::map<char, Character>& characters) {
+    return measureText(characters, line.text, line.x, line.y, line.scale);
+}
+
+// The shift that brings [low, high] inside [0, limit], for a range no longer than the limit:
+// none when it is inside already.
+float shiftInside(float low, float high, float limit) {
+    if (high > limit) return limit - high;
+    if (low < 0.0f) return -low;
+    return 0.0f;
+}
+
+void render(const std::vector<TextLine>& lines) {
+    for (const TextLine& line : lines) {
+        textRenderer.renderText(line.text, line.x, line.y, line.scale, line.colour);
+    }
+}
+
+}  // namespace
+
+std::int32_t jumpPowerPercent(float jumpPower) {
+    const float percent = (jumpPower - 2.25f) * 0.5f * 100.0f;
+    return std::min(roundToInt(percent), 100);
+}
+
+std::vector<TextLine> helpScreenLines(int H, int W) {
+    const float xl = static_cast<float>(W / 77);
+    const float xr = static_cast<float>(W / 10);
+    const float height = static_cast<float>(H);
+    const float scale = height / 15428.57f;
+    std::vector<TextLine> lines;
+    lines.push_back({"Controls:", xl, static_cast<float>(static_cast<double>(H) / 1.028),
+                     height / 12000.0f, helpColour});
+    for (const HelpRow& row : helpRows) {
+        const float y = height / row.divisor;
+        lines.push_back({row.label, xl, y, scale, helpColour});
+        lines.push_back({row.description, xr, y, scale, helpColour});
+    }
+    const float xl2 = static_cast<float>(W) / 2.0f;
+    const float xr2 = xl2 + static_cast<float>(W) / 8.0f;
+    for (const HelpRow& row : moreHelpRows) {
+        const float y = height / row.divisor;
+        if (row.label[0] != '\0') lines.push_back({row.label, xl2, y, scale, helpColour});
+        lines.push_back({row.description, xr2, y, scale, helpColour});
+    }
+    return lines;
+}
+
+std::vector<TextLine> hudLines(const HudInput& input, const GameState& state, bool showHelp) {
+    std::vector<TextLine> lines;
+    if (state.escaped) {
+        endScreenLines(input, state, lines);
+        return lines;
+    }
+    if (showHelp) lines = helpScreenLines(input.height, input.width);
+    playingLines(input, state, lines);
+    return lines;
+}
+
+std::vector<TextLine> fitToWindow(std::vector<TextLine> lines,
+                                  const std::map<char, Character>& characters, int width,
+                                  int height) {
+    const float W = static_cast<float>(width);
+    const float H = static_cast<float>(height);
+    for (TextLine& line : lines) {
+        TextExtent extent = measure(line, characters);
+        if (extent.empty) continue;
+        // Every part of the extent lies a fixed multiple of the scale away from the line's
+        // start, so scaling about the start shrinks the extent by the same factor.
+        const float factor = std::min({1.0f, W / (extent.right - extent.left),
+                                       H / std::max(extent.top - extent.bottom, 1e-6f)});
+        if (factor < 1.0f) {
+            line.scale *= factor;
+            extent = measure(line, characters);
+        }
+        line.x += shiftInside(extent.left, extent.right, W);
+        line.y += shiftInside(extent.bottom, extent.top, H);
+    }
+    return lines;
+}
+
+void drawHelpScreen(int H, int W) {
+    if (textRenderer.showHelp) {
+        render(fitToWindow(helpScreenLines(H, W), textRenderer.characters, W, H));
+    }
+}
+
+void drawHud(const HudInput& input, const GameState& state) {
+    render(fitToWindow(hudLines(input, state, textRenderer.showHelp), textRenderer.characters,
+                       input.width, input.height));
+}

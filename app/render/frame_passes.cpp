@@ -1,0 +1,102 @@
+// The scene passes of one frame, in order.
+#include "app/render/frame_passes.h"
+
+#include <GL/glew.h>
+
+#include <utility>
+
+#include "framework/colour_buffer.h"
+#include "physics/camera.h"
+#include "shadows/light_pass.h"
+#include "shadows/shadow_programs.h"
+
+std::shared_ptr<Shader> textureShader;
+std::shared_ptr<Shader> celShader;
+std::shared_ptr<Shader> ambientShader;
+std::shared_ptr<Shader> particleShader;
+
+void setCameraUniforms(Shader& program, const Camera& camera) {
+    program.use();
+    program.setUniform("viewProjMatrix", camera.getViewProjection());
+    program.setUniform("camera_world", camera.getPosition());
+}
+
+void setAmbientUniforms(const std::shared_ptr<Shader>& program, const Camera& camera,
+                        std::vector<PointLight> lights) {
+    setCameraUniforms(*program, camera);
+    setLightArrayUniforms(lights, program);
+}
+
+void setShadowVolumeUniforms(ExtendedShader& program, const Camera& camera) {
+    program.use();
+    program.setUniform("viewProjMatrix", camera.getViewProjection());
+}
+
+glm::vec3 listenerDirection(const glm::mat4& view) {
+    return -glm::vec3(view[0][2], view[1][2], view[2][2]);
+}
+
+void setFrameUniforms(const Camera& camera, bool glowCulling) {
+    setCameraUniforms(*textureShader, camera);
+    setCameraUniforms(*celShader, camera);
+    if (glowCulling) {
+        std::vector<PointLight> seen;
+        for (const PointLight& glow : lightSet.glowLights) {
+            // The ambient program fades every glow to zero at the light radius, whatever the
+            // light's own culling radius says.
+            if (frustum.touchesSphere(glow.position, lightRadius)) seen.push_back(glow);
+        }
+        setAmbientUniforms(ambientShader, camera, std::move(seen));
+    } else {
+        setAmbientUniforms(ambientShader, camera, lightSet.glowLights);
+    }
+    // Without a shadow-volume program the light pass draws no volumes, so nothing needs it.
+    if (shadowVolumeShader) setShadowVolumeUniforms(*shadowVolumeShader, camera);
+}
+
+void drawAmbientPass(std::vector<Model>& models) {
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    // (ONE, ZERO) replaces whatever the colour buffer held: the ambient pass is the base colour.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glDrawBuffer(colourBuffer());
+    for (Model& model : models) model.drawWithShader(*ambientShader);
+}
+
+void FramePasses::applyTextureSwitch(std::vector<Model>& sceneList, std::vector<Model>& keyList) {
+    // Called every frame: only a change of the switch touches the textures (or builds the list).
+    if (switches.uncompressedTextures == textureFormats.uncompressed()) return;
+    textureFormats.set(switches.uncompressedTextures, {&sceneList, &keyList});
+}
+
+void FramePasses::setUniforms(const Camera& camera) {
+    setFrameUniforms(camera, switches.glowCulling);
+}
+
+void FramePasses::drawAmbient(std::vector<Model>& models) {
+    drawAmbientPass(models);
+}
+
+void FramePasses::drawLights(const std::vector<std::shared_ptr<Shader>>& shaderList,
+                             std::vector<Model>& sceneList, const Camera& camera) {
+    drawLightPass(shaderList, sceneList, camera, switches);
+}
+
+void FramePasses::drawScene(const Camera& camera,
+                            const std::vector<std::shared_ptr<Shader>>& shaderList,
+                            std::vector<Model>& sceneList, std::vector<Model>& keyList,
+                            bool keyTaken, const PassDone& passDone) {
+    const auto done = [&](Pass pass) {
+        if (passDone) passDone(pass);
+    };
+    applyTextureSwitch(sceneList, keyList);
+    setUniforms(camera);
+    done(Pass::uniforms);
+    drawAmbient(sceneList);
+    done(Pass::ambient);
+    if (lightPass) drawLights(shaderList, sceneList, camera);
+    done(Pass::lights);
+    if (!keyTaken) drawAmbient(keyList);
+    done(Pass::key);
+}

@@ -1,0 +1,87 @@
+// The scene passes of one frame, in order (FramePasses::drawScene):
+//   1. per-frame uniforms of the texture, cel, ambient and shadow-volume programs;
+//   2. ambient pass over the level: fills the depth buffer and replaces the colour buffer with
+//      the ambient shading (glow lights included);
+//   3. light pass (shadows/light_pass.h): each visible shadow light added outside its stencil
+//      shadow volumes, relying on the depth of step 2;
+//   4. the key, while it has not been taken, with ambient shading only: it is drawn after the
+//      light pass, so it is neither lit by the shadow lights nor shadowed.
+// The torch particles and the text overlay follow in the frame update (app/game.cpp). The game,
+// the frame harness and the tests all draw through one FramePasses object.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/render/texture_format.h"
+#include "framework/shader.h"
+#include "lighting/point_light.h"
+#include "scene/model.h"
+#include "shadows/render_switches.h"
+
+class Camera;
+
+// The process-wide scene programs, built once by the game start-up; empty before it. The fifth,
+// the shadow-volume program, lives with the light pass (shadows/shadow_programs.h).
+extern std::shared_ptr<Shader> textureShader;
+extern std::shared_ptr<Shader> celShader;
+extern std::shared_ptr<Shader> ambientShader;
+extern std::shared_ptr<Shader> particleShader;
+
+// Makes the program current and sets "viewProjMatrix" and "camera_world" from the camera.
+void setCameraUniforms(Shader& program, const Camera& camera);
+// setCameraUniforms, then the light list as the program's "pointLights" array and
+// "point_lights_NR" count.
+void setAmbientUniforms(const std::shared_ptr<Shader>& program, const Camera& camera,
+                        std::vector<PointLight> lights);
+// Makes the program current and sets only "viewProjMatrix".
+void setShadowVolumeUniforms(ExtendedShader& program, const Camera& camera);
+
+// The direction a camera with this view matrix looks along, in world space: the vector the view
+// maps to -z, i.e. minus the third row of its rotation. The sound listener faces this way.
+glm::vec3 listenerDirection(const glm::mat4& view);
+
+// The per-frame uniforms of the four scene programs for the active camera, in pass order:
+// texture, cel, ambient (with the glow lights), shadow volume. With `glowCulling` only the glow
+// lights whose sphere meets the process-wide frustum go to the ambient program, in list order.
+void setFrameUniforms(const Camera& camera, bool glowCulling = false);
+
+// Draws each model of the list, in order, with the ambient program. Leaves depth writes on,
+// depth function GL_LEQUAL, blending on with (GL_ONE, GL_ZERO) and draw buffer colourBuffer()
+// (GL_BACK in the window).
+void drawAmbientPass(std::vector<Model>& models);
+
+// The frame's scene passes and the one owner of their render state: the optimisation switches
+// and what the passes keep between frames (the textures' form). It refers to the
+// process-wide programs above and in shadows/shadow_programs.h, the frustum, the light set and
+// the light counters where they are. Hold one per OpenGL context; destroy it while the context
+// is current.
+class FramePasses {
+public:
+    enum class Pass { uniforms, ambient, lights, key };
+    // Called after each pass (the harness times the passes with it).
+    using PassDone = std::function<void(Pass)>;
+
+    RenderSwitches switches;
+    // False leaves the light pass out: the ambient picture alone, the
+    // harness's baseline. The game always draws it.
+    bool lightPass = true;
+
+    // Brings the models' textures into the form the switches ask for, when that changed (the
+    // scene does it itself; the harness calls it ahead to keep the conversion out of a timing).
+    void applyTextureSwitch(std::vector<Model>& sceneList, std::vector<Model>& keyList);
+    void setUniforms(const Camera& camera);
+    void drawAmbient(std::vector<Model>& models);
+    void drawLights(const std::vector<std::shared_ptr<Shader>>& shaderList,
+                    std::vector<Model>& sceneList, const Camera& camera);
+
+    // The whole scene of a frame, the passes in the order at the top of this file, after
+    // applyTextureSwitch.
+    void drawScene(const Camera& camera, const std::vector<std::shared_ptr<Shader>>& shaderList,
+                   std::vector<Model>& sceneList, std::vector<Model>& keyList, bool keyTaken,
+                   const PassDone& passDone = {});
+
+private:
+    TextureFormats textureFormats;
+};

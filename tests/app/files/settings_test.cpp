@@ -1,0 +1,458 @@
+// Settings files written here, read through the real loader: the shipped file from
+// assets/settings.ini below a scratch working directory, the player's file from a scratch
+// XDG_CONFIG_HOME.
+#include "app/files/settings.h"
+
+#include <INIReader.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "support/process.h"
+
+namespace {
+
+const char* const missingLine =
+    "ERROR: Failed to load 'assets/settings.ini'. Using default values instead.\n";
+
+using test::ScopedEnv;
+
+// A scratch working directory and a scratch configuration folder: the shipped file goes to
+// assets/settings.ini, the player's to <config>/umbravault/settings.ini, both only when written.
+class SettingsFiles : public ::testing::Test {
+protected:
+    SettingsFiles() : config("XDG_CONFIG_HOME", dir.file("config").c_str()), cwd(dir.path()) {}
+    void shipped(const std::string& text) const { dir.write("assets/settings.ini", text); }
+    void user(const std::string& text) const { dir.write(userFile(), text); }
+    std::string userFile() const { return "config/umbravault/settings.ini"; }
+    std::string userPath() const { return dir.file(userFile()); }
+    // Loads through the default paths, as start-up does; keeps what it printed in `printed`.
+    Settings load() {
+        brightness = -1.0f;
+        ::testing::internal::CaptureStdout();
+        const Settings s = loadSettings();
+        printed = ::testing::internal::GetCapturedStdout();
+        return s;
+    }
+
+    test::TempDir dir;
+    ScopedEnv config;
+    test::ScopedCwd cwd;
+    std::string printed;
+};
+
+Settings with(void (*change)(Settings&)) {
+    Settings s;
+    change(s);
+    return s;
+}
+
+void expectSame(const Settings& s, const Settings& expected) {
+    EXPECT_EQ(s.width, expected.width);
+    EXPECT_EQ(s.height, expected.height);
+    EXPECT_EQ(s.refresh_rate, expected.refresh_rate);
+    EXPECT_EQ(s.fullscreen, expected.fullscreen);
+    EXPECT_FLOAT_EQ(s.brightness, expected.brightness);
+    EXPECT_EQ(s.vsync, expected.vsync);
+    EXPECT_FLOAT_EQ(s.fov, expected.fov);
+    EXPECT_FLOAT_EQ(s.near, expected.near);
+    EXPECT_FLOAT_EQ(s.far, expected.far);
+    EXPECT_FLOAT_EQ(s.sensitivity, expected.sensitivity);
+    EXPECT_EQ(s.invert_y, expected.invert_y);
+    EXPECT_EQ(s.antialiasing, expected.antialiasing);
+    EXPECT_FLOAT_EQ(s.render_scale, expected.render_scale);
+    EXPECT_EQ(s.dynamic_resolution, expected.dynamic_resolution);
+    EXPECT_EQ(s.target_fps, expected.target_fps);
+    EXPECT_FLOAT_EQ(s.master_volume, expected.master_volume);
+    EXPECT_FLOAT_EQ(s.music_volume, expected.music_volume);
+    EXPECT_FLOAT_EQ(s.effects_volume, expected.effects_volume);
+    EXPECT_FLOAT_EQ(brightness, expected.brightness);  // published process-wide
+}
+
+TEST_F(SettingsFiles, ShippedFilesAndTheValuesTheyGive) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> file;  // nullopt: no file at all
+        Settings expected;
+        const char* output;
+    };
+    const std::vector<Case> cases = {
+        {"no file: defaults and the exact line", std::nullopt, Settings{}, missingLine},
+        {"every key",
+         "[window]\nwidth = 1024\nheight = 768\nrefresh_rate = 144\nfullscreen = true\n"
+         "brightness = 1.5\nvsync = true\n[camera]\nfov = 0.9\nnear = 0.5\nfar = 250\n"
+         "[controls]\nsensitivity = 2.25\ninvert_y = true\n"
+         "[graphics]\nantialiasing = 8\nrender_scale = 0.5\ndynamic_resolution = off\n"
+         "target_fps = 60\n"
+         "[sound]\nmaster_volume = 0.8\nmusic_volume = 0\neffects_volume = 1\n",
+         with([](Settings& s) {
+             s.width = 1024;
+             s.height = 768;
+             s.refresh_rate = 144;
+             s.fullscreen = true;
+             s.brightness = 1.5f;
+             s.vsync = true;
+             s.fov = 0.9f;
+             s.near = 0.5f;
+             s.far = 250.0f;
+             s.sensitivity = 2.25f;
+             s.invert_y = true;
+             s.antialiasing = 8;
+             s.render_scale = 0.5f;
+             s.dynamic_resolution = false;
+             s.target_fps = 60;
+             s.master_volume = 0.8f;
+             s.music_volume = 0.0f;
+         }),
+         ""},
+        {"yes", "[window]\nfullscreen = yes\n", with([](Settings& s) { s.fullscreen = true; }), ""},
+        {"ON", "[window]\nfullscreen = ON\n", with([](Settings& s) { s.fullscreen = true; }), ""},
+        {"maybe keeps the default", "[window]\nfullscreen = maybe\n", Settings{}, ""},
+        {"vsync off is an interval of 0, not an absent key", "[window]\nvsync = off\n",
+         with([](Settings& s) { s.vsync = false; }), ""},
+        {"section and key names ignore case", "[Window]\nWidth = 1280\nHEIGHT = 720\n",
+         with([](Settings& s) {
+             s.width = 1280;
+             s.height = 720;
+         }),
+         ""},
+        {"controls only", "[controls]\nsensitivity = 3\n",
+         with([](Settings& s) { s.sensitivity = 3.0f; }), ""},
+        {"unparsable values keep their defaults",
+         "[window]\nwidth = wide\nbrightness = bright\n[camera]\nfar = 40\n",
+         with([](Settings& s) { s.far = 40.0f; }), ""},
+        {"a malformed line is skipped silently, its neighbours count",
+         "[window]\nwidth = 640\nthis line has no equals sign\nheight = 480\n",
+         with([](Settings& s) {
+             s.width = 640;
+             s.height = 480;
+         }),
+         ""},
+        {"keys in the wrong section are not seen", "[camera]\nwidth = 640\n", Settings{}, ""},
+        {"the limits themselves work",
+         "[window]\nwidth = 1\nheight = 16384\nrefresh_rate = 1\nbrightness = 0\n",
+         with([](Settings& s) {
+             s.width = 1;
+             s.height = 16384;
+             s.refresh_rate = 1;
+             s.brightness = 0.0f;
+         }),
+         ""},
+        {"the graphics limits themselves work",
+         "[graphics]\nantialiasing = 0\nrender_scale = 0.25\ntarget_fps = 240\n",
+         with([](Settings& s) {
+             s.antialiasing = 0;
+             s.render_scale = 0.25f;
+             s.target_fps = 240;
+         }),
+         ""},
+        {"a negative sensitivity inverts the look and is kept", "[controls]\nsensitivity = -1.5\n",
+         with([](Settings& s) { s.sensitivity = -1.5f; }), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.file) shipped(*c.file);
+        const Settings s = load();
+        EXPECT_EQ(printed, c.output);
+        expectSame(s, c.expected);
+        std::remove("assets/settings.ini");
+    }
+}
+
+// Values that parse but cannot work: each takes its default with one line naming section, key,
+// value and default, and leaves every other key alone.
+TEST_F(SettingsFiles, ValuesThatCannotWorkTakeTheirDefaultWithOneLine) {
+    struct Case {
+        std::string file;
+        std::string line;  // without "ERROR: " and the file name
+    };
+    const std::string far40 = "[camera]\nfar = 40\n";
+    const std::vector<Case> cases = {
+        {"[camera]\nfov = 60\n",
+         "[camera] fov = 60 # (needs radians above 0 and below pi). Using the default 1.0471976"},
+        {"[camera]\nfov = 0\n",
+         "[camera] fov = 0 # (needs radians above 0 and below pi). Using the default 1.0471976"},
+        {"[camera]\nfov = -1\n",
+         "[camera] fov = -1 # (needs radians above 0 and below pi). Using the default 1.0471976"},
+        // Narrowed to float this lies above pi: the projection would turn the picture over.
+        {"[camera]\nfov = 3.14159265\n",
+         "[camera] fov = 3.14159265 # (needs radians above 0 and below pi). Using the default "
+         "1.0471976"},
+        {"[camera]\nfov = inf\n",
+         "[camera] fov = inf # (needs radians above 0 and below pi). Using the default 1.0471976"},
+        {"[camera]\nnear = 0\n",
+         "[camera] near = 0 # (needs a number above 0). Using the default 0.1"},
+        {"[camera]\nnear = -0.5\n",
+         "[camera] near = -0.5 # (needs a number above 0). Using the default 0.1"},
+        // Too small for a float: it would become 0.
+        {"[camera]\nnear = 1e-60\n",
+         "[camera] near = 1e-60 # (needs a number above 0). Using the default 0.1"},
+        {"[camera]\nfar = 0.1\n",
+         "[camera] far = 0.1 # (needs a number above near = 0.1). Using the default 100"},
+        {"[camera]\nnear = 2\nfar = 1\n",
+         "[camera] far = 1 # (needs a number above near = 2). Using the default 100"},
+        // far is at its default already, so near gives way.
+        {"[camera]\nnear = 200\n",
+         "[camera] near = 200 # (needs a number below far = 100). Using the default 0.1"},
+        {"[camera]\nfar = nan\n",
+         "[camera] far = nan # (needs a number above near). Using the default 100"},
+        {"[window]\nwidth = 0\n",
+         "[window] width = 0 # (needs a whole number from 1 to 16384). Using the default 800"},
+        {"[window]\nwidth = 16385\n",
+         "[window] width = 16385 # (needs a whole number from 1 to 16384). Using the default 800"},
+        {"[window]\nwidth = 99999999999999999999\n",
+         "[window] width = 99999999999999999999 # (needs a whole number from 1 to 16384). Using "
+         "the default 800"},
+        {"[window]\nheight = -3\n",
+         "[window] height = -3 # (needs a whole number from 1 to 16384). Using the default 800"},
+        {"[window]\nrefresh_rate = 0\n",
+         "[window] refresh_rate = 0 # (needs a whole number of at least 1). Using the default 60"},
+        {"[window]\nrefresh_rate = 4294967297\n",
+         "[window] refresh_rate = 4294967297 # (needs a whole number of at least 1). Using the "
+         "default 60"},
+        {"[window]\nbrightness = -0.1\n",
+         "[window] brightness = -0.1 # (needs a number of at least 0). Using the default 1"},
+        {"[window]\nbrightness = 1e300\n",
+         "[window] brightness = 1e300 # (needs a number of at least 0). Using the default 1"},
+        {"[controls]\nsensitivity = 0\n",
+         "[controls] sensitivity = 0 # (needs a number other than 0). Using the default 1.5"},
+        {"[controls]\nsensitivity = -inf\n",
+         "[controls] sensitivity = -inf # (needs a number other than 0). Using the default 1.5"},
+        {"[graphics]\nantialiasing = 3\n",
+         "[graphics] antialiasing = 3 # (needs 0 (off) or a power of two up to 8). Using the "
+         "default 4"},
+        {"[graphics]\nantialiasing = 16\n",
+         "[graphics] antialiasing = 16 # (needs 0 (off) or a power of two up to 8). Using the "
+         "default 4"},
+        {"[graphics]\nantialiasing = -4\n",
+         "[graphics] antialiasing = -4 # (needs 0 (off) or a power of two up to 8). Using the "
+         "default 4"},
+        {"[graphics]\nrender_scale = 0.2\n",
+         "[graphics] render_scale = 0.2 # (needs a number from 0.25 to 1). Using the default 1"},
+        {"[graphics]\nrender_scale = 1.5\n",
+         "[graphics] render_scale = 1.5 # (needs a number from 0.25 to 1). Using the default 1"},
+        {"[graphics]\nrender_scale = nan\n",
+         "[graphics] render_scale = nan # (needs a number from 0.25 to 1). Using the default 1"},
+        {"[graphics]\ntarget_fps = 9\n",
+         "[graphics] target_fps = 9 # (needs a whole number from 10 to 240). Using the default "
+         "30"},
+        {"[graphics]\ntarget_fps = 241\n",
+         "[graphics] target_fps = 241 # (needs a whole number from 10 to 240). Using the default "
+         "30"},
+        {"[sound]\nmaster_volume = 1.5\n",
+         "[sound] master_volume = 1.5 # (needs a number from 0 to 1). Using the default 1"},
+        {"[sound]\nmusic_volume = -0.1\n",
+         "[sound] music_volume = -0.1 # (needs a number from 0 to 1). Using the default 1"},
+        {"[sound]\neffects_volume = nan\n",
+         "[sound] effects_volume = nan # (needs a number from 0 to 1). Using the default 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        // A valid neighbour in every file: only the refused key falls back.
+        shipped(c.file + "[controls]\ninvert_y = true\n");
+        const Settings s = load();
+        std::string line = c.line;
+        line.replace(line.find(" # "), 3, " in 'assets/settings.ini' cannot work ");
+        EXPECT_EQ(printed, "ERROR: " + line + " instead.\n");
+        Settings expected;
+        expected.invert_y = true;
+        if (c.file == "[camera]\nnear = 2\nfar = 1\n") expected.near = 2.0f;
+        expectSame(s, expected);
+    }
+}
+
+TEST_F(SettingsFiles, ThePlayersFileOverridesKeyByKey) {
+    const std::string shippedText =
+        "[window]\nwidth = 640\nheight = 480\n[camera]\nfov = 0.9\nfar = 50\n"
+        "[controls]\nsensitivity = 2\n";
+    const Settings fromShipped = with([](Settings& s) {
+        s.width = 640;
+        s.height = 480;
+        s.fov = 0.9f;
+        s.far = 50.0f;
+        s.sensitivity = 2.0f;
+    });
+    struct Case {
+        const char* what;
+        std::optional<std::string> userText;  // nullopt: no file
+        Settings expected;
+        std::string output;  // "<user>" stands for the player's file
+    };
+    const std::vector<Case> cases = {
+        {"no file: the shipped values", std::nullopt, fromShipped, ""},
+        {"an empty file changes nothing", "", fromShipped, ""},
+        {"one key overrides, the rest stays shipped", "[window]\nwidth = 1024\n",
+         with([](Settings& s) {
+             s.width = 1024;
+             s.height = 480;
+             s.fov = 0.9f;
+             s.far = 50.0f;
+             s.sensitivity = 2.0f;
+         }),
+         ""},
+        {"a key the shipped file lacks", "[controls]\ninvert_y = on\n[window]\nvsync = false\n",
+         with([](Settings& s) {
+             s.width = 640;
+             s.height = 480;
+             s.fov = 0.9f;
+             s.far = 50.0f;
+             s.sensitivity = 2.0f;
+             s.invert_y = true;
+             s.vsync = false;
+         }),
+         ""},
+        {"a bad value falls back to the shipped value", "[camera]\nfov = 60\n", fromShipped,
+         "ERROR: [camera] fov = 60 in '<user>' cannot work (needs radians above 0 and below pi). "
+         "Using 0.9 from 'assets/settings.ini' instead.\n"},
+        {"an unparsable value is reported too", "[window]\nheight = tall\n", fromShipped,
+         "ERROR: [window] height = tall in '<user>' cannot work (needs a whole number from 1 to "
+         "16384). Using 480 from 'assets/settings.ini' instead.\n"},
+        {"a bad value of a key the shipped file lacks takes the default",
+         "[camera]\nnear = -1\n[window]\nfullscreen = maybe\nvsync = sometimes\n", fromShipped,
+         "ERROR: [window] fullscreen = maybe in '<user>' cannot work (needs true or false). Using "
+         "the default false instead.\n"
+         "ERROR: [window] vsync = sometimes in '<user>' cannot work (needs true or false). Using "
+         "no setting (the driver's choice) instead.\n"
+         "ERROR: [camera] near = -1 in '<user>' cannot work (needs a number above 0). Using the "
+         "default 0.1 instead.\n"},
+        {"the player's far must lie beyond the shipped near", "[camera]\nnear = 60\n",
+         with([](Settings& s) {
+             s.width = 640;
+             s.height = 480;
+             s.fov = 0.9f;
+             s.near = 60.0f;
+             s.sensitivity = 2.0f;
+         }),
+         "ERROR: [camera] far = 50 in 'assets/settings.ini' cannot work (needs a number above "
+         "near = 60). Using the default 100 instead.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shipped(shippedText);
+        std::remove(userPath().c_str());
+        if (c.userText) user(*c.userText);
+        const Settings s = load();
+        std::string output = c.output;
+        for (size_t at; (at = output.find("<user>")) != std::string::npos;) {
+            output.replace(at, 6, userPath());
+        }
+        EXPECT_EQ(printed, output);
+        expectSame(s, c.expected);
+    }
+}
+
+TEST_F(SettingsFiles, ThePlayersFileStillCountsWithoutAShippedFile) {
+    user("[camera]\nfov = 1.2\nfar = -4\n");
+    const Settings s = load();
+    EXPECT_EQ(printed, std::string(missingLine) + "ERROR: [camera] far = -4 in '" + userPath() +
+                           "' cannot work (needs a number above near). Using the default 100 "
+                           "instead.\n");
+    expectSame(s, with([](Settings& s) { s.fov = 1.2f; }));
+}
+
+TEST(UserSettingsPath, FollowsTheXdgBaseDirectoryRules) {
+    struct Case {
+        const char* configHome;  // nullptr: unset
+        const char* home;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"/cfg", "/home/p", "/cfg/umbravault/settings.ini"},
+        {nullptr, "/home/p", "/home/p/.config/umbravault/settings.ini"},
+        {"", "/home/p", "/home/p/.config/umbravault/settings.ini"},
+        {"relative/cfg", "/home/p", "/home/p/.config/umbravault/settings.ini"},  // not absolute
+        {"/cfg", nullptr, "/cfg/umbravault/settings.ini"},
+        {nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.configHome ? c.configHome : "(unset)") + " " +
+                     (c.home ? c.home : "(unset)"));
+        ScopedEnv config("XDG_CONFIG_HOME", c.configHome);
+        ScopedEnv home("HOME", c.home);
+        EXPECT_EQ(userSettingsPath(), c.expected);
+    }
+}
+
+std::vector<int> intervals;
+void recordInterval(int interval) {
+    intervals.push_back(interval);
+}
+
+TEST_F(SettingsFiles, VsyncReachesTheSwapIntervalOnlyWhenSet) {
+    const std::vector<std::tuple<const char*, std::vector<int>>> cases = {
+        {"", {}},
+        {"[window]\nvsync = true\n", {1}},
+        {"[window]\nvsync = false\n", {0}},
+        {"[window]\nvsync = ON\n", {1}},
+    };
+    for (const auto& [file, expected] : cases) {
+        SCOPED_TRACE(file);
+        shipped(file);
+        intervals.clear();
+        applySwapInterval(load(), recordInterval);
+        EXPECT_EQ(intervals, expected);
+    }
+}
+
+TEST_F(SettingsFiles, NoFileGivesAWindowed800SquareWithA60DegreeView) {
+    const Settings s = load();
+    EXPECT_EQ(printed, missingLine);
+    EXPECT_EQ(s.width, 800);
+    EXPECT_EQ(s.height, 800);
+    EXPECT_EQ(s.refresh_rate, 60);
+    EXPECT_FALSE(s.fullscreen);
+    EXPECT_FLOAT_EQ(s.brightness, 1.0f);
+    EXPECT_FALSE(s.vsync.has_value());
+    EXPECT_FLOAT_EQ(s.fov, 1.0471976f);  // 60 degrees, in radians
+    EXPECT_FLOAT_EQ(s.near, 0.1f);
+    EXPECT_FLOAT_EQ(s.far, 100.0f);
+    EXPECT_FLOAT_EQ(s.sensitivity / 1000.0f, 0.0015f);
+    EXPECT_FALSE(s.invert_y);
+}
+
+TEST_F(SettingsFiles, WhatTheCameraReceives) {
+    shipped("[window]\nwidth = 1920\nheight = 1080\n[controls]\nsensitivity = 3\n");
+    const Settings s = load();
+    EXPECT_FLOAT_EQ(float(s.width) / float(s.height), 1.7777778f);
+    EXPECT_FLOAT_EQ(s.sensitivity / 1000.0f, 0.003f);
+}
+
+TEST(LoadSettings, TheShippedFileHoldsEveryKeyAtItsDefault) {
+    const INIReader reader(std::string(UMBRA_SOURCE_DIR) + "/assets/settings.ini");
+    ASSERT_EQ(reader.ParseError(), 0);
+    const Settings d;
+    const std::vector<std::tuple<const char*, const char*, double>> keys = {
+        {"window", "width", d.width},
+        {"window", "height", d.height},
+        {"window", "refresh_rate", d.refresh_rate},
+        {"window", "fullscreen", d.fullscreen},
+        {"window", "brightness", d.brightness},
+        {"camera", "fov", d.fov},
+        {"camera", "near", d.near},
+        {"camera", "far", d.far},
+        {"controls", "sensitivity", d.sensitivity},
+        {"controls", "invert_y", d.invert_y},
+        {"sound", "master_volume", d.master_volume},
+        {"sound", "music_volume", d.music_volume},
+        {"sound", "effects_volume", d.effects_volume},
+    };
+    for (const auto& [section, key, value] : keys) {
+        SCOPED_TRACE(key);
+        const std::string text = reader.GetString(section, key, "");
+        ASSERT_FALSE(text.empty());
+        if (std::string(key) == "fullscreen" || std::string(key) == "invert_y") {
+            EXPECT_EQ(reader.GetBoolean(section, key, true), bool(value));
+        } else {
+            EXPECT_FLOAT_EQ(float(reader.GetReal(section, key, -1.0)), float(value));
+        }
+    }
+    // Absent on purpose: the driver keeps its own swap interval unless the player sets one.
+    EXPECT_FALSE(reader.HasValue("window", "vsync"));
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// The pause's state machine through the window callbacks, with scripted keys.
+#include "app/input/window_pause.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include "support/scripted_input.h"
+
+namespace {
+
+// Catches: a pause missed on minimise or focus loss, a resume reported twice or not at all, a key
+// held over the pause walking on afterwards, a key pressed again after the pause held back.
+TEST(WindowPause, FocusAndMinimiseDriveThePauseAndHeldKeysAreLetGo) {
+    windowPause = WindowPause();
+    test::ScriptedKeys keys;
+    const UnpausedKeys seen(keys, windowPause);
+    struct Frame {
+        const char* what;
+        int focus;    // -1: no callback
+        int iconify;  // -1: no callback
+        std::set<int> held;
+        PauseFrame expected;
+        bool wSeen;
+    };
+    const Frame frames[] = {
+        {"playing, W held", -1, -1, {GLFW_KEY_W}, {false, false, false}, true},
+        {"focus lost with W held", 0, -1, {GLFW_KEY_W}, {true, true, false}, false},
+        {"still away", -1, -1, {GLFW_KEY_W}, {true, false, false}, false},
+        {"back, W still down in the script", 1, -1, {GLFW_KEY_W}, {false, false, true}, false},
+        {"W up", -1, -1, {}, {false, false, false}, false},
+        {"W pressed again walks", -1, -1, {GLFW_KEY_W}, {false, false, false}, true},
+        {"minimised", -1, 1, {}, {true, true, false}, false},
+        {"minimised and unfocused", 0, -1, {}, {true, false, false}, false},
+        {"restored, still unfocused", -1, 0, {}, {true, false, false}, false},
+        {"focused", 1, -1, {GLFW_KEY_W}, {false, false, true}, true},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.what);
+        if (f.focus >= 0) windowFocusCallback(nullptr, f.focus);
+        if (f.iconify >= 0) windowIconifyCallback(nullptr, f.iconify);
+        keys.down = f.held;
+        const PauseFrame frame = windowPause.beginFrame(keys);
+        EXPECT_EQ(frame.paused, f.expected.paused);
+        EXPECT_EQ(frame.pausing, f.expected.pausing);
+        EXPECT_EQ(frame.resuming, f.expected.resuming);
+        EXPECT_EQ(seen.isKeyDown(GLFW_KEY_W), f.wSeen);
+    }
+    windowPause = WindowPause();
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// The game flow: the zones' strict bounds, interacting and restarting with a real capsule in a
+// real physics world, and the run clock across play, the end screen and a restart.
+#include "app/play/game_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "app/play/records.h"
+#include "physics/physics_world.h"
+#include "physics/player.h"
+#include "sound/sound_engine.h"
+#include "support/process.h"
+
+namespace {
+
+// Catches: inclusive bounds, a zone tested on the wrong axis.
+TEST(GameFlowZones, HaveStrictBounds) {
+    struct Case {
+        glm::vec3 p;
+        bool key, door;
+    };
+    const Case cases[] = {
+        {{15.0f, 50.0f, -45.0f}, true, false},  {{14.0f, 50.0f, -45.0f}, false, false},
+        {{21.0f, 50.0f, -45.0f}, false, false}, {{20.99f, 50.0f, -45.0f}, true, false},
+        {{15.0f, 49.0f, -45.0f}, false, false}, {{15.0f, 51.0f, -45.0f}, false, false},
+        {{15.0f, 50.0f, -48.0f}, false, false}, {{15.0f, 50.0f, -41.0f}, false, false},
+        {{15.0f, 50.0f, -41.01f}, true, false}, {{0.0f, 47.0f, 44.0f}, false, true},
+        {{-3.0f, 47.0f, 44.0f}, false, false},  {{2.99f, 47.0f, 44.0f}, false, true},
+        {{0.0f, 46.0f, 44.0f}, false, false},   {{0.0f, 48.0f, 44.0f}, false, false},
+        {{0.0f, 47.0f, 41.0f}, false, false},   {{0.0f, 47.0f, 46.99f}, false, true},
+        {{0.0f, 47.0f, 47.0f}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::vector<float>{c.p.x, c.p.y, c.p.z}));
+        EXPECT_EQ(keyZone.contains(c.p), c.key);
+        EXPECT_EQ(doorZone.contains(c.p), c.door);
+    }
+}
+
+// Catches: rounding down instead of to nearest, minutes and seconds taken before rounding, the
+// clock read from `now` instead of the frame clock while playing.
+TEST(RunClock, PlayingShowsTheFrameClockSinceTheStartRounded) {
+    struct Case {
+        double elapsed;
+        std::int32_t minutes, seconds;
+    };
+    const Case cases[] = {
+        {0.0, 0, 0}, {65.4, 1, 5}, {59.5, 1, 0}, {59.4, 0, 59}, {3725.6, 62, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elapsed);
+        GameState state;
+        state.startTime = 100.0f;
+        state.frameTime = static_cast<decltype(GameState::frameTime)>(100.0 + c.elapsed);
+        updateRunClock(state, 5000.0);
+        EXPECT_EQ(state.minutes, c.minutes);
+        EXPECT_EQ(state.seconds, c.seconds);
+        EXPECT_EQ(state.startTime, 100.0f);
+        EXPECT_EQ(runTime(c.elapsed).minutes, c.minutes);
+        EXPECT_EQ(runTime(c.elapsed).seconds, c.seconds);
+    }
+}
+
+// Catches: the end screen's time running on, the start not following the clock while escaped.
+TEST(RunClock, EscapedHoldsTheRunTimeAndMovesTheStart) {
+    GameState state;
+    state.startTime = 10.0f;
+    state.frameTime = 69.5f;  // a 59.5 s run: the last playing frame
+    updateRunClock(state, 70.0);
+    state.escaped = true;
+    for (double now : {123.5, 130.0}) {
+        state.frameTime = static_cast<decltype(GameState::frameTime)>(now);
+        updateRunClock(state, now);
+        EXPECT_EQ(state.minutes, 1);
+        EXPECT_EQ(state.seconds, 0);
+        EXPECT_EQ(state.startTime, static_cast<decltype(GameState::startTime)>(now));
+    }
+}
+
+// A real capsule in a real collision world, as the game start-up makes it.
+class GameFlow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        audio.emplace("ALSOFT_DRIVERS", "null");  // the door sound plays, nobody hears it
+        ASSERT_TRUE(physicsWorld.initPhysics()) << physicsWorld.errorMessage;
+        startupCamera =
+            new PlayerCamera(0.1f, 100.0f, glm::vec3(0.0f, 6.0f, 20.0f), 1.0f, 1.0f, 0.0015f);
+        ASSERT_TRUE(createPlayer(physicsWorld, *startupCamera));
+    }
+    static void TearDownTestSuite() {
+        physicsWorld.releasePhysics();
+        delete startupCamera;
+        audio.reset();
+    }
+    void SetUp() override {
+        gameState = GameState();
+        player.controller->setPosition(glm::dvec3(5.0, 30.0, -7.0));
+    }
+    void TearDown() override { gameState = GameState(); }
+    static PlayerCamera* startupCamera;
+    static inline std::optional<test::ScopedEnv> audio;
+};
+PlayerCamera* GameFlow::startupCamera = nullptr;
+
+TEST_F(GameFlow, InteractTakesTheKeyThenOpensTheDoor) {
+    struct Step {
+        const char* what;
+        glm::vec3 p;
+        bool keyTaken, escaped;
+    };
+    const Step steps[] = {
+        {"just outside the key zone", {14.0f, 50.0f, -45.0f}, false, false},
+        {"at the door without the key", {0.0f, 47.0f, 44.0f}, false, false},
+        {"in the key zone", {15.0f, 50.0f, -45.0f}, true, false},
+        {"again in the key zone", {15.0f, 50.0f, -45.0f}, true, false},
+        {"just outside the door zone", {0.0f, 47.0f, 47.0f}, true, false},
+        {"at the door with the key", {0.0f, 47.0f, 44.0f}, true, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        interact(step.p);
+        EXPECT_EQ(gameState.keyTaken, step.keyTaken);
+        EXPECT_EQ(gameState.escaped, step.escaped);
+    }
+    EXPECT_TRUE(musicSoundEngine.isCurrentlyPlaying(doorSoundPath));
+
+    // Once escaped, E does nothing, even in the key zone after the key went back.
+    gameState.keyTaken = false;
+    interact({15.0f, 50.0f, -45.0f});
+    EXPECT_FALSE(gameState.keyTaken);
+}
+
+TEST_F(GameFlow, RestartDuringPlayKeepsTheRunClock) {
+    gameState.keyTaken = true;
+    gameState.startTime = 2.0f;
+    gameState.frameTime = 67.4f;
+    restart();
+    EXPECT_EQ(player.controller->getPosition(), player.spawnPosition);
+    EXPECT_FALSE(gameState.keyTaken);
+    EXPECT_FALSE(gameState.escaped);
+    EXPECT_EQ(gameState.startTime, 2.0f);
+    updateRunClock(gameState, 67.5);
+    EXPECT_EQ(gameState.minutes, 1);
+    EXPECT_EQ(gameState.seconds, 5);
+}
+
+TEST_F(GameFlow, RestartAfterEscapingStartsANewRunFromZero) {
+    gameState.keyTaken = true;
+    gameState.startTime = 0.0f;
+    gameState.frameTime = 65.4f;
+    updateRunClock(gameState, 65.5);
+    interact({0.0f, 47.0f, 44.0f});
+    ASSERT_TRUE(gameState.escaped);
+    // End screen frames: the clock runs on, the run time holds, the start follows the clock.
+    for (double now : {70.0, 80.0, 90.0}) {
+        gameState.frameTime = static_cast<decltype(GameState::frameTime)>(now);
+        updateRunClock(gameState, now);
+        EXPECT_EQ(gameState.minutes, 1);
+        EXPECT_EQ(gameState.seconds, 5);
+    }
+    restart();  // F2 on the end screen, in the events of the next frame
+    EXPECT_EQ(player.controller->getPosition(), player.spawnPosition);
+    EXPECT_FALSE(gameState.escaped);
+    EXPECT_FALSE(gameState.keyTaken);
+    gameState.frameTime = 90.2f;
+    updateRunClock(gameState, 90.3);
+    EXPECT_EQ(gameState.minutes, 0);
+    EXPECT_EQ(gameState.seconds, 0);
+}
+
+// Catches: a slower run replacing the best time, a faster one not kept (in the file too), the end
+// screen's time and the record disagreeing, milliseconds lost to whole seconds, a records file
+// that cannot be written stopping the escape.
+TEST_F(GameFlow, AFinishedRunKeepsTheBetterTime) {
+    test::TempDir dir;
+    bestTimePath = dir.file("umbravault/records.ini");
+    struct Run {
+        double seconds;
+        bool newBest;
+        std::int64_t best;
+        std::int32_t minutes, shownSeconds;
+    };
+    const Run runs[] = {
+        {95.2504, true, 95'250, 1, 35},  // the first finished run is a best time
+        {101.0, false, 95'250, 1, 41},
+        {95.2506, false, 95'250, 1, 35},  // a whole millisecond behind
+        {95.2494, true, 95'249, 1, 35},
+    };
+    double clock = 1000.0;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.seconds);
+        restart();
+        gameState.keyTaken = true;
+        gameState.startTime = clock;
+        gameState.frameTime = clock + run.seconds;
+        interact({0.0f, 47.0f, 44.0f});
+        ASSERT_TRUE(gameState.escaped);
+        EXPECT_EQ(gameState.newBest, run.newBest);
+        EXPECT_EQ(gameState.bestTime, run.best);
+        EXPECT_EQ(gameState.minutes, run.minutes);
+        EXPECT_EQ(gameState.seconds, run.shownSeconds);
+        EXPECT_EQ(readBestTime(bestTimePath), run.best);
+        clock += 500.0;
+    }
+    // A folder that cannot be written: the line, and the run still ends with its best time.
+    dir.write("blocked", "a file");
+    bestTimePath = dir.file("blocked/records.ini");
+    restart();
+    gameState.keyTaken = true;
+    gameState.startTime = clock;
+    gameState.frameTime = clock + 60.0;
+    ::testing::internal::CaptureStdout();
+    interact({0.0f, 47.0f, 44.0f});
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(gameState.escaped);
+    EXPECT_TRUE(gameState.newBest);
+    EXPECT_EQ(test::countOf(printed, "Could not keep the best time in '"), 1) << printed;
+    bestTimePath.clear();
+}
+
+}  // namespace

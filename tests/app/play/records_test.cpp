@@ -1,0 +1,147 @@
+// The best-time file through the real reader and writer in scratch folders, and a write killed
+// between the flush and the rename in a child process.
+#include "app/play/records.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "support/child_case.h"
+#include "support/process.h"
+
+using ::testing::HasSubstr;
+
+namespace {
+
+std::optional<std::int64_t> readQuietly(const std::string& path, std::string& printed) {
+    ::testing::internal::CaptureStdout();
+    const auto best = readBestTime(path);
+    printed = ::testing::internal::GetCapturedStdout();
+    return best;
+}
+
+// Catches: a record not read back exactly (the timer shows seconds, the record keeps
+// milliseconds), a missing folder not made, the temporary file left behind.
+TEST(BestTimes, AWrittenRecordReadsBackExactlyInAFolderMadeForIt) {
+    test::TempDir dir;
+    const std::string path = dir.file("data/umbravault/records.ini");
+    std::string printed;
+    EXPECT_EQ(readQuietly(path, printed), std::nullopt);
+    EXPECT_EQ(printed, "") << "a first start has no file and says nothing";
+    ASSERT_TRUE(writeBestTime(path, 83'417));
+    EXPECT_EQ(readQuietly(path, printed), 83'417);
+    ASSERT_TRUE(writeBestTime(path, 61'002));
+    EXPECT_EQ(readQuietly(path, printed), 61'002);
+    EXPECT_EQ(printed, "");
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+}
+
+// Catches: a bad file that stops the game or is taken as a time, or that gives no line naming it.
+TEST(BestTimes, ABadRecordGivesOneLineAndCountsAsNone) {
+    struct Case {
+        const char* what;
+        const char* content;  // nullptr: a directory in the file's place
+        const char* why;
+    };
+    const Case cases[] = {
+        {"garbage", "\x7f\x45LF\x02\x01 binary\n=\n", "malformed at line 1"},
+        {"empty", "", "no [best] time_ms"},
+        {"negative", "[best]\ntime_ms = -5000\n", "time_ms = -5000 is not"},
+        {"not a number", "[best]\ntime_ms = 12 seconds\n", "time_ms = 12 seconds is not"},
+        {"too long", "[best]\ntime_ms = 99999999999999999999\n", "is not"},
+        {"directory", nullptr, "not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const std::string path = dir.file("records.ini");
+        if (c.content != nullptr) {
+            dir.write("records.ini", c.content);
+        } else {
+            std::filesystem::create_directory(path);
+        }
+        std::string printed;
+        EXPECT_EQ(readQuietly(path, printed), std::nullopt);
+        EXPECT_EQ(test::countOf(printed, "\n"), 1) << printed;
+        EXPECT_THAT(printed, HasSubstr("Could not read the best time from '" + path + "' ("));
+        EXPECT_THAT(printed, HasSubstr(c.why));
+        // The next finished run replaces a bad file; a directory stays and costs a line.
+        ::testing::internal::CaptureStdout();
+        const bool kept = writeBestTime(path, 70'000);
+        printed = ::testing::internal::GetCapturedStdout();
+        if (c.content != nullptr) {
+            EXPECT_TRUE(kept);
+            EXPECT_EQ(readQuietly(path, printed), 70'000);
+        } else {
+            EXPECT_FALSE(kept);
+            EXPECT_EQ(printed, "Could not keep the best time in '" + path + "' (" +
+                                   std::strerror(EISDIR) + ").\n");
+        }
+    }
+}
+
+// Catches: a folder that cannot be made or written ending the game instead of costing a line.
+TEST(BestTimes, AnUnwritableFolderCostsOneLine) {
+    test::TempDir dir;
+    dir.write("file", "x");
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(writeBestTime(dir.file("file/umbravault/records.ini"), 1000));
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(printed, HasSubstr("Could not keep the best time in '" + dir.file("file")));
+    EXPECT_EQ(test::countOf(printed, "\n"), 1);
+}
+
+REGISTER_CHILD_CASE(killedBeforeRename, [] {
+    writeBestTime(recordsPath(), 45'000, [] { std::raise(SIGKILL); });
+    return 0;
+});
+
+// Catches: a write that truncates or overwrites the record in place, so a game killed mid-write
+// loses the old best time.
+TEST(BestTimes, AGameKilledBetweenWritingAndRenamingKeepsTheOldRecord) {
+    test::TempDir dir;
+    const std::string path = dir.file("umbravault/records.ini");
+    ASSERT_TRUE(writeBestTime(path, 90'000));
+    const test::ChildResult child =
+        test::runChildCase("killedBeforeRename", dir.path(), {"XDG_DATA_HOME=" + dir.path()});
+    EXPECT_EQ(child.exitStatus, -1) << "the child was not killed\n" << child.output;
+    ASSERT_TRUE(std::filesystem::exists(path + ".new")) << "the child never reached the rename";
+    EXPECT_EQ(test::readFile(path + ".new"), "[best]\ntime_ms = 45000\n") << "flushed whole";
+    std::string printed;
+    EXPECT_EQ(readQuietly(path, printed), 90'000);
+    EXPECT_EQ(printed, "");
+    // The leftover temporary file does not stand in the way of the next run's record.
+    ASSERT_TRUE(writeBestTime(path, 45'000));
+    EXPECT_EQ(readQuietly(path, printed), 45'000);
+}
+
+TEST(BestTimes, ThePathFollowsTheXdgBaseDirectoryRules) {
+    struct Case {
+        const char* data;
+        const char* home;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/d", "/home/p", "/d/umbravault/records.ini"},
+        {nullptr, "/home/p", "/home/p/.local/share/umbravault/records.ini"},
+        {"", "/home/p", "/home/p/.local/share/umbravault/records.ini"},
+        {"rel", "/home/p", "/home/p/.local/share/umbravault/records.ini"},
+        {nullptr, nullptr, ""},
+    };
+    const std::string oldData = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    for (const Case& c : cases) {
+        c.data ? setenv("XDG_DATA_HOME", c.data, 1) : unsetenv("XDG_DATA_HOME");
+        c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+        EXPECT_EQ(recordsPath(), c.expected);
+    }
+    oldData.empty() ? unsetenv("XDG_DATA_HOME") : setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+    oldHome.empty() ? unsetenv("HOME") : setenv("HOME", oldHome.c_str(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// The dynamic-resolution controller against model machines: a frame's drawing cost follows the
+// pixels (scale squared) times what the samples cost, plus a fixed part; the frame lasts as long
+// as its drawing. Each case plays some seconds of frames and checks where the level went and how
+// often it moved.
+#include "app/render/dynamic_resolution.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// A machine: what drawing one frame at a level costs, in seconds, at a time of the run.
+struct Machine {
+    double fullFrame;            // scale 1 without multisampling
+    double samplesFactor = 3.0;  // 4x multisampling multiplies the shaded part by this
+    double fixed = 0.002;        // independent of the pixels (HUD, swap)
+    std::function<double(double time, int frame)> extra = {};  // stalls, noise, load changes
+    std::function<double(double time)> load = {};              // multiplies the shaded part
+
+    double cost(const RenderLevel& level, double time, int frame) const {
+        const double factor = level.samples > 1 ? samplesFactor : 1.0;
+        double c = fullFrame * level.scale * level.scale * factor;
+        if (load) c *= load(time);
+        c += fixed;
+        if (extra) c += extra(time, frame);
+        return std::max(c, 1e-4);
+    }
+};
+
+struct Change {
+    double time;
+    RenderLevel to;
+};
+
+struct Played {
+    std::vector<Change> changes;
+    std::vector<double> costsAfter;  // drawing costs after `settled` seconds
+    RenderLevel last;
+};
+
+// Plays `seconds` of frames. Each frame's cost reaches the controller `delay` frames late, as a
+// timer query's result does, labelled with the level it was drawn at.
+Played play(DynamicResolution& controller, const Machine& machine, double seconds,
+            double settled = 5.0, int delay = 2) {
+    Played run;
+    struct Pending {
+        RenderLevel level;
+        double cost;
+    };
+    std::vector<Pending> inFlight;
+    double time = 0.0;
+    for (int frame = 0; time < seconds; ++frame) {
+        const RenderLevel level = controller.level();
+        const double cost = machine.cost(level, time, frame);
+        inFlight.push_back({level, cost});
+        if (time >= settled) run.costsAfter.push_back(cost);
+        time += cost;
+        if (int(inFlight.size()) > delay) {
+            const Pending done = inFlight.front();
+            inFlight.erase(inFlight.begin());
+            if (controller.addFrame(done.level, done.cost, cost)) {
+                run.changes.push_back({time, controller.level()});
+            }
+        }
+    }
+    run.last = controller.level();
+    return run;
+}
+
+double percentile(std::vector<double> values, double p) {
+    std::sort(values.begin(), values.end());
+    return values[size_t(p * double(values.size() - 1))];
+}
+
+DynamicResolution::Config shipped() {
+    DynamicResolution::Config config;
+    config.enabled = true;
+    config.targetFps = 30.0;
+    config.maxScale = 1.0f;
+    config.maxSamples = 4;
+    config.samplesOffered = {4};  // what llvmpipe offers
+    return config;
+}
+
+}  // namespace
+
+TEST(DynamicResolution, TheLevelsSettleWhereTheMachineKeepsUp) {
+    struct Case {
+        const char* what;  // and the fault it catches
+        DynamicResolution::Config config;
+        Machine machine;
+        RenderLevel expectedTop;  // the best level the run may reach
+        bool staysAtTop;          // never leaves the largest scale and samples
+    };
+    auto with = [](auto change) {
+        DynamicResolution::Config c = shipped();
+        change(c);
+        return c;
+    };
+    const std::vector<Case> cases = {
+        {"a fast machine keeps the full picture (a controller that drifts down)",
+         shipped(),
+         {0.004},
+         {1.0f, 4},
+         true},
+        {"a machine just under the budget at the top stays there (a needless drop)",
+         shipped(),
+         {(0.97 / 30.0 - 0.002) / 3.0},
+         {1.0f, 4},
+         true},
+        {"the measured machine: 77 ms without MSAA, 3x with it (never settles)",
+         shipped(),
+         {0.075},
+         {1.0f, 4},
+         false},
+        {"a render_scale of 0.8 is never exceeded",
+         with([](auto& c) { c.maxScale = 0.8f; }),
+         {0.004},
+         {0.8f, 4},
+         true},
+        {"antialiasing 0 never draws samples",
+         with([](auto& c) { c.maxSamples = 0; }),
+         {0.060},
+         {1.0f, 0},
+         false},
+        {"switched off it never moves, however slow",
+         with([](auto& c) { c.enabled = false; }),
+         {0.5},
+         {1.0f, 4},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DynamicResolution controller(c.config);
+        const Played run = play(controller, c.machine, 30.0);
+        if (c.staysAtTop) {
+            EXPECT_TRUE(run.changes.empty());
+            EXPECT_EQ(run.last, c.expectedTop);
+            continue;
+        }
+        // Settled within the budget: the median under it, and no change after the first seconds.
+        EXPECT_LE(percentile(run.costsAfter, 0.5), controller.budget());
+        EXPECT_LE(percentile(run.costsAfter, 0.95), controller.budget());
+        for (const Change& change : run.changes) EXPECT_LT(change.time, 5.0);
+        EXPECT_GE(run.last.scale, controller.minScale());
+        EXPECT_LE(run.last.scale, c.expectedTop.scale);
+        EXPECT_LE(run.last.samples, c.expectedTop.samples);
+    }
+}
+
+TEST(DynamicResolution, AHopelessMachineStopsAtHalfTheLargestScale) {
+    for (float maxScale : {1.0f, 0.5f}) {
+        SCOPED_TRACE(maxScale);
+        DynamicResolution::Config config = shipped();
+        config.maxScale = maxScale;
+        DynamicResolution controller(config);
+        const Played run = play(controller, {2.0}, 60.0);
+        EXPECT_EQ(run.last.samples, 0);
+        EXPECT_FLOAT_EQ(run.last.scale, maxScale * 0.5f);
+    }
+}
+
+TEST(DynamicResolution, StallsAndNoiseChangeNothingButASustainedOverrunDoes) {
+    // A lone stall of a second among fast frames, every three seconds.
+    Machine stalls{0.004};
+    stalls.extra = [](double time, int frame) {
+        return std::fmod(time, 3.0) < 0.01 && frame > 0 ? 1.0 : 0.0;
+    };
+    DynamicResolution first(shipped());
+    EXPECT_TRUE(play(first, stalls, 30.0).changes.empty());
+
+    // A machine hovering at the budget with +-10% noise, once it settled, does not oscillate.
+    Machine hovering{(1.05 / 30.0 - 0.002) / 3.0};
+    hovering.extra = [](double, int frame) { return (frame % 7 - 3) / 3.0 * 0.1 / 30.0; };
+    DynamicResolution second(shipped());
+    const Played run = play(second, hovering, 40.0);
+    int late = 0;
+    for (const Change& change : run.changes) late += change.time > 5.0;
+    EXPECT_EQ(late, 0);
+
+    // From a steady top level, the cost doubling past the budget drops a level within a second.
+    Machine slowsDown{0.004};
+    slowsDown.load = [](double time) { return time > 10.0 ? 8.0 : 1.0; };
+    DynamicResolution third(shipped());
+    const Played slow = play(third, slowsDown, 12.0);
+    ASSERT_FALSE(slow.changes.empty());
+    EXPECT_GT(slow.changes.front().time, 10.0);
+    EXPECT_LT(slow.changes.front().time, 11.0);
+}
+
+TEST(DynamicResolution, StepsDownFastUpSlowlyAndNeverTwiceInHalfASecond) {
+    // Heavy for ten seconds, then light: it goes down, then climbs back to the top.
+    Machine machine{0.060};
+    machine.load = [](double time) { return time > 10.0 ? 0.1 : 1.0; };
+    DynamicResolution controller(shipped());
+    const Played run = play(controller, machine, 30.0);
+    ASSERT_GE(run.changes.size(), 2u);
+    EXPECT_EQ(run.last, (RenderLevel{1.0f, 4}));
+    RenderLevel previous{1.0f, 4};
+    double previousTime = -1.0;
+    for (const Change& change : run.changes) {
+        EXPECT_GE(change.time - previousTime, DynamicResolution::settleSeconds - 1e-9);
+        if (change.to.samples == previous.samples && change.to.scale > previous.scale) {
+            EXPECT_LE(change.to.scale - previous.scale, DynamicResolution::stepUp + 1e-6);
+        }
+        if (change.to.scale < previous.scale) {
+            EXPECT_GE(previous.scale - change.to.scale, DynamicResolution::stepDown - 1e-6);
+        }
+        previous = change.to;
+        previousTime = change.time;
+    }
+}
+
+TEST(DynamicResolution, CostsOfFramesDrawnAtAnotherLevelAreIgnored) {
+    DynamicResolution controller(shipped());
+    const RenderLevel other{0.5f, 0};
+    for (int i = 0; i < 50; ++i) EXPECT_FALSE(controller.addFrame(other, 1.0, 0.1));
+    EXPECT_EQ(controller.level(), (RenderLevel{1.0f, 4}));
+}
+
+TEST(DynamicResolution, TheSamplesLadderFollowsWhatTheDriverOffers) {
+    struct Case {
+        std::vector<int> offered;
+        int maxSamples;
+        std::vector<int> expected;  // the samples of each step down
+    };
+    const std::vector<Case> cases = {
+        {{4}, 4, {0}},
+        {{2, 4, 8}, 8, {4, 2, 0}},
+        {{2, 4, 8}, 4, {2, 0}},
+    };
+    for (const Case& c : cases) {
+        DynamicResolution::Config config = shipped();
+        config.samplesOffered = c.offered;
+        config.maxSamples = c.maxSamples;
+        DynamicResolution controller(config);
+        std::vector<int> seen;
+        for (int frame = 0; frame < 200 && controller.level().samples > 0; ++frame) {
+            if (controller.addFrame(controller.level(), 1.0, 0.2)) {
+                seen.push_back(controller.level().samples);
+                EXPECT_FLOAT_EQ(controller.level().scale, 1.0f);
+            }
+        }
+        EXPECT_EQ(seen, c.expected);
+    }
+}
+
+TEST(DynamicResolution, TheRenderSizeAndItsPanelLine) {
+    EXPECT_EQ(scaledSide(800, 0.5f), 400);
+    EXPECT_EQ(scaledSide(801, 0.5f), 401);  // rounded, not cut
+    EXPECT_EQ(scaledSide(1, 0.25f), 1);     // never empty
+    EXPECT_EQ(renderLevelText(400, 400, 0, 0.5f), "render: 400x400 no MSAA (50%)");
+    EXPECT_EQ(renderLevelText(800, 600, 4, 1.0f), "render: 800x600 4x MSAA (100%)");
+}

@@ -1,0 +1,129 @@
+// The frame sequence's helpers with the shipped programs on a real context: the per-frame
+// uniforms each program receives, the state the ambient pass sets, and the listener's direction.
+#include "app/render/frame_passes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "physics/camera.h"
+#include "support/gl_context.h"
+
+namespace {
+
+glm::mat4 uniformMatrix(GLuint program, const char* name) {
+    glm::mat4 m(0.0f);
+    glGetUniformfv(program, glGetUniformLocation(program, name), &m[0][0]);
+    return m;
+}
+
+// Catches: the first column of the view taken for the look direction (it points to the
+// camera's right), a sign slip that makes the listener face backwards.
+TEST(Frame, TheListenerFacesWhereTheCameraLooks) {
+    PlayerCamera startup(0.1f, 100.0f, glm::vec3(0.0f), 1.0f, 1.0f, 0.0015f);
+    FreeRoamCamera camera(startup);
+    struct Case {
+        float yaw, pitch;
+    };
+    for (const Case& c : {Case{0.0f, 0.0f}, Case{1.5707964f, 0.0f}, Case{-2.5f, 0.7f},
+                          Case{0.4f, -1.2f}, Case{3.0f, 1.5f}}) {
+        SCOPED_TRACE(testing::Message() << "yaw " << c.yaw << " pitch " << c.pitch);
+        camera.yaw = c.yaw;
+        camera.pitch = c.pitch;
+        camera.setPosition(3.0f, -4.0f, 5.0f);
+        const glm::vec3 d = listenerDirection(camera.getView());
+        EXPECT_NEAR(glm::length(d), 1.0f, 1e-5f);
+        // In camera space the looking direction is -z.
+        const glm::vec3 seen = glm::mat3(camera.getView()) * d;
+        EXPECT_NEAR(seen.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(seen.y, 0.0f, 1e-5f);
+        EXPECT_NEAR(seen.z, -1.0f, 1e-5f);
+    }
+    camera.yaw = 0.0f;
+    camera.pitch = 0.0f;
+    camera.setPosition(0.0f, 0.0f, 0.0f);
+    const glm::vec3 ahead = listenerDirection(camera.getView());
+    EXPECT_NEAR(ahead.z, -1.0f, 1e-6f);  // yaw 0, pitch 0 looks along -z
+}
+
+class FramePrograms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.ok());
+        textureShader = std::make_shared<Shader>("texture.vert", "texture.frag");
+        ambientShader = std::make_shared<Shader>("ambient.vert", "ambient.frag");
+    }
+    void TearDown() override {
+        textureShader.reset();
+        ambientShader.reset();
+    }
+    test::GlContext gl;
+};
+
+// Catches: uniforms set on whichever program happens to be current, a stale light count when
+// the list is empty.
+TEST_F(FramePrograms, CameraAndAmbientUniforms) {
+    PlayerCamera camera(0.1f, 100.0f, glm::vec3(1.0f, 2.0f, 3.0f), 1.0471976f, 1.5f, 0.0015f);
+    camera.yaw = 0.8f;
+    camera.setPosition(1.0f, 2.0f, 3.0f);
+
+    glUseProgram(0);
+    setCameraUniforms(*textureShader, camera);
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(GLuint(current), textureShader->handle);
+    EXPECT_EQ(uniformMatrix(textureShader->handle, "viewProjMatrix"), camera.getViewProjection());
+    glm::vec3 eye(0.0f);
+    glGetUniformfv(textureShader->handle,
+                   glGetUniformLocation(textureShader->handle, "camera_world"), &eye.x);
+    EXPECT_EQ(eye, glm::vec3(1.0f, 2.0f, 3.0f));
+
+    PointLight glow;
+    glow.position = {4.0f, 5.0f, 6.0f};
+    glow.colour = {0.5f, 0.25f, 0.125f};
+    glow.attenuation = glowLightAttenuation;
+    const GLint count = glGetUniformLocation(ambientShader->handle, "point_lights_NR");
+    GLuint lights = 0;
+    setAmbientUniforms(ambientShader, camera, {glow, glow, glow});
+    glGetUniformuiv(ambientShader->handle, count, &lights);
+    EXPECT_EQ(lights, 3u);
+    glm::vec3 position(0.0f);
+    glGetUniformfv(ambientShader->handle,
+                   glGetUniformLocation(ambientShader->handle, "pointLights[2].position"),
+                   &position.x);
+    EXPECT_EQ(position, glow.position);
+    EXPECT_EQ(uniformMatrix(ambientShader->handle, "viewProjMatrix"), camera.getViewProjection());
+
+    setAmbientUniforms(ambientShader, camera, {});
+    glGetUniformuiv(ambientShader->handle, count, &lights);
+    EXPECT_EQ(lights, 0u) << "no glow lights: a count of 0";
+    EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
+}
+
+// Catches: an ambient pass that blends onto the cleared buffer, leaves depth writes off or
+// draws into a buffer the light pass switched away from.
+TEST_F(FramePrograms, TheAmbientPassSetsItsOwnState) {
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glDrawBuffer(GL_NONE);
+    std::vector<Model> none;
+    drawAmbientPass(none);
+
+    GLint value = 0;
+    GLboolean mask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    EXPECT_EQ(mask, GL_TRUE);
+    glGetIntegerv(GL_DEPTH_FUNC, &value);
+    EXPECT_EQ(value, GL_LEQUAL);
+    EXPECT_EQ(glIsEnabled(GL_BLEND), GL_TRUE);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &value);
+    EXPECT_EQ(value, GL_ONE);
+    glGetIntegerv(GL_BLEND_DST_RGB, &value);
+    EXPECT_EQ(value, GL_ZERO);
+    glGetIntegerv(GL_DRAW_BUFFER, &value);
+    EXPECT_EQ(value, GL_BACK);
+}
+
+}  // namespace
