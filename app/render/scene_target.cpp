@@ -58,7 +58,7 @@ void SceneTarget::prepare(glm::ivec2 size, int samples) {
         std::cout << "ERROR: The graphics driver cannot draw the scene at " << size.x << "x"
                   << size.y << " off-screen (at most " << largest
                   << " a side). Drawing into the window instead." << std::endl;
-        release();
+        deleteObjects();
         return;
     }
     // Fewer samples first, then none, then the window's own framebuffer.
@@ -78,11 +78,11 @@ void SceneTarget::prepare(glm::ivec2 size, int samples) {
     }
     std::cout << "ERROR: The graphics driver refused the scene target at " << size.x << "x"
               << size.y << ". Drawing into the window instead." << std::endl;
-    release();
+    deleteObjects();
 }
 
 bool SceneTarget::allocate(glm::ivec2 size, int samples) {
-    release();
+    deleteObjects();
     while (glGetError() != GL_NO_ERROR) {
     }
     framebuffer = GlName<glkind::Framebuffer>::create();
@@ -114,7 +114,7 @@ bool SceneTarget::allocate(glm::ivec2 size, int samples) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     complete = complete && glGetError() == GL_NO_ERROR;
     if (!complete) {
-        release();
+        deleteObjects();
         return false;
     }
     allocatedSize = size;
@@ -153,6 +153,13 @@ void SceneTarget::present(glm::ivec2 windowSize) const {
 }
 
 void SceneTarget::release() {
+    deleteObjects();
+    // A later prepare at the same size and samples must make the target again.
+    requestedSize = {0, 0};
+    requestedSamples = -1;
+}
+
+void SceneTarget::deleteObjects() {
     resolveColour = {};
     resolveFramebuffer = {};
     depthStencil = {};

@@ -45,11 +45,14 @@ public:
     // False after falling back to the window's own framebuffer (or before the first prepare).
     bool offscreen() const { return framebuffer.get() != 0; }
 
-    // Deletes every GL object of the target (the shut-down calls it with the context current).
+    // Deletes every GL object of the target and forgets the size and samples asked for, so the
+    // next prepare makes it again (the shut-down calls it with the context current).
     void release();
 
 private:
     bool allocate(glm::ivec2 size, int samples);
+    // Deletes the GL objects; the request stays, so a refused one is not tried every frame.
+    void deleteObjects();
 
     GlName<glkind::Framebuffer> framebuffer;
     GlName<glkind::Renderbuffer> colour;

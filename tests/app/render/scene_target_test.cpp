@@ -94,6 +94,31 @@ TEST(SceneTarget, ThePictureReachesTheWindowInPlaceAtEveryScaleAndSampleCount) {
     EXPECT_TRUE(context.debugMessages.empty());
 }
 
+// Catches a released target that still takes the request it had for granted: a game restarted in
+// the same process at the same size would draw into the window, or into deleted names.
+TEST(SceneTarget, ReleasedThenPreparedAtTheSameRequestDrawsThroughTheTargetAgain) {
+    test::GlContext context(windowSide, windowSide, 0);
+    ASSERT_TRUE(context.ok());
+    for (const int samples : {0, 4}) {
+        SCOPED_TRACE(std::to_string(samples) + " samples");
+        SceneTarget target;
+        target.prepare({32, 32}, samples);
+        ASSERT_TRUE(target.offscreen());
+        target.release();
+        EXPECT_FALSE(target.offscreen());
+        target.prepare({32, 32}, samples);
+        ASSERT_TRUE(target.offscreen());
+        EXPECT_EQ(target.size(), glm::ivec2(32, 32));
+        target.begin({windowSide, windowSide});
+        paintQuadrants({32, 32});
+        target.present({windowSide, windowSide});
+        expectQuadrants(context);
+        target.release();
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_TRUE(context.debugMessages.empty());
+}
+
 TEST(SceneTarget, ASizeTheDriverCannotTakeFallsBackToTheWindowWithOneLine) {
     test::GlContext context(windowSide, windowSide, 0);
     ASSERT_TRUE(context.ok());
