@@ -90,8 +90,12 @@ glm::vec3 FreeRoamCamera::computeMovement(const KeyState& keys, ControllerCollis
                                            {GLFW_KEY_S, {0.0f, 0.0f, 1.0f}},
                                            {GLFW_KEY_D, {1.0f, 0.0f, 0.0f}}};
     glm::vec3 sum(0.0f);
-    for (const Direction& d : directions) {
-        if (keys.isKeyDown(d.key)) sum += glm::vec3(toWorld * glm::vec4(d.local, 1.0f));
+    if (const std::optional<glm::vec2> stick = keys.walkDirection()) {
+        sum = glm::vec3(toWorld * glm::vec4(stick->x, 0.0f, stick->y, 1.0f));
+    } else {
+        for (const Direction& d : directions) {
+            if (keys.isKeyDown(d.key)) sum += glm::vec3(toWorld * glm::vec4(d.local, 1.0f));
+        }
     }
     if (keys.isKeyDown(GLFW_KEY_SPACE)) sum.y += 1.0f;
     if (keys.isKeyDown(GLFW_KEY_C)) sum.y -= 1.0f;
@@ -163,6 +167,13 @@ void PlayerCamera::setPosition(float x, float y, float z) {
     const glm::mat4 yawOnly = yawRotation() * translationTo(position);
     view = pitchRotation() * yawOnly;
     yawView = yawOnly;
+}
+
+void PlayerCamera::dropJumpCharge() {
+    if (!chargingJump) return;
+    chargingJump = false;
+    jumpPower = restingJumpPower;
+    jumpForward = restingJumpForward;
 }
 
 glm::vec3 PlayerCamera::computeMovement(const KeyState& keys, ControllerCollisionFlags flags,

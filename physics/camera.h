@@ -36,6 +36,9 @@ public:
     virtual void setPosition(float x, float y, float z) = 0;
     // Forgets the previous cursor sample (the cursor moved while nothing read it).
     void dropCursorSample() { hasCursorSample = false; }
+    // Forgets a jump being charged, as if Space had never been held (the game paused: the key's
+    // release away from the game must not launch it). Only the player camera charges jumps.
+    virtual void dropJumpCharge() {}
 
     std::int32_t lastCursorX = 0;
     std::int32_t lastCursorY = 0;
@@ -70,8 +73,9 @@ public:
     glm::mat4 getViewProjection() const override { return projection * view; }
     glm::mat4 getView() const override { return view; }
     float getJumpPower() const override { return 3.0f; }
-    // Flies along the camera's own axes (W A S D, pitch included); Space and C move along world y;
-    // Left Shift speeds up four times, Left Control slows to a fifth. Collision flags are ignored.
+    // Flies along the camera's own axes (W A S D, or the walk direction of a stick in their
+    // place, pitch included); Space and C move along world y; Left Shift speeds up four times,
+    // Left Control slows to a fifth. Collision flags are ignored.
     glm::vec3 computeMovement(const KeyState& keys, ControllerCollisionFlags flags,
                               float deltaTime) override;
     void processMouse(std::int32_t cursorX, std::int32_t cursorY, float deltaTime) override;
@@ -104,6 +108,8 @@ public:
     glm::vec3 toWorldDirection(float x, float y, float z) const override;
     // While a jump charges, the eye sinks by the charge gained (the crouch).
     void setPosition(float x, float y, float z) override;
+    // The charge back at rest; the crouch goes at the next setPosition.
+    void dropJumpCharge() override;
 
     glm::mat4 yawView{1.0f};    // the view without pitch
     glm::mat4 jumpBasis{1.0f};  // transpose of yawView at the moment a jump leaves
@@ -136,4 +142,3 @@ public:
 
     float jumpPower = 0.0f;
 };
-

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "physics/player.h"
 #include "support/scripted_input.h"
@@ -86,12 +87,15 @@ TEST(CameraTest, FirstCursorSampleOfThePlayerCameraTurnsNothing) {
     EXPECT_FLOAT_EQ(roam.yaw, 15 * sensitivity);
 }
 
+// Catches: a direction off the view, a speed key ignored, and a stick that does not fly the free
+// camera (or adds to the keys it stands in for).
 TEST(CameraTest, FreeRoamFliesAlongTheViewAndWorldVertical) {
     struct Case {
         const char* name;
         std::set<int> keys;
         float yaw, pitch;
         glm::vec3 expected;  // per second
+        std::optional<glm::vec2> stick;
     };
     const Case cases[] = {
         {"W ahead", {GLFW_KEY_W}, 0.0f, 0.0f, {0, 0, -1}},
@@ -108,6 +112,12 @@ TEST(CameraTest, FreeRoamFliesAlongTheViewAndWorldVertical) {
          0.0f,
          {0, 0, -0.8f}},
         {"W and S cancel", {GLFW_KEY_W, GLFW_KEY_S}, 0.4f, 0.2f, {0, 0, 0}},
+        {"stick ahead", {}, 0.0f, 0.0f, {0, 0, -1}, glm::vec2(0.0f, -1.0f)},
+        {"stick half right, turned right", {}, 1.5707963f, 0.0f, {0, 0, 0.5f}, glm::vec2(0.5f, 0)},
+        {"stick ahead, pitched down", {}, 0.0f, 1.57f, {0, -1, 0}, glm::vec2(0.0f, -1.0f)},
+        {"stick in place of W", {GLFW_KEY_W}, 0.0f, 0.0f, {1, 0, 0}, glm::vec2(1.0f, 0.0f)},
+        {"stick with shift", {GLFW_KEY_LEFT_SHIFT}, 0.0f, 0.0f, {0, 0, 2}, glm::vec2(0, 0.5f)},
+        {"stick and space", {GLFW_KEY_SPACE}, 0.0f, 0.0f, {-1, 1, 0}, glm::vec2(-1.0f, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,6 +127,7 @@ TEST(CameraTest, FreeRoamFliesAlongTheViewAndWorldVertical) {
         camera.setPosition(1.0f, 2.0f, 3.0f);
         test::ScriptedKeys keys;
         keys.down = c.keys;
+        keys.walk = c.stick;
         const glm::vec3 m =
             camera.computeMovement(keys, ControllerCollisionFlag::eCOLLISION_DOWN, 0.5f);
         EXPECT_NEAR(m.x, c.expected.x * 0.5f, 2e-3f);
@@ -134,6 +145,45 @@ TEST(CameraTest, ViewSinksWhileAJumpCharges) {
     camera.setPosition(0.0f, 5.0f, 0.0f);
     EXPECT_FLOAT_EQ(camera.getPosition().y, 4.0f);
     EXPECT_FLOAT_EQ((camera.getView() * glm::vec4(0.0f, 4.0f, 0.0f, 1.0f)).y, 0.0f);
+}
+
+// Catches a charge that survives a pause: with Space let go while the game was paused, the next
+// step must not launch, play the jump sound or keep the eye sunk; a jump already in the air and a
+// camera that charges nothing are left alone.
+TEST(CameraTest, ADroppedChargeDoesNotLaunchWhenSpaceIsUp) {
+    test::RecordingSounds sounds;
+    test::ScriptedKeys keys;
+    const auto down = ControllerCollisionFlags(ControllerCollisionFlag::eCOLLISION_DOWN);
+    PlayerCamera camera = startupCamera();
+    keys.down = {GLFW_KEY_SPACE};
+    for (int i = 0; i < 10; ++i) camera.computeMovement(keys, down, 1.0f / 60.0f);
+    ASSERT_TRUE(camera.chargingJump);
+    ASSERT_GT(camera.jumpPower, PlayerCamera::restingJumpPower);
+
+    camera.dropJumpCharge();
+    keys.down.clear();
+    const glm::vec3 m = camera.computeMovement(keys, down, 1.0f / 60.0f);
+    EXPECT_FALSE(camera.inJump);
+    EXPECT_EQ(sounds.count("assets/audio/Jump.wav"), 0);
+    EXPECT_FLOAT_EQ(m.y, -1.0f / 60.0f) << "only the resting fall";
+    EXPECT_FLOAT_EQ(camera.jumpPower, PlayerCamera::restingJumpPower);
+    EXPECT_FLOAT_EQ(camera.jumpForward, PlayerCamera::restingJumpForward);
+    camera.setPosition(0.0f, 5.0f, 0.0f);
+    EXPECT_FLOAT_EQ(camera.getPosition().y, 5.0f) << "the crouch stayed";
+
+    keys.down = {GLFW_KEY_SPACE};
+    camera.computeMovement(keys, down, 1.0f / 60.0f);
+    keys.down.clear();
+    camera.computeMovement(keys, down, 1.0f / 60.0f);
+    ASSERT_TRUE(camera.inJump);
+    const float power = camera.jumpPower;
+    camera.dropJumpCharge();
+    EXPECT_TRUE(camera.inJump) << "a jump in the air is not a charge";
+    EXPECT_FLOAT_EQ(camera.jumpPower, power);
+
+    FreeRoamCamera roam(startupCamera());
+    roam.dropJumpCharge();
+    EXPECT_FLOAT_EQ(roam.getJumpPower(), 3.0f);
 }
 
 TEST(CameraTest, StartupCameraSetsThePlayerVolume) {

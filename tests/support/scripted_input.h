@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,8 +17,10 @@ class ScriptedKeys : public KeyState {
 public:
     bool isKeyDown(int key) const override { return down.count(key) != 0; }
     glm::ivec2 cursorPosition() const override { return cursor; }
+    std::optional<glm::vec2> walkDirection() const override { return walk; }
     std::set<int> down;
     glm::ivec2 cursor{0, 0};
+    std::optional<glm::vec2> walk;  // a stick's walk direction: x right, y back
 };
 
 class RecordingSounds : public PlayerSoundOutput {
