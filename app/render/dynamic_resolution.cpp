@@ -61,21 +61,12 @@ bool DynamicResolution::addFrame(const RenderLevel& drawnAt, double drawSeconds,
     for (const auto& frame : costs) drawn.push_back(frame.first);
 
     const double budget = this->budget();
-    if (pendingSamplesFrom >= 0 && costs.size() >= framesToJudge) {
-        const double now = median({drawn.end() - framesToJudge, drawn.end()});
-        if (now > 0.0) {
-            samplesRatio.erase(std::remove_if(samplesRatio.begin(), samplesRatio.end(),
-                                              [&](const auto& entry) {
-                                                  return entry.first == pendingSamplesFrom;
-                                              }),
-                               samplesRatio.end());
-            samplesRatio.emplace_back(pendingSamplesFrom, std::max(1.0, lastDownCost / now));
-        }
-        pendingSamplesFrom = -1;
-    }
-
     if (secondsSinceChange < settleSeconds || costs.size() < framesToJudge) return false;
     const double typical = median(drawn);
+    if (pendingSamplesFrom >= 0 && typical > 0.0) {
+        measureSamples(pendingSamplesFrom, lastDownCost / typical);
+        pendingSamplesFrom = -1;
+    }
     if (typical > budget) {
         const RenderLevel lower = lowerLevel(current, typical / budget);
         if (lower == current) return false;
@@ -124,14 +115,45 @@ int DynamicResolution::higherSamples(int samples) const {
     return config.maxSamples;
 }
 
+void DynamicResolution::measureSamples(int samples, double ratio) {
+    samplesRatio.erase(std::remove_if(samplesRatio.begin(), samplesRatio.end(),
+                                      [&](const auto& entry) { return entry.first == samples; }),
+                       samplesRatio.end());
+    // A saving under the margin a step up needs would predict the samples nearly free.
+    if (ratio >= 1.0 / headroom) samplesRatio.emplace_back(samples, ratio);
+}
+
+double DynamicResolution::samplesCost(int samples) const {
+    for (const auto& [count, ratio] : samplesRatio) {
+        if (count == samples) return ratio;
+    }
+    return unmeasuredSamplesRatio;
+}
+
 double DynamicResolution::expectedRatio(const RenderLevel& from, const RenderLevel& to) const {
     const double area = double(to.scale) * to.scale / (double(from.scale) * from.scale);
     if (to.samples <= from.samples) return area;
-    double samples = unmeasuredSamplesRatio;
-    for (const auto& [count, ratio] : samplesRatio) {
-        if (count == to.samples) samples = ratio;
+    return area * samplesCost(to.samples);
+}
+
+void DynamicResolution::resize(double pixelRatio) {
+    costs.clear();
+    windowSeconds = 0.0;
+    pendingSamplesFrom = -1;
+    // Judged again as soon as frames at the new size are in.
+    secondsSinceChange = settleSeconds;
+    if (!config.enabled || !std::isfinite(pixelRatio) || pixelRatio <= 0.0) return;
+    if (pixelRatio >= headroom && pixelRatio <= 1.0 / headroom) return;
+    // The share of the new size that keeps the scene's pixels, as a scale squared; the samples
+    // given up for it turn into pixels.
+    double area = double(current.scale) * current.scale / pixelRatio;
+    int samples = current.samples;
+    if (samples > 0 && area < double(config.maxScale) * config.maxScale) {
+        area *= samplesCost(samples);
+        samples = 0;
     }
-    return area * samples;
+    const float scale = std::clamp(float(std::sqrt(area)), minScale(), config.maxScale);
+    current = {scale, samples};
 }
 
 void DynamicResolution::change(const RenderLevel& to) {

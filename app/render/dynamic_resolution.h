@@ -9,14 +9,22 @@
 // than a half-size one with it.
 //
 // How it moves, after the shipped engines' dynamic resolution:
-// - over budget (the median of the last three frames drawn at the current level above the frame
-//   budget): one step down, or several when the overrun is large enough that one step cannot
-//   cover it. The median makes a lone stall (one frame many budgets long) change nothing;
-// - under budget with headroom: one smaller step up once the frames of the last half second
-//   (at least five) all predict, scaled by the step's expected cost, under 85% of the budget;
-//   the expected cost of regaining antialiasing is what losing it saved when it was lost;
+// - over budget (the median drawing cost of the frames at the current level in the last half
+//   second, at least three of them, above the frame budget): one step down, or several when the
+//   overrun is large enough that one step cannot cover it. The median makes a lone stall (one
+//   frame many budgets long) change nothing;
+// - under budget with headroom: one smaller step up once that median, scaled by the step's
+//   expected cost, predicts under 85% of the budget with at least five frames measured; the
+//   expected cost of regaining antialiasing is what losing it saved, measured over the first
+//   half second without it. A saving under the headroom's margin is no measurement (the first
+//   frames after a change or a load change swamped it): the unmeasured ratio stands, so
+//   antialiasing never looks free and does not go on and off;
 // - between two changes at least half a second of frames, and costs of frames drawn at another
-//   level are ignored (a timer query's result arrives a few frames late).
+//   level are ignored (a timer query's result arrives a few frames late);
+// - on a change of the window's framebuffer size (a resize, F11) the measurements go, and the
+//   level starts where the scene keeps the pixels it had: the scale follows the square root of
+//   the pixel ratio, antialiasing going first when the window grows. Changes within the headroom's
+//   margin keep the level.
 #pragma once
 
 #include <deque>
@@ -70,6 +78,8 @@ public:
     // cost, `frameSeconds` how long the frame lasted (the time the controller waits between
     // changes). Returns true when the level changed.
     bool addFrame(const RenderLevel& drawnAt, double drawSeconds, double frameSeconds);
+    // The window's framebuffer now has `pixelRatio` times the pixels it had (new over old).
+    void resize(double pixelRatio);
 
 private:
     RenderLevel lowerLevel(const RenderLevel& from, double overrun) const;
@@ -79,6 +89,10 @@ private:
     // What drawing at `to` costs relative to `from` (a ratio), from the pixel counts and what
     // the last change of the samples measured.
     double expectedRatio(const RenderLevel& from, const RenderLevel& to) const;
+    // Records what dropping `samples` saved (cost with them over cost without).
+    void measureSamples(int samples, double ratio);
+    // What the sample count `samples` is expected to cost relative to none.
+    double samplesCost(int samples) const;
     void change(const RenderLevel& to);
 
     Config config;
@@ -90,5 +104,5 @@ private:
     double lastDownCost = 0.0;  // the median that made the last step down
     // Per sample count, what losing it saved: cost with it over cost without (0: not measured).
     std::vector<std::pair<int, double>> samplesRatio;
-    int pendingSamplesFrom = -1;  // samples just dropped, whose ratio the next median gives
+    int pendingSamplesFrom = -1;  // samples just dropped, whose ratio the next judgement gives
 };

@@ -20,13 +20,17 @@ struct Machine {
     double fixed = 0.002;        // independent of the pixels (HUD, swap)
     std::function<double(double time, int frame)> extra = {};  // stalls, noise, load changes
     std::function<double(double time)> load = {};              // multiplies the shaded part
+    // The first frames at a new level cost this much more (the new target's first touch).
+    int changeFrames = 0;
+    double changeCost = 0.0;
 
-    double cost(const RenderLevel& level, double time, int frame) const {
+    double cost(const RenderLevel& level, double time, int frame, int framesAtLevel) const {
         const double factor = level.samples > 1 ? samplesFactor : 1.0;
         double c = fullFrame * level.scale * level.scale * factor;
         if (load) c *= load(time);
         c += fixed;
         if (extra) c += extra(time, frame);
+        if (framesAtLevel < changeFrames) c += changeCost;
         return std::max(c, 1e-4);
     }
 };
@@ -53,9 +57,13 @@ Played play(DynamicResolution& controller, const Machine& machine, double second
     };
     std::vector<Pending> inFlight;
     double time = 0.0;
+    RenderLevel previous = controller.level();
+    int framesAtLevel = 0;
     for (int frame = 0; time < seconds; ++frame) {
         const RenderLevel level = controller.level();
-        const double cost = machine.cost(level, time, frame);
+        framesAtLevel = level == previous ? framesAtLevel + 1 : 0;
+        previous = level;
+        const double cost = machine.cost(level, time, frame, framesAtLevel);
         inFlight.push_back({level, cost});
         if (time >= settled) run.costsAfter.push_back(cost);
         time += cost;
@@ -212,6 +220,80 @@ TEST(DynamicResolution, StepsDownFastUpSlowlyAndNeverTwiceInHalfASecond) {
         }
         previous = change.to;
         previousTime = change.time;
+    }
+}
+
+// Catches antialiasing that looks free and goes on and off: a saving measured near 1 (the first
+// frames without it cost as much as the last with it, from the new target's first touch or a load
+// that rose as it went) must not predict that regaining it costs nothing.
+TEST(DynamicResolution, AntialiasingThatCostsTheBudgetDoesNotComeBack) {
+    struct Case {
+        const char* what;
+        Machine machine;
+    };
+    Machine firstTouch{0.020};
+    firstTouch.changeFrames = 3;
+    firstTouch.changeCost = 0.045;
+    Machine loadRoseAtTheDrop{0.020};
+    loadRoseAtTheDrop.load = [](double time) { return time > 0.3 && time < 4.0 ? 3.0 : 1.0; };
+    const Case cases[] = {
+        {"the first frames at a level cost as much as the samples", firstTouch},
+        {"the load tripled as the samples went", loadRoseAtTheDrop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DynamicResolution controller(shipped());
+        const Played run = play(controller, c.machine, 20.0);
+        int samplesBack = 0;
+        for (const Change& change : run.changes) samplesBack += change.to.samples > 0;
+        EXPECT_EQ(samplesBack, 0) << run.changes.size() << " changes";
+        EXPECT_EQ(run.last, (RenderLevel{1.0f, 0}));
+    }
+}
+
+// Catches a resize judged by the old size's costs (a step a half second later, then one a half
+// second), a level that ignores the pixel ratio, and antialiasing kept as the pixels grow.
+TEST(DynamicResolution, AResizeStartsFromALevelSizedByThePixelRatio) {
+    struct Case {
+        const char* what;
+        int maxSamples;                   // the controller starts at scale 1 with these samples
+        std::vector<double> pixelRatios;  // one resize after another
+        RenderLevel expected;
+        bool enabled = true;
+    };
+    const Case cases[] = {
+        {"four times the pixels: the samples first, then the scale",
+         4,
+         {4.0},
+         {float(std::sqrt(3.0 / 4.0)), 0}},
+        {"twenty times: no lower than half", 4, {20.0}, {0.5f, 0}},
+        {"twice the pixels: the samples pay for it", 4, {2.0}, {1.0f, 0}},
+        {"four times, then a quarter: back to the whole scale", 0, {4.0, 0.25}, {1.0f, 0}},
+        {"four times, then half: the scale by the root", 0, {4.0, 0.5}, {float(std::sqrt(0.5)), 0}},
+        {"within the margin the level stays", 0, {4.0, 1.1}, {0.5f, 0}},
+        {"smaller at the top keeps the samples", 4, {0.5}, {1.0f, 4}},
+        {"switched off it never moves", 4, {4.0}, {1.0f, 4}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DynamicResolution::Config config = shipped();
+        config.enabled = c.enabled;
+        config.maxSamples = c.maxSamples;
+        DynamicResolution controller(config);
+        // Frames far over the budget at the old size, not yet enough time to act on them.
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_FALSE(controller.addFrame(controller.level(), 3.0 * controller.budget(), 0.05));
+        }
+        for (double ratio : c.pixelRatios) controller.resize(ratio);
+        const RenderLevel after = controller.level();
+        EXPECT_NEAR(after.scale, c.expected.scale, 1e-4f);
+        EXPECT_EQ(after.samples, c.expected.samples);
+        // The old size's frames are gone: two frames at the new size say nothing yet, and a third
+        // in budget keeps the level, however far over the old ones were.
+        EXPECT_FALSE(controller.addFrame(after, 3.0 * controller.budget(), 0.05));
+        EXPECT_FALSE(controller.addFrame(after, 0.5 * controller.budget(), 0.05));
+        EXPECT_FALSE(controller.addFrame(after, 0.5 * controller.budget(), 0.05));
+        EXPECT_EQ(controller.level(), after);
     }
 }
 
