@@ -16,6 +16,8 @@ const ButtonKey buttonKeys[] = {
     {GLFW_GAMEPAD_BUTTON_BACK, GLFW_KEY_H},
 };
 
+GamepadSource gamepadSource = nullptr;
+
 }  // namespace
 
 std::optional<glm::vec2> pastDeadZone(float x, float y) {
@@ -26,10 +28,10 @@ std::optional<glm::vec2> pastDeadZone(float x, float y) {
     return stick / length * past;
 }
 
-PadFrame Gamepad::read(const GLFWgamepadstate* state, double seconds) {
+PadFrame Gamepad::read(const GLFWgamepadstate* state, double seconds, bool paused) {
     PadFrame frame;
     connected = state != nullptr;
-    if (state == nullptr) {
+    if (state == nullptr || paused) {
         previous = {};
         frame.look = glm::ivec2(glm::floor(look));
         return frame;
@@ -59,6 +61,14 @@ std::optional<std::string> readGlfwGamepad(GLFWgamepadstate& state) {
         }
     }
     return std::nullopt;
+}
+
+void setGamepadSource(GamepadSource source) {
+    gamepadSource = source;
+}
+
+std::optional<std::string> readGamepadState(GLFWgamepadstate& state) {
+    return gamepadSource != nullptr ? gamepadSource(state) : readGlfwGamepad(state);
 }
 
 bool PadKeys::isKeyDown(int glfwKey) const {

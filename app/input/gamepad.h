@@ -12,6 +12,10 @@
 // Buttons act on release, once, as the keys do; a pad that goes away mid-press fires nothing.
 #pragma once
 
+// Only GLFW's own declarations: the OpenGL ones come from GLEW, wherever this is included.
+#ifndef GLFW_INCLUDE_NONE
+#define GLFW_INCLUDE_NONE
+#endif
 #include <GLFW/glfw3.h>
 
 #include <optional>
@@ -38,10 +42,11 @@ std::optional<glm::vec2> pastDeadZone(float x, float y);
 class Gamepad {
 public:
     // One frame: `state` is the pad's state now, nullptr when no pad is present; `seconds` the
-    // frame's length for the look turn.
-    PadFrame read(const GLFWgamepadstate* state, double seconds);
+    // frame's length for the look turn. `paused`: the pad is present but the game does not play,
+    // so its sticks and buttons do nothing and a button let go meanwhile fires nothing after.
+    PadFrame read(const GLFWgamepadstate* state, double seconds, bool paused = false);
 
-    bool connected = false;
+    bool connected = false;  // a pad was present at the last read
 
 private:
     GLFWgamepadstate previous{};
@@ -51,6 +56,13 @@ private:
 // The first joystick GLFW knows as a gamepad, read into `state`; its name, or nullopt when none
 // is present. Needs glfwInit.
 std::optional<std::string> readGlfwGamepad(GLFWgamepadstate& state);
+
+// Where the frame update reads the pad: GLFW's joysticks, or a source of a test's own (the same
+// contract as readGlfwGamepad), so tests neither read whatever pad the machine has nor need one.
+using GamepadSource = std::optional<std::string> (*)(GLFWgamepadstate& state);
+// nullptr restores readGlfwGamepad.
+void setGamepadSource(GamepadSource source);
+std::optional<std::string> readGamepadState(GLFWgamepadstate& state);
 
 // The keyboard and mouse of `keys` with a pad's frame laid over them: Space is also held by A,
 // the cursor moves by the right stick as well, the left stick replaces W, A, S and D.

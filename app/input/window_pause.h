@@ -1,9 +1,9 @@
-// Pause while the window is left: when it loses the focus or is minimised the game stops
+// The game's pause, for any of its reasons: the window left (focus lost or minimised, from
+// GLFW's callbacks) or a menu open over the game (setMenuOpen). Paused, the game stops
 // stepping, the run timer stops (the time away is not counted), the keys held at that moment
 // count as released until they really are, and the cursor is freed. When the window is back the
 // game plays on from a fresh cursor sample, and the frame that resumes takes no steps for the
-// time away. The state comes from GLFW's focus and iconify callbacks; the frame asks it once at
-// its start what to do.
+// time away. The frame asks it once at its start what to do; every reason pauses the same way.
 #pragma once
 
 #include <set>
@@ -23,8 +23,11 @@ class WindowPause {
 public:
     bool focused = true;
     bool iconified = false;
+    bool menuOpen = false;
 
-    bool paused() const { return !focused || iconified; }
+    // A menu over the game pauses it exactly as leaving the window does; closing it plays on.
+    void setMenuOpen(bool open) { menuOpen = open; }
+    bool paused() const { return !focused || iconified || menuOpen; }
     // Drawing is pointless while minimised (the framebuffer is 0 x 0).
     bool visible() const { return !iconified; }
 

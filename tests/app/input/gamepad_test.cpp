@@ -106,7 +106,8 @@ TEST(Gamepad, TheDeadZoneIsRadialAndTheSpeedRisesFromItsEdge) {
 }
 
 // Catches: a button acting on press or every frame it is held, the wrong command, a command fired
-// by a pad that went away mid-press, a pad not picked up again after reconnecting.
+// by a pad that went away mid-press, a pad not picked up again after reconnecting, a button let
+// go while the game is paused firing afterwards, a present pad counted as gone while paused.
 TEST(Gamepad, ButtonsActOnReleaseAndPadsComeAndGo) {
     Gamepad gamepad;
     const GLFWgamepadstate none = pad();
@@ -118,25 +119,37 @@ TEST(Gamepad, ButtonsActOnReleaseAndPadsComeAndGo) {
         const GLFWgamepadstate* state;  // nullptr: no pad
         std::vector<int> released;
         bool connected;
+        bool paused = false;
     };
     const Frame frames[] = {
-        {nullptr, {}, false}, {&x, {}, true},  // connected with X held: nothing until it is let go
-        {&x, {}, true},       {&none, {GLFW_KEY_E}, true},
-        {&start, {}, true},   {&none, {GLFW_KEY_F2}, true},
-        {&back, {}, true},    {&none, {GLFW_KEY_H}, true},
+        {nullptr, {}, false},
+        {&x, {}, true},  // connected with X held: nothing until it is let go
+        {&x, {}, true},
+        {&none, {GLFW_KEY_E}, true},
+        {&start, {}, true},
+        {&none, {GLFW_KEY_F2}, true},
+        {&back, {}, true},
+        {&none, {GLFW_KEY_H}, true},
         {&a, {}, true},  // A is held like Space, not a command
-        {&none, {}, true},    {&start, {}, true},
+        {&none, {}, true},
+        {&start, {}, true},
         {nullptr, {}, false},  // unplugged mid-press
         {&none, {}, true},     // plugged in again: no stale release
-        {&back, {}, true},    {&none, {GLFW_KEY_H}, true},
+        {&back, {}, true},
+        {&none, {GLFW_KEY_H}, true},
+        {&x, {}, true},
+        {&x, {}, true, true},     // paused with X held
+        {&none, {}, true, true},  // let go while paused
+        {&none, {}, true},
+        {&a, {}, true, true},  // held while paused: no jump
     };
     int index = 0;
     for (const Frame& f : frames) {
         SCOPED_TRACE(index++);
-        const PadFrame frame = gamepad.read(f.state, 1.0 / 60.0);
+        const PadFrame frame = gamepad.read(f.state, 1.0 / 60.0, f.paused);
         EXPECT_EQ(frame.releasedKeys, f.released);
         EXPECT_EQ(gamepad.connected, f.connected);
-        if (f.state == nullptr) {
+        if (f.state == nullptr || f.paused) {
             EXPECT_EQ(frame.walk, std::nullopt);
             EXPECT_FALSE(frame.jump);
         }

@@ -9,8 +9,9 @@
 namespace {
 
 // Catches: a pause missed on minimise or focus loss, a resume reported twice or not at all, a key
-// held over the pause walking on afterwards, a key pressed again after the pause held back.
-TEST(WindowPause, FocusAndMinimiseDriveThePauseAndHeldKeysAreLetGo) {
+// held over the pause walking on afterwards, a key pressed again after the pause held back, a menu
+// that pauses otherwise than leaving the window or ends a pause the window still holds.
+TEST(WindowPause, FocusMinimiseAndMenuDriveThePauseAndHeldKeysAreLetGo) {
     windowPause = WindowPause();
     test::ScriptedKeys keys;
     const UnpausedKeys seen(keys, windowPause);
@@ -18,26 +19,34 @@ TEST(WindowPause, FocusAndMinimiseDriveThePauseAndHeldKeysAreLetGo) {
         const char* what;
         int focus;    // -1: no callback
         int iconify;  // -1: no callback
+        int menu;     // -1: no change
         std::set<int> held;
         PauseFrame expected;
         bool wSeen;
     };
     const Frame frames[] = {
-        {"playing, W held", -1, -1, {GLFW_KEY_W}, {false, false, false}, true},
-        {"focus lost with W held", 0, -1, {GLFW_KEY_W}, {true, true, false}, false},
-        {"still away", -1, -1, {GLFW_KEY_W}, {true, false, false}, false},
-        {"back, W still down in the script", 1, -1, {GLFW_KEY_W}, {false, false, true}, false},
-        {"W up", -1, -1, {}, {false, false, false}, false},
-        {"W pressed again walks", -1, -1, {GLFW_KEY_W}, {false, false, false}, true},
-        {"minimised", -1, 1, {}, {true, true, false}, false},
-        {"minimised and unfocused", 0, -1, {}, {true, false, false}, false},
-        {"restored, still unfocused", -1, 0, {}, {true, false, false}, false},
-        {"focused", 1, -1, {GLFW_KEY_W}, {false, false, true}, true},
+        {"playing, W held", -1, -1, -1, {GLFW_KEY_W}, {false, false, false}, true},
+        {"focus lost with W held", 0, -1, -1, {GLFW_KEY_W}, {true, true, false}, false},
+        {"still away", -1, -1, -1, {GLFW_KEY_W}, {true, false, false}, false},
+        {"back, W still down in the script", 1, -1, -1, {GLFW_KEY_W}, {false, false, true}, false},
+        {"W up", -1, -1, -1, {}, {false, false, false}, false},
+        {"W pressed again walks", -1, -1, -1, {GLFW_KEY_W}, {false, false, false}, true},
+        {"minimised", -1, 1, -1, {}, {true, true, false}, false},
+        {"minimised and unfocused", 0, -1, -1, {}, {true, false, false}, false},
+        {"restored, still unfocused", -1, 0, -1, {}, {true, false, false}, false},
+        {"focused", 1, -1, -1, {GLFW_KEY_W}, {false, false, true}, true},
+        {"menu opened with W held", -1, -1, 1, {GLFW_KEY_W}, {true, true, false}, false},
+        {"menu open, focus lost", 0, -1, -1, {}, {true, false, false}, false},
+        {"menu closed away from the window", -1, -1, 0, {}, {true, false, false}, false},
+        {"focus back", 1, -1, -1, {}, {false, false, true}, false},
+        {"menu opened and closed again", -1, -1, 1, {}, {true, true, false}, false},
+        {"menu closed", -1, -1, 0, {GLFW_KEY_W}, {false, false, true}, true},
     };
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.what);
         if (f.focus >= 0) windowFocusCallback(nullptr, f.focus);
         if (f.iconify >= 0) windowIconifyCallback(nullptr, f.iconify);
+        if (f.menu >= 0) windowPause.setMenuOpen(f.menu == 1);
         keys.down = f.held;
         const PauseFrame frame = windowPause.beginFrame(keys);
         EXPECT_EQ(frame.paused, f.expected.paused);
