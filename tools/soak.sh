@@ -2,13 +2,14 @@
 # Soak run: the real game under a virtual X server with random play input for a number of
 # minutes (default 20), watched from outside for crashes, OpenGL errors, a rising memory trend
 # and frames getting slower (tools/soak_driver.py, tools/soak_verdict.py). The game runs with a
-# settings folder of its own. Not part of tools/test.sh.
+# home of its own and dynamic resolution off, so a slowdown shows as slower frames. Not part of
+# tools/test.sh.
 #
 #   tools/soak.sh [minutes]
 #   LP_NUM_THREADS=0 tools/soak.sh 20     the same without the driver's rasterizer threads
 #
 # UMBRA_SOAK_BUILD_DIR (default build-soak) is where the game is built; UMBRA_SOAK_SEED fixes the
-# random input. Runs from the repository root, so the game reads this checkout's assets/.
+# random input. The game reads this checkout's assets/ (linked from its own play folder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${1:-20}

@@ -19,8 +19,11 @@ line; resident memory by its trend after the warm-up and the frame's CPU time on
 (tools/soak_verdict.py says how). Prints the numbers (every minute's median resident memory as
 the evidence) and exits non-zero when a check fails.
 
-The game runs with a settings folder of its own (XDG_CONFIG_HOME and XDG_DATA_HOME in a fresh
-temporary folder), so the figures never depend on the settings of whoever runs it.
+The game runs with a home of its own (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_PICTURES_DIR
+in a fresh temporary folder), so the figures never depend on the settings or files of whoever runs
+it, and from a play folder beside them whose assets/ links the checkout's, except for a settings
+file with dynamic resolution off: with it on, a game that slows down would draw fewer pixels
+instead of taking longer, and the frame-time verdict would not see it.
 """
 
 import argparse
@@ -40,12 +43,44 @@ MOVEMENT_KEYS = ["w", "a", "s", "d", "space", "shift", "ctrl"]
 COMMAND_KEYS = ["F1", "F2", "e"]
 
 
+def settings_without_dynamic_resolution(text):
+    """The settings file's text with dynamic resolution switched off, everything else kept."""
+    line = re.compile(r"^\s*;?\s*dynamic_resolution\s*=.*$", re.MULTILINE)
+    if line.search(text):
+        return line.sub("dynamic_resolution = false", text, count=1)
+    section = re.compile(r"^\s*\[graphics\]\s*$", re.MULTILINE).search(text)
+    if section:
+        return text[:section.end()] + "\ndynamic_resolution = false" + text[section.end():]
+    kept = text.rstrip("\n")
+    return (kept + "\n\n" if kept else "") + "[graphics]\ndynamic_resolution = false\n"
+
+
+def make_play_folder(checkout, folder):
+    """A working directory in `folder` whose assets/ links every entry of the checkout's assets/
+    but settings.ini, which is the checkout's with dynamic resolution off. Returns its path."""
+    play = os.path.join(folder, "play")
+    assets = os.path.join(play, "assets")
+    os.makedirs(assets)
+    source = os.path.join(checkout, "assets")
+    for name in os.listdir(source):
+        if name != "settings.ini":
+            os.symlink(os.path.join(source, name), os.path.join(assets, name))
+    settings = os.path.join(source, "settings.ini")
+    text = open(settings, encoding="utf-8").read() if os.path.exists(settings) else ""
+    with open(os.path.join(assets, "settings.ini"), "w", encoding="utf-8") as out:
+        out.write(settings_without_dynamic_resolution(text))
+    return play
+
+
 class Game:
     def __init__(self, executable, cwd, settings_folder):
         env = dict(os.environ)
         env.setdefault("ALSOFT_DRIVERS", "null")
+        env["HOME"] = os.path.join(settings_folder, "home")
+        os.makedirs(env["HOME"], exist_ok=True)
         env["XDG_CONFIG_HOME"] = os.path.join(settings_folder, "config")
         env["XDG_DATA_HOME"] = os.path.join(settings_folder, "data")
+        env["XDG_PICTURES_DIR"] = os.path.join(settings_folder, "pictures")
         self.process = subprocess.Popen(
             [executable], cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
             stderr=subprocess.STDOUT, env=env)
@@ -218,7 +253,9 @@ def main():
           f"{threads if threads is not None else 'unset (the driver threads: one per core)'}",
           flush=True)
     settings_folder = tempfile.TemporaryDirectory(prefix="umbra-soak-settings-")
-    game = Game(args.executable, args.cwd, settings_folder.name)
+    play = make_play_folder(os.path.abspath(args.cwd), settings_folder.name)
+    print("soak: dynamic resolution off (the frame time is judged at a fixed level)", flush=True)
+    game = Game(os.path.abspath(args.executable), play, settings_folder.name)
     started = time.monotonic()
     if not game.find_window():
         print("FAIL: the game window never appeared", flush=True)
