@@ -1,5 +1,6 @@
 // The real executable as a player starts it: under the test's X server, from a working directory
 // of the test's choosing, with standard input an open pipe (never a terminal).
+#include <GL/glew.h>  // before GLFW
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "support/game_runner.h"
+#include "support/gl_context.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -65,15 +67,27 @@ TEST(Game, TheSettingsFileSizesTheWindow) {
     EXPECT_EQ(session.geometry, "320x200") << session.result.output;
 }
 
+// The largest sample count of the driver the game runs on (the same X server and driver).
+int driverMaxSamples() {
+    test::GlContext context(16, 16, 0);
+    GLint samples = 0;
+    if (context.ok()) glGetIntegerv(GL_MAX_SAMPLES, &samples);
+    return samples;
+}
+
 // Catches: a scene target that draws nothing at a reduced scale, a sample count beyond the
 // driver's that fails instead of being capped, GL errors from the resolve and the scaling.
 TEST(Game, DrawsAtHalfScaleAndCapsMoreSamplesThanTheDriverHas) {
+    const int driverMax = driverMaxSamples();
+    ASSERT_GT(driverMax, 0);
     test::GameDirectory dir;
     dir.writeSettings(
         "[graphics]\nrender_scale = 0.5\nantialiasing = 8\ndynamic_resolution = false\n");
     test::Image picture;
     test::GameScript script;
-    script.wait(std::chrono::seconds(2)).then([&](const std::string&) {
+    // Two position lines: the frame that printed the first one was drawn and shown before the
+    // second one's frame began.
+    script.nextFrame().nextFrame().then([&](const std::string&) {
         picture = test::grabWindow(script.window);
         return true;
     });
@@ -81,8 +95,16 @@ TEST(Game, DrawsAtHalfScaleAndCapsMoreSamplesThanTheDriverHas) {
     const test::ChildResult result = test::runGame(dir, {}, std::chrono::seconds(90), script);
     EXPECT_FALSE(result.timedOut) << result.output;
     EXPECT_EQ(result.exitStatus, 0) << result.output;
-    EXPECT_THAT(result.output, HasSubstr("ERROR: [graphics] antialiasing = 8 is more than the "
-                                         "graphics driver offers (4). Using 4 instead.\n"));
+    if (driverMax < 8) {
+        const int capped = driverMax > 1 ? driverMax : 0;
+        EXPECT_THAT(result.output,
+                    HasSubstr("ERROR: [graphics] antialiasing = 8 is more than the graphics "
+                              "driver offers (" +
+                              std::to_string(driverMax) + "). Using " + std::to_string(capped) +
+                              " instead.\n"));
+    } else {
+        EXPECT_THAT(result.output, Not(HasSubstr("antialiasing")));
+    }
     EXPECT_THAT(result.output, Not(HasSubstr("OpenGL Error")));
     ASSERT_EQ(picture.width, 800);
     ASSERT_EQ(picture.height, 800);
