@@ -1,7 +1,6 @@
 // The program: the data folder, the settings, the game process and the frame loop.
 #include "app/application.h"
 
-#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include <iostream>
@@ -21,27 +20,18 @@ void runFrameLoop(GLFWwindow* window) {
     gameState.deltaTime = 0.0;
     double frameSeconds = 0.0;
     while (!glfwWindowShouldClose(window)) {
-        glDepthMask(GL_TRUE);  // a pass may have left depth writes off; the clear needs them
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        // Paused, the loop waits for the window's events instead of spinning.
+        // Paused, the loop waits for the window's events instead of spinning; the wait belongs
+        // to no frame, so it is neither simulated nor counted on the run clock.
         if (windowPause.paused()) {
-            glfwWaitEventsTimeout(0.1);
+            glfwWaitEventsTimeout(pausedWaitSeconds);
+            skipIdleTime(gameState);
         } else {
             glfwPollEvents();
         }
         updateFrame(frameSeconds);
         frameSeconds = markFrameEnd(gameState);
         glfwSwapBuffers(window);
-        frameSwapped();
     }
-}
-
-void setFixedGlState() {
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glEnable(GL_STENCIL_TEST);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glDepthFunc(GL_LEQUAL);
 }
 
 int runApplication() {

@@ -11,10 +11,9 @@ struct GLFWwindow;
 int runApplication();
 
 // The frame loop of a started game: starts the frame clock (app/frame_clock.h), then until the
-// window is asked to close: clears the buffers, polls events, runs the game's frame with the
-// measured length of the previous frame (0 in the first), ends the frame on the clock and swaps.
+// window is asked to close: polls events (paused, waits for them up to `pausedWaitSeconds`),
+// runs the game's frame with the measured length of the previous frame (0 in the first), ends
+// the frame on the clock and swaps. The frame's draw stage clears what it draws into (the scene
+// target, or the window after a fallback), so the loop clears nothing itself.
 void runFrameLoop(GLFWwindow* window);
-
-// The state every pass starts from (black clear colour; stencil test, depth test with
-// GL_LEQUAL and back-face culling on); passes change what they need and say what they leave.
-void setFixedGlState();
+inline constexpr double pausedWaitSeconds = 0.1;

@@ -27,3 +27,10 @@ public:
     int maxSteps;
     double accumulator = 0.0;  // seconds gathered, not yet stepped
 };
+
+// The game's fixed step, in the precision of the frame clock, so frames of a step's length take
+// one step each; the physics world and the player are handed it as a float, which is the world's
+// own step exactly. And the cap of steps in one frame: at most one second of game time per
+// frame, so a stalled frame slows the game down.
+inline constexpr double simulationStepLength = 1.0 / 60.0;
+inline constexpr int maxStepsPerFrame = 60;

@@ -25,3 +25,9 @@ double markFrameEnd(GameState& state) {
     state.frameTime = now;
     return state.deltaTime;
 }
+
+void skipIdleTime(GameState& state) {
+    const double now = clockNow();
+    state.startTime += now - state.frameTime;
+    state.frameTime = now;
+}

@@ -17,3 +17,8 @@ double clockNow();
 // the frame loop hands to the next frame, and records the length in `deltaTime` and the reading
 // in `frameTime` (the run timer reads the latter).
 double markFrameEnd(GameState& state);
+
+// Leaves the time from the end of the last frame to the clock's present reading out of the next
+// frame's length and out of the run clock (`frameTime` and `startTime` move on by it): the loop
+// spent it waiting for events while the game was paused.
+void skipIdleTime(GameState& state);

@@ -7,7 +7,6 @@
 #include <iostream>
 #include <string>
 
-#include "app/application.h"
 #include "app/files/settings.h"
 #include "app/game.h"
 #include "app/input/key_commands.h"
@@ -40,6 +39,14 @@ void setWindowHints(const WindowOptions& window) {
 }
 
 }  // namespace
+
+void setFixedGlState() {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glEnable(GL_STENCIL_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glDepthFunc(GL_LEQUAL);
+}
 
 WindowOptions gameWindowOptions(const Settings& settings) {
     WindowOptions window;
@@ -93,6 +100,9 @@ GLFWwindow* startGameProcess(const Settings& settings, const WindowOptions& opti
     glfwSetKeyCallback(window, keyCallback);
     glfwSetWindowFocusCallback(window, windowFocusCallback);
     glfwSetWindowIconifyCallback(window, windowIconifyCallback);
+    // A window that opens behind another one gets no focus event until it is clicked: it starts
+    // paused as if it had lost the focus.
+    windowFocusCallback(window, glfwGetWindowAttrib(window, GLFW_FOCUSED));
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
     // Raw motion skips the desktop's pointer acceleration, so the aim does not bend.
     if (glfwRawMouseMotionSupported()) glfwSetInputMode(window, GLFW_RAW_MOUSE_MOTION, GLFW_TRUE);

@@ -33,15 +33,15 @@ struct GameScene {
     std::unique_ptr<DynamicModel> movingPlatforms;
     std::vector<Model> sceneList;
     std::vector<Model> keyList;
-    FixedStep simulation{1.0 / 60.0, 60};
+    FixedStep simulation{simulationStepLength, maxStepsPerFrame};
     bool cursorUnread = false;  // the cursor went unread (end screen) since the last mouse look
     // Where the scene passes and the flames draw, at the size and samples the dynamic
     // resolution chooses from what the frames cost.
     SceneTarget target;
-    // The window's framebuffer size, read once a frame at the start of the frame update; the HUD
-    // projection was last set for `hudSize`.
-    glm::ivec2 framebuffer{0, 0};
+    // The HUD projection was last set for `hudSize`; the dynamic resolution measures frames at
+    // `resolutionSize`.
     glm::ivec2 hudSize{0, 0};
+    glm::ivec2 resolutionSize{0, 0};
     DynamicResolution::Config resolutionConfig;
     DynamicResolution resolution{resolutionConfig};
     FrameCostTimer costTimer;
@@ -49,15 +49,19 @@ struct GameScene {
 
 // The running game's objects, for reading (tests, tools); empty before startGame.
 const GameScene& gameScene();
+// The same for the frame's stages (app/frame_stages.cpp), which change them.
+GameScene& mutableGameScene();
 
 // The scene passes of the running game (level, lights, key) seen from `camera`: the part of
-// drawFrame before the particles. The frame harness also draws them from cameras of its own.
+// the draw stage before the particles. The frame harness also draws them from cameras of its own.
 void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone = {});
 
 // The game's scene target at `level` for the window's current framebuffer size, bound for
 // drawing and cleared (app/render/scene_target.h); returns the window's framebuffer size. The frame
 // harness and the picture tests draw the scene between this and presentSceneTarget.
 glm::ivec2 beginSceneTarget(const RenderLevel& level);
+// The same for a window framebuffer of `window`.
+void beginSceneTarget(const RenderLevel& level, glm::ivec2 window);
 // The scene target's picture into the window's framebuffer, which is left bound.
 void presentSceneTarget();
 // The level the game's dynamic resolution draws at now.

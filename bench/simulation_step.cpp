@@ -59,7 +59,7 @@ void runFrames(benchmark::State& state, int steps) {
     }
     const WalkingKeys keys;
     const double frame = steps * static_cast<double>(physicsWorld.stepLength);
-    for (auto _ : state) simulateFrame(frame, keys);
+    for (auto _ : state) prepareView(simulateFrame(frame, keys));
     state.SetItemsProcessed(state.iterations() * steps);
 }
 

@@ -44,6 +44,7 @@
 #include "app/game.h"
 #include "app/game_process.h"
 #include "app/game_scene.h"
+#include "app/input/window_pause.h"
 #include "app/play/game_state.h"
 #include "app/render/frame_passes.h"
 #include "bench/frame_time/frame_route.h"
@@ -105,11 +106,6 @@ double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
     const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
     return values[index];
-}
-
-void clearFrame() {
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 void writePpm(const std::string& path) {
@@ -225,20 +221,18 @@ void aimPlayer(const glm::vec3& eye, const glm::vec3& target) {
     camera.setPosition(eye.x, eye.y, eye.z);
 }
 
-// One whole frame of the game as the game loop runs it (clear, events, simulation with the
-// measured length of the previous frame, passes, particles, HUD, swap), up to a glFinish after
-// the swap. With `at`, the player is carried there first.
+// One whole frame of the game as the game loop runs it (events, simulation with the measured
+// length of the previous frame, passes, particles, HUD, swap), up to a glFinish after the swap.
+// With `at`, the player is carried there first.
 void wholeFrame(GLFWwindow* window, const Waypoint* at, Run& run) {
     static const NoKeys keys;
     if (at) aimPlayer(at->eye, at->target);
     const double previous = run.frameMs.empty() ? 1.0 / 60.0 : run.frameMs.back() / 1000.0;
     const auto start = Clock::now();
     const double cpuStart = processCpuMs();
-    clearFrame();
     glfwPollEvents();
     updateFrame(previous, keys);
     glfwSwapBuffers(window);
-    frameSwapped();
     glFinish();
     run.frameMs.push_back(msSince(start));
     run.cpuMs.push_back(processCpuMs() - cpuStart);
@@ -305,6 +299,8 @@ GLFWwindow* startHarness() {
     GLFWwindow* window = startGameProcess(settings, options);
     std::cout.rdbuf(standardOutput);
     if (window == nullptr) std::cerr << startupLines.str() << std::flush;
+    // The harness plays its window whether or not the desktop gave it the focus at the start.
+    if (window != nullptr) windowFocusCallback(window, GLFW_TRUE);
     return window;
 }
 
@@ -470,13 +466,10 @@ void reportHeld(GLFWwindow* window, double settle, double measure) {
         const double wait = k == 0 ? 2.0 * settle : settle;
         for (double elapsed = 0.0; elapsed < wait + measure;) {
             const auto start = Clock::now();
-            glDepthMask(GL_TRUE);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             glfwPollEvents();
             aimPlayer(stops[k].eye, stops[k].target);
             updateFrame(previous, keys);
             glfwSwapBuffers(window);
-            frameSwapped();
             previous = msSince(start) / 1000.0;
             elapsed += previous;
             if (elapsed > wait) {

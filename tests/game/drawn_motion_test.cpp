@@ -1,5 +1,6 @@
 // The picture between the simulation's steps in the started game: the eye the frame is drawn
-// from, frame by frame through the game's own simulateFrame, against the eye the simulation holds.
+// from, frame by frame through the game's own simulation and view stages, against the eye the
+// simulation holds.
 #include <GL/glew.h>  // before GLFW
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -60,12 +61,12 @@ TEST_F(DrawnMotion, AnEyeAtConstantSpeedMovesByEachFrameLength) {
         test::ScriptedKeys keys;
         keys.down = {GLFW_KEY_SPACE};
         const std::vector<double> lengths = displayFrames(c.rate, c.jitter, c.frames + 6);
-        simulateFrame(0.0, keys);  // the camera at the restored capsule's eye
+        prepareView(simulateFrame(0.0, keys));  // the camera at the restored capsule's eye
         float drawnBefore = 0.0f;
         for (size_t frame = 0; frame < lengths.size(); ++frame) {
             const std::uint64_t stepsBefore = physicsWorld.stepCount;
             const float eyeBefore = player.camera->getPosition().y;
-            simulateFrame(lengths[frame], keys);
+            prepareView(simulateFrame(lengths[frame], keys));
             const int steps = int(physicsWorld.stepCount - stepsBefore);
             const float eye = player.camera->getPosition().y;
             ASSERT_NEAR(eye - eyeBefore, steps * stepRise, 1e-3)
@@ -95,11 +96,11 @@ TEST_F(DrawnMotion, AnEyeMovedOutsideTheStepsIsDrawnWhereItIs) {
         game->restoreStart();
         toggleCamera();
         keys.down = {GLFW_KEY_SPACE};
-        for (int frame = 0; frame < 10; ++frame) simulateFrame(1.0 / 60.0, keys);
+        for (int frame = 0; frame < 10; ++frame) prepareView(simulateFrame(1.0 / 60.0, keys));
         keys.down.clear();
         player.controller->setPosition(player.controller->getPosition() +
                                        glm::dvec3(0.0, -3.0, 0.0));
-        simulateFrame(length, keys);
+        prepareView(simulateFrame(length, keys));
         EXPECT_EQ(player.drawnCamera.getPosition(), player.camera->getPosition());
         EXPECT_EQ(player.drawnCamera.getView(), player.camera->getView());
     }

@@ -12,6 +12,7 @@
 #include "app/fixed_step.h"
 #include "app/frame_clock.h"
 #include "app/game.h"
+#include "app/input/window_pause.h"
 #include "app/play/game_state.h"
 #include "physics/physics_world.h"
 #include "support/game_runner.h"
@@ -46,7 +47,38 @@ class FrameLoop : public test::InProcessGameSuite {
 protected:
     void TearDown() override {
         setClockSource(nullptr);
+        glfwSetWindowSizeCallback(gl->window, nullptr);
+        glfwSetWindowSize(gl->window, size, size);
+        windowFocusCallback(gl->window, GLFW_TRUE);
+        windowPause = WindowPause();
         InProcessGameSuite::TearDown();
+    }
+};
+
+// A clock that stands still except while the loop waits for events: the window's size event,
+// which the paused loop's wait delivers, moves it on by `away` seconds and gives the focus back,
+// as a player coming back during the wait. A few reads later the window is asked to close (and
+// after many, should the event never come, so that the test fails instead of hanging).
+struct IdleClock {
+    static constexpr double away = 5.0;
+    static inline double now = 0.0;
+    static inline int readsLeft = 0;
+    static inline int reads = 0;
+    static inline bool cameBack = false;
+    static inline GLFWwindow* window = nullptr;
+
+    static double read() {
+        ++reads;
+        if ((cameBack && --readsLeft == 0) || reads > 400) {
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+        }
+        return now;
+    }
+    static void comeBack(GLFWwindow* w, int, int) {
+        now += away;
+        cameBack = true;
+        readsLeft = 10;
+        windowFocusCallback(w, GLFW_TRUE);
     }
 };
 
@@ -78,6 +110,30 @@ TEST_F(FrameLoop, EachFrameUpdatesWithTheLengthMeasuredForThePreviousOne) {
         EXPECT_NEAR(received, handed, 1e-9) << "frame " << k;
     }
     EXPECT_EQ(physicsWorld.stepAccumulator, 0.0f) << "the world kept a backlog of its own";
+}
+
+// Catches a paused loop whose wait for events lands in the next frame's length: the time away
+// then reaches the simulation (up to a second of steps) and the run clock.
+TEST_F(FrameLoop, TheWaitOfThePausedLoopIsNeitherSimulatedNorCounted) {
+    IdleClock::now = 70.0;
+    IdleClock::reads = 0;
+    IdleClock::cameBack = false;
+    IdleClock::window = gl->window;
+    setClockSource(IdleClock::read);
+    gameState.frameTime = IdleClock::now;
+    gameState.startTime = IdleClock::now - 12.0;
+    windowFocusCallback(gl->window, GLFW_FALSE);
+    test::InProcessGame::frame(0.0);  // a paused frame before the loop
+    glfwSetWindowSizeCallback(gl->window, IdleClock::comeBack);
+    glfwSetWindowSize(gl->window, size + 8, size);  // its event arrives in the loop's wait
+    const std::uint64_t steps = physicsWorld.stepCount;
+
+    runFrameLoop(gl->window);
+
+    ASSERT_TRUE(IdleClock::cameBack) << "the size event never arrived";
+    EXPECT_EQ(physicsWorld.stepCount, steps) << "the time away was simulated";
+    EXPECT_EQ(gameState.frameTime - gameState.startTime, 12.0) << "the time away was counted";
+    EXPECT_EQ(gameState.deltaTime, 0.0);
 }
 
 }  // namespace

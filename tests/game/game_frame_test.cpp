@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/application.h"
 #include "app/game.h"
 #include "app/game_scene.h"
 #include "app/play/game_flow.h"

@@ -11,8 +11,10 @@
 #include "app/frame_clock.h"
 #include "app/game.h"
 #include "app/game_scene.h"
+#include "app/input/gamepad.h"
 #include "app/input/window_pause.h"
 #include "app/play/game_state.h"
+#include "lighting/frustum.h"
 #include "overlay/text_renderer.h"
 #include "physics/player.h"
 #include "support/game_runner.h"
@@ -27,6 +29,17 @@ struct Picture {
     const std::uint8_t* at(int x, int y) const { return &rgb[(size_t(y) * width + x) * 3]; }
 };
 
+std::optional<std::string> noPad(GLFWgamepadstate&) {
+    return std::nullopt;
+}
+
+// A pad whose left stick is pushed all the way forward.
+std::optional<std::string> stickForward(GLFWgamepadstate& state) {
+    state = {};
+    state.axes[GLFW_GAMEPAD_AXIS_LEFT_Y] = -1.0f;
+    return "test pad";
+}
+
 class GameWindow : public test::InProcessGameSuite {
 protected:
     void TearDown() override {
@@ -35,6 +48,7 @@ protected:
         windowIconifyCallback(gl->window, GLFW_FALSE);
         windowPause = WindowPause();
         setClockSource(nullptr);
+        setGamepadSource(noPad);
         InProcessGameSuite::TearDown();
     }
 
@@ -191,6 +205,78 @@ TEST_F(GameWindow, LeavingTheWindowPausesAndComingBackPlaysOnWithoutCatchingUp) 
               0.5)
         << "W pressed again does not walk";
     EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();
+}
+
+// Catches a game that assumes the focus at start: a window opened behind another one (here the
+// hidden test window, which never has it) must start paused.
+TEST_F(GameWindow, AWindowThatOpensWithoutTheFocusStartsPaused) {
+    EXPECT_TRUE(game->startedPaused);
+}
+
+// Catches a stretched picture after a resize away from the game (a tiling window manager
+// re-tiling an unfocused game): the drawn camera and the frustum must follow the framebuffer in
+// the paused frames, not only once the simulation runs again.
+TEST_F(GameWindow, AWindowResizedWhilePausedIsDrawnAtItsNewShape) {
+    quietHud();
+    updateFrame(0.0);
+    windowFocusCallback(gl->window, GLFW_FALSE);
+    updateFrame(0.0);
+    for (const glm::ivec2 wh : {glm::ivec2(2 * size, size), glm::ivec2(size / 2, size)}) {
+        SCOPED_TRACE(std::to_string(wh.x) + "x" + std::to_string(wh.y));
+        frameAt(wh.x, wh.y);
+        const float aspect = float(wh.x) / float(wh.y);
+        EXPECT_FLOAT_EQ(player.drawnCamera.aspect, aspect);
+        EXPECT_EQ(player.drawnCamera.projection, player.camera->projection);
+        EXPECT_NEAR(frustum.farHalfWidth / frustum.farHalfHeight, aspect, 1e-4f)
+            << "the frustum culls for the old shape";
+    }
+    EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();
+}
+
+// Catches a jump that fires on return when Space was held as the window lost the focus and let
+// go away from it: the charge is dropped as the game pauses.
+TEST_F(GameWindow, AJumpChargingWhenTheGamePausesDoesNotFireOnReturn) {
+    test::ScriptedKeys keys;
+    keys.cursor = {200, 200};
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) test::InProcessGame::frame(1.0 / 60.0, keys);
+    };
+    frames(120);  // land at the spawn
+    const double ground = player.controller->getPosition().y;
+    keys.down = {GLFW_KEY_SPACE};
+    frames(10);
+    const auto& camera = static_cast<const PlayerCamera&>(*player.camera);
+    ASSERT_TRUE(camera.chargingJump);
+
+    windowFocusCallback(gl->window, GLFW_FALSE);
+    frames(1);
+    keys.down.clear();  // Space let go over another window
+    frames(2);
+    windowFocusCallback(gl->window, GLFW_TRUE);
+    double highest = ground;
+    for (int i = 0; i < 60; ++i) {
+        frames(1);
+        highest = std::max(highest, player.controller->getPosition().y);
+    }
+    EXPECT_FALSE(camera.inJump);
+    EXPECT_LT(highest - ground, 0.05) << "the charge launched on return";
+    EXPECT_FLOAT_EQ(camera.jumpPower, PlayerCamera::restingJumpPower);
+}
+
+// Catches a free-roam camera that ignores the left stick, and a frame update that reads the pad
+// anywhere but through its source.
+TEST_F(GameWindow, TheLeftStickFliesTheFreeRoamCamera) {
+    toggleCamera();
+    test::ScriptedKeys keys;
+    keys.cursor = {200, 200};
+    test::InProcessGame::frame(1.0 / 60.0, keys);
+    const glm::vec3 before = player.camera->getPosition();
+    const glm::vec3 ahead = player.camera->toWorldDirection(0.0f, 0.0f, -1.0f) -
+                            player.camera->toWorldDirection(0.0f, 0.0f, 0.0f);
+    setGamepadSource(stickForward);
+    for (int i = 0; i < 30; ++i) test::InProcessGame::frame(1.0 / 60.0, keys);
+    const glm::vec3 moved = player.camera->getPosition() - before;
+    EXPECT_GT(glm::dot(moved, glm::normalize(ahead)), 1.0f) << "the stick did not fly ahead";
 }
 
 }  // namespace

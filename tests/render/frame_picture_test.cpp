@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "app/application.h"
 #include "app/files/settings.h"
 #include "app/game.h"
+#include "app/game_process.h"
 #include "app/game_scene.h"
 #include "app/render/frame_passes.h"
 #include "bench/frame_time/frame_route.h"

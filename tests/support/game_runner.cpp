@@ -6,15 +6,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
 #include <utility>
 
-#include "app/application.h"
 #include "app/game.h"
 #include "app/game_process.h"
 #include "app/game_scene.h"
+#include "app/input/gamepad.h"
+#include "app/input/window_pause.h"
 #include "lighting/frustum.h"
 #include "overlay/text_renderer.h"
 #include "physics/camera.h"
@@ -227,9 +229,15 @@ void clearBuffers() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
+// The machine's joysticks stay out of the tests; a test that needs a pad sets its own source.
+std::optional<std::string> noGamepad(GLFWgamepadstate&) {
+    return std::nullopt;
+}
+
 // The game process started on a hidden size x size window; what it printed goes to `output`.
 GLFWwindow* startGameWindow(int size, const Settings& settings, std::string& output) {
     setenv("ALSOFT_DRIVERS", "null", 1);
+    setGamepadSource(noGamepad);
     // Several virtual X servers started at once on a busy machine can race for a display
     // number, and a connection then fails now and again; a few retries absorb that. The game's
     // own glfwInit then finds GLFW running.
@@ -254,6 +262,10 @@ InProcessGame::InProcessGame(int size, const Settings& settings)
     : gl(startGameWindow(size, settings, startupOutput), size, size) {
     started = gl.ok();
     if (!started) return;
+    // A hidden window never has the focus, so the game starts paused, as one that opens behind
+    // another window does; the tests play it as the focused window.
+    startedPaused = windowPause.paused();
+    windowFocusCallback(gl.window, GLFW_TRUE);
     start.game = gameState;
     start.showHelp = textRenderer.showHelp;
     start.culling = frustum.enabled;
@@ -267,6 +279,7 @@ InProcessGame::InProcessGame(int size, const Settings& settings)
 
 InProcessGame::~InProcessGame() {
     if (started) shutdownGameProcess();
+    setGamepadSource(nullptr);
 }
 
 void InProcessGame::frame(double deltaTime) {

@@ -115,7 +115,8 @@ class InProcessGame {
 public:
     // Runs the game process's start-up (app/game_process.h) on a hidden size x size window with
     // the settings of a size x size window; music and torches play into OpenAL Soft's silent
-    // device. What start-up printed is kept in `startupOutput`.
+    // device; the gamepad is read from no pad at all (app/input/gamepad.h's source), and the
+    // window is given the focus once started. What start-up printed is kept in `startupOutput`.
     explicit InProcessGame(int size);
     // The same with the given settings as they are.
     InProcessGame(int size, const Settings& settings);
@@ -139,6 +140,7 @@ public:
     std::string startupOutput;
     GlContext gl;
     bool started = false;
+    bool startedPaused = false;  // the start-up found the window without the focus
 
 private:
     struct StartState {

@@ -1,6 +1,6 @@
 // The frame-cost timer on the real driver: every frame's cost comes back once, in order, labelled
-// with the level it was drawn at, without the CPU ever waiting for a query; the CPU clock
-// measures from the start of the drawing to the end of the swap.
+// with the level and window size it was drawn at, without the CPU ever waiting for a query; the
+// CPU clock measures from the start of the drawing until the driver has finished it.
 #include "app/render/frame_cost_timer.h"
 
 #include <gtest/gtest.h>
@@ -22,20 +22,21 @@ void drawSomething() {
 
 }  // namespace
 
-TEST(FrameCostTimer, TheCpuClockRunsFromTheDrawingToTheEndOfTheSwap) {
-    FrameCostTimer timer;  // no GL
-    EXPECT_FALSE(timer.usesTimerQueries());
-    timer.begin({0.5f, 0});
-    timer.end();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the swap
-    timer.swapped();
-    timer.swapped();  // a second swap without a frame adds nothing
-    const std::vector<FrameCostTimer::Cost> costs = timer.collect();
+// Catches a CPU clock that reports a frame twice, none, or loses its labels.
+TEST(FrameCostTimer, TheCpuClockReportsEachFrameOnceWithItsLabels) {
+    FrameCostTimer bare;  // no GL
+    EXPECT_FALSE(bare.usesTimerQueries());
+    EXPECT_TRUE(bare.begin({0.5f, 0}, {320, 200}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the drawing's commands
+    bare.end();
+    bare.end();  // a second end without a frame adds nothing
+    std::vector<FrameCostTimer::Cost> costs = bare.collect();
     ASSERT_EQ(costs.size(), 1u);
     EXPECT_EQ(costs[0].level, (RenderLevel{0.5f, 0}));
+    EXPECT_EQ(costs[0].window, glm::ivec2(320, 200));
     EXPECT_GE(costs[0].seconds, 0.030);
     EXPECT_LT(costs[0].seconds, 5.0);
-    EXPECT_TRUE(timer.collect().empty());
+    EXPECT_TRUE(bare.collect().empty());
 }
 
 TEST(FrameCostTimer, QueriesReportEveryFrameOnceInOrderWithoutWaiting) {
@@ -44,27 +45,29 @@ TEST(FrameCostTimer, QueriesReportEveryFrameOnceInOrderWithoutWaiting) {
     FrameCostTimer timer(true);
     ASSERT_TRUE(timer.usesTimerQueries()) << "the driver has timer queries";
 
+    // A frame `begin` turned away (every query still in flight) is never reported; every frame
+    // it took is, once, in order, after a finish at the latest.
+    std::vector<int> measured;
     std::vector<FrameCostTimer::Cost> seen;
     const int frames = 12;
     for (int frame = 0; frame < frames; ++frame) {
-        timer.begin({1.0f, frame});
+        const bool taken = timer.begin({1.0f, frame}, {256, 256});
         drawSomething();
         timer.end();
+        if (taken) measured.push_back(frame);
         glfwSwapBuffers(context.window);
-        timer.swapped();
         for (const auto& cost : timer.collect()) seen.push_back(cost);
     }
-    // Whatever is still in flight arrives once the driver is done, never twice.
     glFinish();
     for (const auto& cost : timer.collect()) seen.push_back(cost);
-    ASSERT_FALSE(seen.empty());
-    for (size_t i = 1; i < seen.size(); ++i) {
-        EXPECT_GT(seen[i].level.samples, seen[i - 1].level.samples) << "in order, each once";
-    }
+    ASSERT_FALSE(measured.empty());
+    std::vector<int> reported;
     for (const auto& cost : seen) {
+        reported.push_back(cost.level.samples);
+        EXPECT_EQ(cost.window, glm::ivec2(256, 256));
         EXPECT_GE(cost.seconds, 0.0);
         EXPECT_LT(cost.seconds, 5.0);
     }
-    EXPECT_EQ(seen.back().level.samples, frames - 1) << "the last frame arrives after a finish";
+    EXPECT_EQ(reported, measured);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

@@ -1,0 +1,260 @@
+// The game's frame, stage by stage, each stage reading and filling the frame's record.
+#include "app/frame_stages.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "app/files/screenshot.h"
+#include "app/frame_clock.h"
+#include "app/frame_time_average.h"
+#include "app/game_scene.h"
+#include "app/input/key_commands.h"
+#include "app/play/game_flow.h"
+#include "app/play/game_state.h"
+#include "app/play/hud.h"
+#include "lighting/frustum.h"
+#include "overlay/text_renderer.h"
+#include "overlay/torch_particles.h"
+#include "physics/key_state.h"
+#include "physics/physics_world.h"
+#include "physics/player.h"
+#include "shadows/light_pass.h"
+#include "sound/sound_engine.h"
+
+namespace {
+
+Gamepad gamepad;
+FrameTimeAverage frameTimes;  // for the culling panel
+
+// The pad's frame, with one line when a pad comes or goes. While paused the pad's buttons count
+// as let go, so a button released away from the game does nothing.
+PadFrame readGamepad(double frameSeconds, bool paused) {
+    GLFWgamepadstate state{};
+    const std::optional<std::string> name = readGamepadState(state);
+    if (name.has_value() != gamepad.connected) {
+        std::cout << (name ? "Gamepad connected: " + *name : "Gamepad disconnected") << std::endl;
+    }
+    return gamepad.read(name ? &state : nullptr, frameSeconds, paused);
+}
+
+// Leaving the game frees the cursor and drops a jump being charged (its release would otherwise
+// read as the key let go, and fire); coming back captures the cursor and looks on from a fresh
+// sample.
+void followPause(const PauseFrame& pause, GLFWwindow* window) {
+    if (pause.pausing) {
+        glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+        player.camera->dropJumpCharge();
+    }
+    if (pause.resuming) {
+        glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+        player.camera->dropCursorSample();
+    }
+}
+
+glm::ivec2 framebufferSize(GLFWwindow* window) {
+    glm::ivec2 size(0);
+    glfwGetFramebufferSize(window, &size.x, &size.y);
+    return size;
+}
+
+// Stage 1: the pause, the pad (its buttons' releases run as key commands) and the window's size.
+void readInput(FrameRecord& frame, const KeyState& input) {
+    GameScene& scene = mutableGameScene();
+    frame.pause = windowPause.beginFrame(input);
+    followPause(frame.pause, scene.window);
+    frame.pad = readGamepad(frame.frameSeconds, frame.pause.paused);
+    for (int key : frame.pad.releasedKeys) keyCallback(scene.window, key, 0, GLFW_RELEASE, 0);
+    frame.framebuffer = framebufferSize(scene.window);
+}
+
+// The fixed steps the frame's played time holds, and where the picture stands between two.
+void takeSteps(FrameRecord& frame) {
+    FixedStep& simulation = mutableGameScene().simulation;
+    frame.steps = frame.pause.paused ? 0 : simulation.take(frame.simulatedSeconds);
+    frame.alpha = simulation.alpha();
+}
+
+// Stage 2. Away from the game nothing steps and the run clock stands; the frame coming back
+// drops the time away instead of catching up.
+void advanceClock(FrameRecord& frame) {
+    const bool away = frame.pause.paused || frame.pause.resuming;
+    if (away) gameState.startTime += frame.frameSeconds;
+    updateRunClock(gameState, clockNow());
+    frameTimes.add(frame.frameSeconds);
+    frame.simulatedSeconds = away ? 0.0 : frame.frameSeconds;
+    takeSteps(frame);
+}
+
+// The place for work that follows every fixed step, whether the player stepped in it or not.
+void afterEachStep() {
+    recordEyeStep();
+}
+
+// Stage 3: mouse look once a frame (not once escaped), the fixed steps, the camera at the eye
+// and the listener with it.
+void simulate(const FrameRecord& frame, const KeyState& input) {
+    GameScene& scene = mutableGameScene();
+    const auto step = static_cast<float>(scene.simulation.stepLength);
+    const bool playing = !gameState.escaped;
+
+    if (playing) {
+        // Behind the end screen nobody read the cursor: a new run looks on from a fresh sample.
+        if (scene.cursorUnread) player.camera->dropCursorSample();
+        const glm::ivec2 cursor = input.cursorPosition();
+        turnPlayerView(cursor.x, cursor.y);
+    }
+    scene.cursorUnread = !playing;
+
+    for (int i = 0; i < frame.steps; ++i) {
+        physicsWorld.stepPhysics(step);
+        if (playing) stepPlayer(input, step);
+        scene.movingPlatforms->animate(step);
+        afterEachStep();
+    }
+    // The turned view shows even in a frame too short for a step.
+    if (playing) placeCameraAtEye();
+
+    const Camera& camera = *player.camera;
+    torchSoundEngine.setListenerPosition(camera.getPosition(), listenerDirection(camera.getView()),
+                                         glm::vec3(0.0f), glm::vec3(0.0f, 1.0f, 0.0f));
+}
+
+// The active camera's aspect ratio follows the framebuffer, so a resized window is not stretched,
+// and the frustum's shape with it, so the sides of a wider window are not culled away.
+void fitViewToFramebuffer(glm::ivec2 size) {
+    if (size.x <= 0 || size.y <= 0) return;
+    Camera& camera = *player.camera;
+    const float aspect = static_cast<float>(size.x) / static_cast<float>(size.y);
+    if (camera.aspect == aspect) return;
+    camera.aspect = aspect;
+    camera.projection = cameraProjection(camera.fov, aspect, camera.nearPlane, camera.farPlane);
+    const bool culling = frustum.enabled;
+    frustum = Frustum(camera);
+    frustum.enabled = culling;
+}
+
+// Stage 4: the costs measured so far (those of frames drawn at another framebuffer size say
+// nothing about this one), a size change, and the level the scene is drawn at.
+void chooseRenderLevel(FrameRecord& frame) {
+    GameScene& scene = mutableGameScene();
+    const glm::ivec2 size = frame.framebuffer;
+    if (size.x > 0 && size.y > 0 && size != scene.resolutionSize) {
+        if (scene.resolutionSize.x > 0 && scene.resolutionSize.y > 0) {
+            scene.resolution.resize(double(size.x) * size.y /
+                                    (double(scene.resolutionSize.x) * scene.resolutionSize.y));
+        }
+        scene.resolutionSize = size;
+    }
+    for (const FrameCostTimer::Cost& cost : scene.costTimer.collect()) {
+        if (cost.window != scene.resolutionSize) continue;
+        scene.resolution.addFrame(cost.level, cost.seconds, frame.frameSeconds);
+    }
+    frame.level = scene.resolution.level();
+}
+
+// The HUD's projection covers the window; set again only when the window's size changed.
+void fitHudToWindow(glm::ivec2 window) {
+    GameScene& scene = mutableGameScene();
+    if (window == scene.hudSize) return;
+    scene.hudSize = window;
+    scene.hudShader->use();
+    scene.hudShader->setUniform("projection",
+                                glm::ortho(0.0f, static_cast<float>(window.x), 0.0f,
+                                           static_cast<float>(window.y), -1.0f, 1.0f));
+}
+
+// The overlay at the window's own size, from the latest state of the active camera.
+void drawOverlay(const FrameRecord& frame) {
+    const GameScene& scene = gameScene();
+    const glm::ivec2 window = frame.framebuffer;
+    textRenderer.useAtlas = scene.passes->switches.hudAtlas;
+    fitHudToWindow(window);
+    HudInput hud;
+    hud.width = window.x;
+    hud.height = window.y;
+    hud.paused = frame.pause.paused;
+    if (gameState.showCullingInfo) {
+        const glm::ivec2 drawn = scene.target.drawnSize(window);
+        hud.renderLevel = renderLevelText(drawn.x, drawn.y, scene.target.samples(),
+                                          float(drawn.x) / float(window.x));
+    }
+    hud.cameraPosition = player.camera->getPosition();
+    hud.jumpPower = player.camera->getJumpPower();
+    hud.drawnMeshes = frustum.drawnCount;
+    hud.culledMeshes = frustum.culledCount;
+    hud.drawnLights = drawnLights;
+    hud.culledLights = culledLights;
+    hud.frameTime = frameTimes.average();
+    drawHud(hud, gameState);
+}
+
+// Stage 5, timed as the frame's drawing cost: the view, the scene into the scene target with the
+// platforms posed between their last two steps (their latest poses put back afterwards), the
+// flames, the present, the overlay. A minimised window has no pixels to draw.
+void draw(const FrameRecord& frame) {
+    const glm::ivec2 window = frame.framebuffer;
+    if (window.x <= 0 || window.y <= 0) return;
+    GameScene& scene = mutableGameScene();
+    const Camera& camera = prepareView(frame);
+    scene.costTimer.begin(frame.level, window);
+    beginSceneTarget(frame.level, window);
+    scene.movingPlatforms->showBlendedPoses(frame.alpha);
+    drawGameScene(camera);
+    torchParticles.drawParticles(camera, frame.alpha);
+    scene.movingPlatforms->showLatestPoses();
+    scene.target.present(window);
+    drawOverlay(frame);
+    scene.costTimer.end();
+}
+
+// Stage 6: the screenshot of the frame just drawn.
+void afterFrame(const FrameRecord& frame) {
+    if (!gameState.screenshotRequested) return;
+    gameState.screenshotRequested = false;
+    saveScreenshot(frame.framebuffer.x, frame.framebuffer.y);
+}
+
+}  // namespace
+
+void updateFrame(double frameSeconds) {
+    updateFrame(frameSeconds, GlfwKeyState(gameScene().window));
+}
+
+void updateFrame(double frameSeconds, const KeyState& input) {
+    FrameRecord frame;
+    frame.frameSeconds = frameSeconds;
+    readInput(frame, input);
+    const UnpausedKeys unpaused(input, windowPause);
+    const PadKeys keys(unpaused, frame.pad);
+    advanceClock(frame);
+    if (!frame.pause.paused) simulate(frame, keys);
+    chooseRenderLevel(frame);
+    draw(frame);
+    afterFrame(frame);
+}
+
+FrameRecord simulateFrame(double frameSeconds, const KeyState& input) {
+    FrameRecord frame;
+    frame.frameSeconds = frameSeconds;
+    frame.simulatedSeconds = frameSeconds;
+    takeSteps(frame);
+    simulate(frame, input);
+    return frame;
+}
+
+const Camera& prepareView(const FrameRecord& frame) {
+    // Also while paused: a window resized away from the game is drawn at its new shape.
+    fitViewToFramebuffer(frame.framebuffer);
+    const Camera& camera = placeDrawnCamera(frame.alpha);
+    frustum.update(camera);
+    torchParticles.cull();
+    const auto step = static_cast<float>(gameScene().simulation.stepLength);
+    const glm::vec3 eye = player.camera->getPosition();
+    for (int i = 0; i < frame.steps; ++i) torchParticles.update(step, eye);
+    return camera;
+}
