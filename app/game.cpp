@@ -240,10 +240,8 @@ void updateFrame(double frameSeconds, const KeyState& input) {
         scene.resolution.addFrame(cost.level, cost.seconds, frameSeconds);
     }
     drawFrame();
-    if (gameState.screenshotRequested) {
-        gameState.screenshotRequested = false;
-        saveScreenshot(scene.framebuffer.x, scene.framebuffer.y);
-    }
+    scene.screenshots.frameDrawn(gameState.screenshotRequested, scene.framebuffer);
+    gameState.screenshotRequested = false;
 }
 
 void frameSwapped() {
@@ -351,6 +349,7 @@ void drawFrame() {
 void shutdownGameScene() {
     // Every GL object the start-up made goes here, newest first, while the context is current.
     // The process-wide objects are left empty, so none of them makes a GL call at process exit.
+    scene.screenshots.finish();
     textRenderer = TextRenderer();
     torchParticles = TorchParticles();
     scene.keyList.clear();

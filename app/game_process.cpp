@@ -8,9 +8,11 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/files/file_jobs.h"
 #include "app/files/settings.h"
 #include "app/game.h"
 #include "app/input/key_commands.h"
+#include "app/input/window_mode.h"
 #include "app/input/window_pause.h"
 #include "framework/debug_output.h"
 #include "framework/framework.h"
@@ -91,6 +93,7 @@ GLFWwindow* startGameProcess(const Settings& settings, const WindowOptions& opti
     }
 
     glfwSetKeyCallback(window, keyCallback);
+    startWindowMode(options.width, options.height);
     glfwSetWindowFocusCallback(window, windowFocusCallback);
     glfwSetWindowIconifyCallback(window, windowIconifyCallback);
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
@@ -109,6 +112,8 @@ GLFWwindow* startGameProcess(const Settings& settings, const WindowOptions& opti
 
 void shutdownGameProcess() {
     shutdownGameScene();
+    // A screenshot or record still queued (the scene's last ones too) is written before the end.
+    fileJobs.finish();
     ShutdownFramework();
     shutdownGamePhysics();
     glfwTerminate();
