@@ -13,7 +13,9 @@
 //      fixed levels (800 x 800 without multisampling, 400 x 400 with 4x and without);
 //   4. after the table, the game as it ships: the whole frame as the game loop runs it (no
 //      glFinish), with dynamic resolution holding 30 frames a second, the player standing at
-//      each waypoint in turn; per waypoint the frame time once settled and the level it held.
+//      each waypoint in turn; per waypoint the frame time once settled and the level it held;
+//      then F12 in those frames at the spawn: the frame that asks and the frames after it, against
+//      frames without a screenshot and with the picture written inside the frame.
 // Reported: median and 99th percentile of the frame time, and the ratio of each median to the
 // all-on one, as one table; then the light and mesh counters. Mesa's llvmpipe defers
 // rasterisation past the end of a timer query, so wall clock up to glFinish is the measure.
@@ -21,9 +23,10 @@
 // Usage (from anywhere; it changes to the repository root):
 //   bench_frame_time [frames per run, default 120] [--ppm PREFIX] [--held]
 // With --ppm, the all-on and all-off route runs also write PREFIX_<on|off>_<k>.ppm at each
-// waypoint k. With --held, only the game as it ships (4. above).
+// waypoint k. With --held, only the game as it ships and F12 (4. above).
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -41,6 +44,8 @@
 #include <string>
 #include <vector>
 
+#include "app/files/file_jobs.h"
+#include "app/files/screenshot.h"
 #include "app/game.h"
 #include "app/game_process.h"
 #include "app/game_scene.h"
@@ -497,6 +502,100 @@ void reportHeld(GLFWwindow* window, double settle, double measure) {
     std::printf("| all | %.1f | %.1f | | |\n", percentile(all, 0.5), percentile(all, 0.95));
 }
 
+// F12 in the game's whole frame as the game loop runs it (no glFinish, timed from swap to swap),
+// at the spawn, at the level dynamic resolution settles at there: `shots` times each way, the
+// ways taking turns: no screenshot (the reference), the game's own F12 (the window copied in the
+// frame, the PNG written on the file worker), and the window read back, encoded and written
+// inside the frame. Per way, the frame that asked and the `after` frames behind it: median,
+// worst, and how many went over the frame budget of `target_fps`. The pictures go to a
+// temporary folder, removed afterwards.
+void reportScreenshots(GLFWwindow* window, int shots, int after) {
+    static const NoKeys keys;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("umbra-frame-time-" + std::to_string(getpid()));
+    const char* const oldPictures = std::getenv("XDG_PICTURES_DIR");
+    const std::string previousPictures = oldPictures ? oldPictures : "";
+    setenv("XDG_PICTURES_DIR", folder.c_str(), 1);
+    std::ostringstream savedLines;  // the worker's "Screenshot saved" lines
+    std::streambuf* const standardOutput = std::cout.rdbuf(savedLines.rdbuf());
+
+    const Waypoint spawn = {player.camera->getPosition(),
+                            player.camera->getPosition() + glm::vec3(0.0f, -0.2f, -1.0f)};
+    enum Way { none, offTheFrame, inTheFrame };
+    double previous = 1.0 / 60.0;
+    const auto frame = [&](Way way, bool ask) {
+        const auto start = Clock::now();
+        clearFrame();
+        glfwPollEvents();
+        aimPlayer(spawn.eye, spawn.target);
+        gameState.screenshotRequested = ask && way == offTheFrame;
+        updateFrame(previous, keys);
+        if (ask && way == inTheFrame) {
+            const glm::ivec2 size = gameScene().framebuffer;
+            writeScreenshot(screenshotFolder(), screenshotName(std::time(nullptr)), size.x, size.y,
+                            readWindowPixels(size.x, size.y));
+        }
+        glfwSwapBuffers(window);
+        frameSwapped();
+        previous = msSince(start) / 1000.0;
+        return previous * 1000.0;
+    };
+
+    DynamicResolution::Config config = gameResolutionConfig();
+    config.enabled = true;
+    restartGameResolution(config);
+    for (double settled = 0.0; settled < 6.0;) settled += frame(none, false) / 1000.0;
+    const RenderLevel level = gameRenderLevel();
+    fixLevel(level);
+    std::array<std::vector<double>, 3> asking, following;
+    for (int s = 0; s < shots; ++s) {
+        for (Way way : {none, offTheFrame, inTheFrame}) {
+            asking[way].push_back(frame(way, true));
+            for (int i = 0; i < after; ++i) following[way].push_back(frame(way, false));
+        }
+    }
+    fileJobs.finish();
+    std::cout.rdbuf(standardOutput);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    if (oldPictures) {
+        setenv("XDG_PICTURES_DIR", previousPictures.c_str(), 1);
+    } else {
+        unsetenv("XDG_PICTURES_DIR");
+    }
+
+    const double budget = 1000.0 / config.targetFps;
+    const glm::ivec2 size = gameScene().target.size();
+    std::printf("
+                F12 at the spawn,
+                % s, budget % .1f ms;
+                % d screenshots each way,
+                the ways taking
+                "
+                "turns, %d frames after each:
+                ",
+                renderLevelText(size.x, size.y, gameScene().target.samples(), level.scale)
+                    .c_str(),
+                budget, shots, after);
+    std::printf(
+        "| screenshot | asking frame median ms | asking frame worst ms | frames after: median ms "
+        "| frames after: worst ms | over budget |\n|---|---|---|---|---|---|\n");
+    const char* names[] = {"none", "F12 (copied in the frame, written on the file worker)",
+                           "read back, encoded and written inside the frame"};
+    for (Way way : {none, offTheFrame, inTheFrame}) {
+        const auto over = [budget](const std::vector<double>& frames) {
+            return std::count_if(frames.begin(), frames.end(),
+                                 [budget](double ms) { return ms > budget; });
+        };
+        std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %ld of %zu |\n", names[way],
+                    percentile(asking[way], 0.5), percentile(asking[way], 1.0),
+                    percentile(following[way], 0.5), percentile(following[way], 1.0),
+                    long(over(asking[way]) + over(following[way])),
+                    asking[way].size() + following[way].size());
+    }
+    std::fflush(stdout);
+}
+
 // The table of every row and the lit route's ratio to its baseline.
 void reportRows(const std::vector<Setting>& settingsList) {
     std::vector<Row> rows;
@@ -558,6 +657,7 @@ int main(int argc, char** argv) {
 
     if (arguments.heldOnly) {
         reportHeld(window, 3.0, 4.0);
+        reportScreenshots(window, 10, 3);
         shutdownGameProcess();
         return 0;
     }
@@ -567,6 +667,7 @@ int main(int argc, char** argv) {
     reportPasses(window, arguments.frames);
     reportCounters(rows);
     reportHeld(window, 3.0, 4.0);
+    reportScreenshots(window, 10, 3);
 
     shutdownGameProcess();
     return 0;
