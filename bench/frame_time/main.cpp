@@ -40,6 +40,7 @@
 #include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -502,35 +503,88 @@ void reportHeld(GLFWwindow* window, double settle, double measure) {
     std::printf("| all | %.1f | %.1f | | |\n", percentile(all, 0.5), percentile(all, 0.95));
 }
 
+// While it lives, the game's screenshots go into a fresh temporary folder and their console
+// lines stay out of the report; at its end the file worker has finished and the folder is gone.
+class ScratchPictures {
+public:
+    ScratchPictures()
+        : folder(std::filesystem::temp_directory_path() /
+                 ("umbra-frame-time-" + std::to_string(getpid()))),
+          standardOutput(std::cout.rdbuf(savedLines.rdbuf())) {
+        if (const char* old = std::getenv("XDG_PICTURES_DIR")) previous = old;
+        setenv("XDG_PICTURES_DIR", folder.c_str(), 1);
+    }
+    ~ScratchPictures() {
+        fileJobs.finish();
+        std::cout.rdbuf(standardOutput);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        if (previous) {
+            setenv("XDG_PICTURES_DIR", previous->c_str(), 1);
+        } else {
+            unsetenv("XDG_PICTURES_DIR");
+        }
+    }
+    ScratchPictures(const ScratchPictures&) = delete;
+    ScratchPictures& operator=(const ScratchPictures&) = delete;
+
+private:
+    std::filesystem::path folder;
+    std::optional<std::string> previous;
+    std::ostringstream savedLines;
+    std::streambuf* standardOutput;
+};
+
+// How a frame takes its screenshot: not at all, through the game's own F12 (the window copied in
+// the frame, the PNG written on the file worker), or read back, encoded and written inside the
+// frame.
+enum ScreenshotWay { noScreenshot, offTheFrame, inTheFrame };
+
+// Frame lengths in ms per way: the frames that asked, and the frames after them.
+struct ScreenshotTimes {
+    std::array<std::vector<double>, 3> asking, following;
+};
+
+void printScreenshotTimes(const ScreenshotTimes& times, double budget) {
+    std::printf(
+        "| screenshot | asking frame median ms | asking frame worst ms | frames after: median ms "
+        "| frames after: worst ms | over budget |\n|---|---|---|---|---|---|\n");
+    const char* names[] = {"none", "F12 (copied in the frame, written on the file worker)",
+                           "read back, encoded and written inside the frame"};
+    const auto over = [budget](const std::vector<double>& frames) {
+        return std::count_if(frames.begin(), frames.end(),
+                             [budget](double ms) { return ms > budget; });
+    };
+    for (ScreenshotWay way : {noScreenshot, offTheFrame, inTheFrame}) {
+        const std::vector<double>& asking = times.asking[way];
+        const std::vector<double>& following = times.following[way];
+        std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %ld of %zu |\n", names[way],
+                    percentile(asking, 0.5), percentile(asking, 1.0), percentile(following, 0.5),
+                    percentile(following, 1.0), long(over(asking) + over(following)),
+                    asking.size() + following.size());
+    }
+    std::fflush(stdout);
+}
+
 // F12 in the game's whole frame as the game loop runs it (no glFinish, timed from swap to swap),
 // at the spawn, at the level dynamic resolution settles at there: `shots` times each way, the
-// ways taking turns: no screenshot (the reference), the game's own F12 (the window copied in the
-// frame, the PNG written on the file worker), and the window read back, encoded and written
-// inside the frame. Per way, the frame that asked and the `after` frames behind it: median,
-// worst, and how many went over the frame budget of `target_fps`. The pictures go to a
-// temporary folder, removed afterwards.
+// ways taking turns, each followed by `after` frames without one. Reported per way: the frame
+// that asked and the frames after it, median, worst, and how many went over the frame budget of
+// `target_fps`.
 void reportScreenshots(GLFWwindow* window, int shots, int after) {
     static const NoKeys keys;
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("umbra-frame-time-" + std::to_string(getpid()));
-    const char* const oldPictures = std::getenv("XDG_PICTURES_DIR");
-    const std::string previousPictures = oldPictures ? oldPictures : "";
-    setenv("XDG_PICTURES_DIR", folder.c_str(), 1);
-    std::ostringstream savedLines;  // the worker's "Screenshot saved" lines
-    std::streambuf* const standardOutput = std::cout.rdbuf(savedLines.rdbuf());
-
+    const ScratchPictures pictures;
     const Waypoint spawn = {player.camera->getPosition(),
                             player.camera->getPosition() + glm::vec3(0.0f, -0.2f, -1.0f)};
-    enum Way { none, offTheFrame, inTheFrame };
     double previous = 1.0 / 60.0;
-    const auto frame = [&](Way way, bool ask) {
+    const auto frame = [&](ScreenshotWay way) {
         const auto start = Clock::now();
         clearFrame();
         glfwPollEvents();
         aimPlayer(spawn.eye, spawn.target);
-        gameState.screenshotRequested = ask && way == offTheFrame;
+        gameState.screenshotRequested = way == offTheFrame;
         updateFrame(previous, keys);
-        if (ask && way == inTheFrame) {
+        if (way == inTheFrame) {
             const glm::ivec2 size = gameScene().framebuffer;
             writeScreenshot(screenshotFolder(), screenshotName(std::time(nullptr)), size.x, size.y,
                             readWindowPixels(size.x, size.y));
@@ -544,56 +598,24 @@ void reportScreenshots(GLFWwindow* window, int shots, int after) {
     DynamicResolution::Config config = gameResolutionConfig();
     config.enabled = true;
     restartGameResolution(config);
-    for (double settled = 0.0; settled < 6.0;) settled += frame(none, false) / 1000.0;
+    for (double settled = 0.0; settled < 6.0;) settled += frame(noScreenshot) / 1000.0;
     const RenderLevel level = gameRenderLevel();
     fixLevel(level);
-    std::array<std::vector<double>, 3> asking, following;
+    ScreenshotTimes times;
     for (int s = 0; s < shots; ++s) {
-        for (Way way : {none, offTheFrame, inTheFrame}) {
-            asking[way].push_back(frame(way, true));
-            for (int i = 0; i < after; ++i) following[way].push_back(frame(way, false));
+        for (ScreenshotWay way : {noScreenshot, offTheFrame, inTheFrame}) {
+            times.asking[way].push_back(frame(way));
+            for (int i = 0; i < after; ++i) times.following[way].push_back(frame(noScreenshot));
         }
     }
-    fileJobs.finish();
-    std::cout.rdbuf(standardOutput);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    if (oldPictures) {
-        setenv("XDG_PICTURES_DIR", previousPictures.c_str(), 1);
-    } else {
-        unsetenv("XDG_PICTURES_DIR");
-    }
 
-    const double budget = 1000.0 / config.targetFps;
     const glm::ivec2 size = gameScene().target.size();
-    std::printf("
-                F12 at the spawn,
-                % s, budget % .1f ms;
-                % d screenshots each way,
-                the ways taking
-                "
-                "turns, %d frames after each:
-                ",
-                renderLevelText(size.x, size.y, gameScene().target.samples(), level.scale)
-                    .c_str(),
-                budget, shots, after);
     std::printf(
-        "| screenshot | asking frame median ms | asking frame worst ms | frames after: median ms "
-        "| frames after: worst ms | over budget |\n|---|---|---|---|---|---|\n");
-    const char* names[] = {"none", "F12 (copied in the frame, written on the file worker)",
-                           "read back, encoded and written inside the frame"};
-    for (Way way : {none, offTheFrame, inTheFrame}) {
-        const auto over = [budget](const std::vector<double>& frames) {
-            return std::count_if(frames.begin(), frames.end(),
-                                 [budget](double ms) { return ms > budget; });
-        };
-        std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %ld of %zu |\n", names[way],
-                    percentile(asking[way], 0.5), percentile(asking[way], 1.0),
-                    percentile(following[way], 0.5), percentile(following[way], 1.0),
-                    long(over(asking[way]) + over(following[way])),
-                    asking[way].size() + following[way].size());
-    }
-    std::fflush(stdout);
+        "\nF12 at the spawn, %s, budget %.1f ms; %d screenshots each way, the ways taking "
+        "turns, %d frames after each:\n",
+        renderLevelText(size.x, size.y, gameScene().target.samples(), level.scale).c_str(),
+        1000.0 / config.targetFps, shots, after);
+    printScreenshotTimes(times, 1000.0 / config.targetFps);
 }
 
 // The table of every row and the lit route's ratio to its baseline.
