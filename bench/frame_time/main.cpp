@@ -567,7 +567,7 @@ void printScreenshotTimes(const ScreenshotTimes& times, double budget) {
 }
 
 // F12 in the game's whole frame as the game loop runs it (no glFinish, timed from swap to swap),
-// at the spawn, at the level dynamic resolution settles at there: `shots` times each way, the
+// at the spawn, at the level dynamic resolution held last (fixed): `shots` times each way, the
 // ways taking turns, each followed by `after` frames without one. Reported per way: the frame
 // that asked and the frames after it, median, worst, and how many went over the frame budget of
 // `target_fps`.
@@ -595,12 +595,10 @@ void reportScreenshots(GLFWwindow* window, int shots, int after) {
         return previous * 1000.0;
     };
 
-    DynamicResolution::Config config = gameResolutionConfig();
-    config.enabled = true;
-    restartGameResolution(config);
-    for (double settled = 0.0; settled < 6.0;) settled += frame(noScreenshot) / 1000.0;
+    const double budget = 1000.0 / gameResolutionConfig().targetFps;
     const RenderLevel level = gameRenderLevel();
     fixLevel(level);
+    for (double settled = 0.0; settled < 1.0;) settled += frame(noScreenshot) / 1000.0;
     ScreenshotTimes times;
     for (int s = 0; s < shots; ++s) {
         for (ScreenshotWay way : {noScreenshot, offTheFrame, inTheFrame}) {
@@ -609,13 +607,15 @@ void reportScreenshots(GLFWwindow* window, int shots, int after) {
         }
     }
 
-    const glm::ivec2 size = gameScene().target.size();
+    const glm::ivec2 framebuffer = gameScene().framebuffer;
     std::printf(
         "\nF12 at the spawn, %s, budget %.1f ms; %d screenshots each way, the ways taking "
         "turns, %d frames after each:\n",
-        renderLevelText(size.x, size.y, gameScene().target.samples(), level.scale).c_str(),
-        1000.0 / config.targetFps, shots, after);
-    printScreenshotTimes(times, 1000.0 / config.targetFps);
+        renderLevelText(scaledSide(framebuffer.x, level.scale),
+                        scaledSide(framebuffer.y, level.scale), level.samples, level.scale)
+            .c_str(),
+        budget, shots, after);
+    printScreenshotTimes(times, budget);
 }
 
 // The table of every row and the lit route's ratio to its baseline.
