@@ -214,9 +214,9 @@ void draw(const FrameRecord& frame) {
 
 // Stage 6: the screenshot of the frame just drawn.
 void afterFrame(const FrameRecord& frame) {
-    if (!gameState.screenshotRequested) return;
+    GameScene& scene = mutableGameScene();
+    scene.screenshots.frameDrawn(gameState.screenshotRequested, frame.framebuffer);
     gameState.screenshotRequested = false;
-    saveScreenshot(frame.framebuffer.x, frame.framebuffer.y);
 }
 
 }  // namespace

@@ -196,6 +196,7 @@ void presentSceneTarget() {
 void shutdownGameScene() {
     // Every GL object the start-up made goes here, newest first, while the context is current.
     // The process-wide objects are left empty, so none of them makes a GL call at process exit.
+    scene.screenshots.finish();
     textRenderer = TextRenderer();
     torchParticles = TorchParticles();
     scene.keyList.clear();

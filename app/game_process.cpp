@@ -7,9 +7,11 @@
 #include <iostream>
 #include <string>
 
+#include "app/files/file_jobs.h"
 #include "app/files/settings.h"
 #include "app/game.h"
 #include "app/input/key_commands.h"
+#include "app/input/window_mode.h"
 #include "app/input/window_pause.h"
 #include "framework/debug_output.h"
 #include "framework/framework.h"
@@ -98,6 +100,7 @@ GLFWwindow* startGameProcess(const Settings& settings, const WindowOptions& opti
     }
 
     glfwSetKeyCallback(window, keyCallback);
+    startWindowMode(options.width, options.height);
     glfwSetWindowFocusCallback(window, windowFocusCallback);
     glfwSetWindowIconifyCallback(window, windowIconifyCallback);
     // A window that opens behind another one gets no focus event until it is clicked: it starts
@@ -119,6 +122,8 @@ GLFWwindow* startGameProcess(const Settings& settings, const WindowOptions& opti
 
 void shutdownGameProcess() {
     shutdownGameScene();
+    // A screenshot or record still queued (the scene's last ones too) is written before the end.
+    fileJobs.finish();
     ShutdownFramework();
     shutdownGamePhysics();
     glfwTerminate();

@@ -27,15 +27,17 @@ WindowOptions gameWindowOptions(const Settings& settings);
 // Opens the window, makes its context current, applies the settings' swap interval, loads the
 // GL entry points, routes debug output, starts the framework, takes the keyboard, the cursor (raw
 // motion where offered) and the focus (paused from the start when the window opens without it) and
-// minimise events (app/input/window_pause.h), sets the fixed GL state and starts the game. Returns
-// the window, or nullptr after a failure: it has then printed its "ERROR: <reason>" line (the
-// game's start-up prints its own), released what it had started and ended GLFW.
+// minimise events (app/input/window_pause.h), gives F11 the window's size to come back to from a
+// full-screen start (app/input/window_mode.h), sets the fixed GL state and starts the game.
+// Returns the window, or nullptr after a failure: it has then printed its "ERROR: <reason>" line
+// (the game's start-up prints its own), released what it had started and ended GLFW.
 GLFWwindow* startGameProcess(const Settings& settings, const WindowOptions& window);
 
 // The state every pass starts from (black clear colour; stencil test, depth test with
 // GL_LEQUAL and back-face culling on); passes change what they need and say what they leave.
 void setFixedGlState();
 
-// The shut-down of a started game process, in this order: the game's scene objects, the
-// framework, the physics world, GLFW (and the window with it), the start-up camera.
+// The shut-down of a started game process, in this order: the game's scene objects, the file
+// jobs still queued (app/files/file_jobs.h), the framework, the physics world, GLFW (and the
+// window with it), the start-up camera.
 void shutdownGameProcess();

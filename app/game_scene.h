@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/files/screenshot.h"
 #include "app/files/settings.h"
 #include "app/fixed_step.h"
 #include "app/render/dynamic_resolution.h"
@@ -45,6 +46,7 @@ struct GameScene {
     DynamicResolution::Config resolutionConfig;
     DynamicResolution resolution{resolutionConfig};
     FrameCostTimer costTimer;
+    Screenshots screenshots;  // F12's copies of the window on their way to the file worker
 };
 
 // The running game's objects, for reading (tests, tools); empty before startGame.

@@ -206,7 +206,7 @@ diff <(cd assets && find . -type f | sed 's|^\.|./usr/share/umbravault/assets|' 
 echo "$(basename "$deb"): $(stat -c %s "$deb") bytes, $(echo "$contents" | grep -c '[^/]$') files"
 
 echo "== lintian"
-# Information and pedantic tags are shown (the README says why each stays); an error or a
+# Information and pedantic tags are shown (docs/packaging.md says why each stays); an error or a
 # warning fails.
 status=0
 report=$(lintian --display-info --pedantic --fail-on error,warning "$deb" 2>&1) || status=$?

@@ -1,3 +1,4 @@
+// The file worker: one thread that runs the posted file jobs in order, off the frame.
 #include "app/files/file_jobs.h"
 
 #include <utility>

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/files/file_jobs.h"
 #include "app/files/xdg_dirs.h"
 
 namespace {
@@ -22,8 +23,14 @@ std::string environment(const char* name) {
     return value != nullptr ? value : "";
 }
 
+// One whole line with one write, so that a line printed on the main thread at the same time
+// does not break into it (screenshots are written on the file worker).
+void printLine(const std::string& line) {
+    std::cout << line + "\n" << std::flush;
+}
+
 std::optional<std::string> failed(const std::string& folder, const std::string& why) {
-    std::cout << "Could not save a screenshot in '" << folder << "' (" << why << ")." << std::endl;
+    printLine("Could not save a screenshot in '" + folder + "' (" + why + ").");
     return std::nullopt;
 }
 
@@ -132,26 +139,97 @@ std::optional<std::string> writeScreenshot(const std::string& folder, const std:
     return path;
 }
 
-std::vector<std::uint8_t> readWindowPixels(int width, int height) {
+namespace {
+
+// glReadPixels of the window's back buffer into `destination` (a pointer, or an offset into the
+// bound pixel-pack buffer), rows packed without padding; the bindings are left as found.
+void readWindowInto(int width, int height, void* destination) {
     GLint previousRead = 0, previousAlignment = 4;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previousRead);
     glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
 
     // The window has no samples of its own (the scene target has them), so it reads directly.
-    std::vector<std::uint8_t> pixels(size_t(width) * size_t(height) * 3);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, destination);
 
     glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previousRead));
+}
+
+size_t rgbSize(glm::ivec2 size) {
+    return size_t(size.x) * size_t(size.y) * 3;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> readWindowPixels(int width, int height) {
+    std::vector<std::uint8_t> pixels(rgbSize({width, height}));
+    readWindowInto(width, height, pixels.data());
     return pixels;
 }
 
-void saveScreenshot(int width, int height) {
-    if (width <= 0 || height <= 0) return;
-    const std::optional<std::string> path =
-        writeScreenshot(screenshotFolder(), screenshotName(std::time(nullptr)), width, height,
-                        readWindowPixels(width, height));
-    if (path) std::cout << "Screenshot saved to '" << *path << "'." << std::endl;
+void Screenshots::SyncDelete::operator()(GLsync fence) const {
+    glDeleteSync(fence);
+}
+
+void Screenshots::frameDrawn(bool requested, glm::ivec2 size) {
+    handOn(false);
+    if (!requested || size.x <= 0 || size.y <= 0) return;
+
+    Copy copy{GlName<glkind::Buffer>::create(), nullptr, size, screenshotName(std::time(nullptr))};
+    GLint previousPack = 0;
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previousPack);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, copy.pixels);
+    glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(rgbSize(size)), nullptr, GL_STREAM_READ);
+    readWindowInto(size.x, size.y, nullptr);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(previousPack));
+    copy.done.reset(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    copies.push_back(std::move(copy));
+}
+
+void Screenshots::finish() {
+    handOn(true);
+}
+
+void Screenshots::handOn(bool wait) {
+    while (!copies.empty()) {
+        Copy& copy = copies.front();
+        // Flushing lets the copy start without waiting for the swap; a wait gives up a second
+        // at a time only to ask again.
+        GLenum state = GL_TIMEOUT_EXPIRED;
+        do {
+            state = glClientWaitSync(copy.done.get(), GL_SYNC_FLUSH_COMMANDS_BIT,
+                                     wait ? GLuint64(1000000000) : 0);
+        } while (wait && state == GL_TIMEOUT_EXPIRED);
+        if (state == GL_TIMEOUT_EXPIRED) return;
+
+        auto rgb = std::make_shared<std::vector<std::uint8_t>>();
+        glBindBuffer(GL_COPY_READ_BUFFER, copy.pixels);
+        const void* mapped =
+            state == GL_WAIT_FAILED
+                ? nullptr
+                : glMapBufferRange(GL_COPY_READ_BUFFER, 0, GLsizeiptr(rgbSize(copy.size)),
+                                   GL_MAP_READ_BIT);
+        if (mapped != nullptr) {
+            const auto* bytes = static_cast<const std::uint8_t*>(mapped);
+            rgb->assign(bytes, bytes + rgbSize(copy.size));
+            glUnmapBuffer(GL_COPY_READ_BUFFER);
+        }
+        glBindBuffer(GL_COPY_READ_BUFFER, 0);
+        const glm::ivec2 size = copy.size;
+        const std::string name = copy.name;
+        copies.pop_front();
+
+        fileJobs.post([rgb, size, name] {
+            const std::string folder = screenshotFolder();
+            if (rgb->empty()) {
+                failed(folder, "the picture could not be read back");
+                return;
+            }
+            const std::optional<std::string> path =
+                writeScreenshot(folder, name, size.x, size.y, *rgb);
+            if (path) printLine("Screenshot saved to '" + *path + "'.");
+        });
+    }
 }

@@ -9,11 +9,19 @@
 // at the start of the value, and nothing else in the file has any effect.
 #pragma once
 
+#include <GL/glew.h>
+
 #include <cstdint>
 #include <ctime>
+#include <deque>
+#include <glm/vec2.hpp>
+#include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include "framework/gl_name.h"
 
 // The folder screenshots go to; empty when no variable gives a place.
 std::string screenshotFolder();
@@ -33,10 +41,48 @@ std::optional<std::string> writeScreenshot(const std::string& folder, const std:
 
 // Reads the window's back buffer (`width` x `height`, after the frame is drawn and before the
 // swap; the window has no samples of its own), bottom row first, as RGB. Leaves the framebuffer
-// bindings as it found them.
+// bindings as it found them. Waits for the frame's drawing: the game itself copies through
+// Screenshots instead.
 std::vector<std::uint8_t> readWindowPixels(int width, int height);
 
-// F12: the window's picture into screenshotFolder() with the present time's name, and the line
+// F12 without a hitch in the frame. The frame that asks copies the window's picture into a
+// pixel-pack buffer of its own (queued on the GL command stream with a fence behind it, so the
+// frame does not wait for its drawing to finish), named by the time of that frame. A later frame
+// whose fence has passed maps the buffer and hands the pixels to the file worker
+// (app/files/file_jobs.h), which finds screenshotFolder(), encodes and writes the PNG and prints
 //   Screenshot saved to '<path>'.
-// or the line of writeScreenshot. The game goes on either way.
-void saveScreenshot(int width, int height);
+// or the line of writeScreenshot. The game goes on either way. Needs the game's context for
+// every call; `finish` before the context goes.
+class Screenshots {
+public:
+    Screenshots() = default;
+    Screenshots(const Screenshots&) = delete;
+    Screenshots& operator=(const Screenshots&) = delete;
+    Screenshots(Screenshots&&) = default;
+    Screenshots& operator=(Screenshots&&) = default;
+
+    // After the frame is drawn and before the swap: the copies of earlier frames that are done go
+    // to the file worker, and when `requested` this frame's `size` picture is copied (nothing at
+    // a zero size: a minimised window).
+    void frameDrawn(bool requested, glm::ivec2 size);
+    // Waits for every copy still on the way and hands it to the file worker; releases the buffers.
+    void finish();
+    // Copies asked for and not yet handed to the file worker.
+    size_t pending() const { return copies.size(); }
+
+private:
+    struct SyncDelete {
+        void operator()(GLsync fence) const;
+    };
+    struct Copy {
+        GlName<glkind::Buffer> pixels;
+        std::unique_ptr<std::remove_pointer_t<GLsync>, SyncDelete> done;
+        glm::ivec2 size;
+        std::string name;
+    };
+    // Hands the copies on, oldest first, while their copy is done; with `wait`, every one, each
+    // once its copy is done.
+    void handOn(bool wait);
+
+    std::deque<Copy> copies;
+};

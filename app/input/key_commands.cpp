@@ -74,11 +74,7 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
             frustum.enabled = !frustum.enabled;
             break;
         case GLFW_KEY_F11:
-            if (window != nullptr) {
-                int width = 0, height = 0;
-                glfwGetWindowSize(window, &width, &height);
-                toggleFullScreen(window, width, height);
-            }
+            if (window != nullptr) toggleFullScreen(window);
             break;
         case GLFW_KEY_F12:
             gameState.screenshotRequested = true;

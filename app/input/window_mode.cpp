@@ -13,6 +13,8 @@ struct WindowedPlace {
     int x = 0, y = 0, width = 0, height = 0;
 };
 WindowedPlace windowed;
+// The size a window opened in full screen comes back at (startWindowMode).
+int startWidth = 800, startHeight = 800;
 
 }  // namespace
 
@@ -39,15 +41,21 @@ GLFWmonitor* monitorOfWindow(GLFWwindow* window) {
     return best;
 }
 
-void toggleFullScreen(GLFWwindow* window, int windowedWidth, int windowedHeight) {
+void startWindowMode(int windowedWidth, int windowedHeight) {
+    windowed = WindowedPlace();
+    startWidth = windowedWidth;
+    startHeight = windowedHeight;
+}
+
+void toggleFullScreen(GLFWwindow* window) {
     if (GLFWmonitor* monitor = glfwGetWindowMonitor(window)) {
         if (!windowed.known) {
             const GLFWvidmode* mode = glfwGetVideoMode(monitor);
             int mx = 0, my = 0;
             glfwGetMonitorPos(monitor, &mx, &my);
-            windowed = {true, mx + std::max(0, (mode ? mode->width : 0) - windowedWidth) / 2,
-                        my + std::max(0, (mode ? mode->height : 0) - windowedHeight) / 2,
-                        windowedWidth, windowedHeight};
+            windowed = {true, mx + std::max(0, (mode ? mode->width : 0) - startWidth) / 2,
+                        my + std::max(0, (mode ? mode->height : 0) - startHeight) / 2, startWidth,
+                        startHeight};
         }
         glfwSetWindowMonitor(window, nullptr, windowed.x, windowed.y, windowed.width,
                              windowed.height, GLFW_DONT_CARE);

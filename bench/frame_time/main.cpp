@@ -13,7 +13,9 @@
 //      fixed levels (800 x 800 without multisampling, 400 x 400 with 4x and without);
 //   4. after the table, the game as it ships: the whole frame as the game loop runs it (no
 //      glFinish), with dynamic resolution holding 30 frames a second, the player standing at
-//      each waypoint in turn; per waypoint the frame time once settled and the level it held.
+//      each waypoint in turn; per waypoint the frame time once settled and the level it held;
+//      then F12 in those frames at the spawn: the frame that asks and the frames after it, against
+//      frames without a screenshot and with the picture written inside the frame.
 // Reported: median and 99th percentile of the frame time, and the ratio of each median to the
 // all-on one, as one table; then the light and mesh counters. Mesa's llvmpipe defers
 // rasterisation past the end of a timer query, so wall clock up to glFinish is the measure.
@@ -21,9 +23,10 @@
 // Usage (from anywhere; it changes to the repository root):
 //   bench_frame_time [frames per run, default 120] [--ppm PREFIX] [--held]
 // With --ppm, the all-on and all-off route runs also write PREFIX_<on|off>_<k>.ppm at each
-// waypoint k. With --held, only the game as it ships (4. above).
+// waypoint k. With --held, only the game as it ships and F12 (4. above).
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -37,10 +40,13 @@
 #include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/files/file_jobs.h"
+#include "app/files/screenshot.h"
 #include "app/game.h"
 #include "app/game_process.h"
 #include "app/game_scene.h"
@@ -490,6 +496,121 @@ void reportHeld(GLFWwindow* window, double settle, double measure) {
     std::printf("| all | %.1f | %.1f | | |\n", percentile(all, 0.5), percentile(all, 0.95));
 }
 
+// While it lives, the game's screenshots go into a fresh temporary folder and their console
+// lines stay out of the report; at its end the file worker has finished and the folder is gone.
+class ScratchPictures {
+public:
+    ScratchPictures()
+        : folder(std::filesystem::temp_directory_path() /
+                 ("umbra-frame-time-" + std::to_string(getpid()))),
+          standardOutput(std::cout.rdbuf(savedLines.rdbuf())) {
+        if (const char* old = std::getenv("XDG_PICTURES_DIR")) previous = old;
+        setenv("XDG_PICTURES_DIR", folder.c_str(), 1);
+    }
+    ~ScratchPictures() {
+        fileJobs.finish();
+        std::cout.rdbuf(standardOutput);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        if (previous) {
+            setenv("XDG_PICTURES_DIR", previous->c_str(), 1);
+        } else {
+            unsetenv("XDG_PICTURES_DIR");
+        }
+    }
+    ScratchPictures(const ScratchPictures&) = delete;
+    ScratchPictures& operator=(const ScratchPictures&) = delete;
+
+private:
+    std::filesystem::path folder;
+    std::optional<std::string> previous;
+    std::ostringstream savedLines;
+    std::streambuf* standardOutput;
+};
+
+// How a frame takes its screenshot: not at all, through the game's own F12 (the window copied in
+// the frame, the PNG written on the file worker), or read back, encoded and written inside the
+// frame.
+enum ScreenshotWay { noScreenshot, offTheFrame, inTheFrame };
+
+// Frame lengths in ms per way: the frames that asked, and the frames after them.
+struct ScreenshotTimes {
+    std::array<std::vector<double>, 3> asking, following;
+};
+
+void printScreenshotTimes(const ScreenshotTimes& times, double budget) {
+    std::printf(
+        "| screenshot | asking frame median ms | asking frame worst ms | frames after: median ms "
+        "| frames after: worst ms | over budget |\n|---|---|---|---|---|---|\n");
+    const char* names[] = {"none", "F12 (copied in the frame, written on the file worker)",
+                           "read back, encoded and written inside the frame"};
+    const auto over = [budget](const std::vector<double>& frames) {
+        return std::count_if(frames.begin(), frames.end(),
+                             [budget](double ms) { return ms > budget; });
+    };
+    for (ScreenshotWay way : {noScreenshot, offTheFrame, inTheFrame}) {
+        const std::vector<double>& asking = times.asking[way];
+        const std::vector<double>& following = times.following[way];
+        std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %ld of %zu |\n", names[way],
+                    percentile(asking, 0.5), percentile(asking, 1.0), percentile(following, 0.5),
+                    percentile(following, 1.0), long(over(asking) + over(following)),
+                    asking.size() + following.size());
+    }
+    std::fflush(stdout);
+}
+
+// F12 in the game's whole frame as the game loop runs it (no glFinish, timed from swap to swap),
+// at the spawn, at the level dynamic resolution held last (fixed): `shots` times each way, the
+// ways taking turns, each followed by `after` frames without one. Reported per way: the frame
+// that asked and the frames after it, median, worst, and how many went over the frame budget of
+// `target_fps`.
+void reportScreenshots(GLFWwindow* window, int shots, int after) {
+    static const NoKeys keys;
+    const ScratchPictures pictures;
+    const Waypoint spawn = {player.camera->getPosition(),
+                            player.camera->getPosition() + glm::vec3(0.0f, -0.2f, -1.0f)};
+    double previous = 1.0 / 60.0;
+    const auto frame = [&](ScreenshotWay way) {
+        const auto start = Clock::now();
+        clearFrame();
+        glfwPollEvents();
+        aimPlayer(spawn.eye, spawn.target);
+        gameState.screenshotRequested = way == offTheFrame;
+        updateFrame(previous, keys);
+        if (way == inTheFrame) {
+            const glm::ivec2 size = gameScene().framebuffer;
+            writeScreenshot(screenshotFolder(), screenshotName(std::time(nullptr)), size.x, size.y,
+                            readWindowPixels(size.x, size.y));
+        }
+        glfwSwapBuffers(window);
+        frameSwapped();
+        previous = msSince(start) / 1000.0;
+        return previous * 1000.0;
+    };
+
+    const double budget = 1000.0 / gameResolutionConfig().targetFps;
+    const RenderLevel level = gameRenderLevel();
+    fixLevel(level);
+    for (double settled = 0.0; settled < 1.0;) settled += frame(noScreenshot) / 1000.0;
+    ScreenshotTimes times;
+    for (int s = 0; s < shots; ++s) {
+        for (ScreenshotWay way : {noScreenshot, offTheFrame, inTheFrame}) {
+            times.asking[way].push_back(frame(way));
+            for (int i = 0; i < after; ++i) times.following[way].push_back(frame(noScreenshot));
+        }
+    }
+
+    const glm::ivec2 framebuffer = gameScene().framebuffer;
+    std::printf(
+        "\nF12 at the spawn, %s, budget %.1f ms; %d screenshots each way, the ways taking "
+        "turns, %d frames after each:\n",
+        renderLevelText(scaledSide(framebuffer.x, level.scale),
+                        scaledSide(framebuffer.y, level.scale), level.samples, level.scale)
+            .c_str(),
+        budget, shots, after);
+    printScreenshotTimes(times, budget);
+}
+
 // The table of every row and the lit route's ratio to its baseline.
 void reportRows(const std::vector<Setting>& settingsList) {
     std::vector<Row> rows;
@@ -551,6 +672,7 @@ int main(int argc, char** argv) {
 
     if (arguments.heldOnly) {
         reportHeld(window, 3.0, 4.0);
+        reportScreenshots(window, 10, 3);
         shutdownGameProcess();
         return 0;
     }
@@ -560,6 +682,7 @@ int main(int argc, char** argv) {
     reportPasses(window, arguments.frames);
     reportCounters(rows);
     reportHeld(window, 3.0, 4.0);
+    reportScreenshots(window, 10, 3);
 
     shutdownGameProcess();
     return 0;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/files/file_jobs.h"
 #include "support/gl_context.h"
 #include "support/process.h"
 
@@ -159,6 +160,97 @@ TEST(Screenshot, TheSavedPngIsTheWindowsReadBackUpright) {
     const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_THAT(printed, HasSubstr("Could not save a screenshot in '" + dir.file("blocked")));
     EXPECT_EQ(test::countOf(printed, "\n"), 1);
+}
+
+// Fills the window's back buffer with `background` and a 3x2 `mark` in its bottom-left corner, so
+// that a picture upside down or of another frame shows.
+void paint(int w, int h, const float background[3], const float mark[3]) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, w, h);
+    glClearColor(background[0], background[1], background[2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(0, 0, 3, 2);
+    glClearColor(mark[0], mark[1], mark[2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// The paths of the "Screenshot saved to '<path>'." lines of `output`, in order.
+std::vector<std::string> savedPaths(const std::string& output) {
+    std::vector<std::string> paths;
+    const std::string head = "Screenshot saved to '";
+    for (size_t at = output.find(head); at != std::string::npos; at = output.find(head, at)) {
+        at += head.size();
+        paths.push_back(output.substr(at, output.find("'.", at) - at));
+    }
+    return paths;
+}
+
+// Catches: F12 saving a later frame than the one it was pressed in (the copy read after the next
+// frame drew), the copy waited for inside the frame that asked, a request at a zero size (a
+// minimised window) saving an empty file, a second F12 before the first is written lost, a copy
+// still on the way at the end never written, and a folder that cannot be made costing more than
+// its one line.
+TEST(Screenshot, EachF12SavesTheFrameItWasPressedInOffTheFrame) {
+    const int w = 37, h = 23;
+    test::GlContext gl(w, h, 0);
+    ASSERT_TRUE(gl.ok());
+    test::TempDir dir;
+    const test::ScopedEnv pictures("XDG_PICTURES_DIR", dir.file("pictures").c_str());
+    const float red[3] = {1, 0, 0}, blue[3] = {0, 0, 1}, green[3] = {0, 1, 0};
+
+    Screenshots shots;
+    ::testing::internal::CaptureStdout();
+    paint(w, h, red, green);
+    const std::vector<test::Rgba> first = gl.readPixels();
+    shots.frameDrawn(true, {w, h});
+    EXPECT_EQ(shots.pending(), 1u) << "the frame that asked waited for its copy";
+    paint(w, h, blue, red);  // the next frame draws over the window
+    const std::vector<test::Rgba> second = gl.readPixels();
+    shots.frameDrawn(true, {w, h});
+    shots.frameDrawn(true, {0, 0});
+    shots.frameDrawn(false, {w, h});
+    shots.finish();
+    EXPECT_EQ(shots.pending(), 0u);
+    fileJobs.finish();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+
+    const std::vector<std::string> paths = savedPaths(printed);
+    ASSERT_EQ(paths.size(), 2u) << printed;
+    EXPECT_EQ(test::countOf(printed, "\n"), 2) << printed;
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.file("pictures/umbravault"))) {
+        files += entry.is_regular_file();
+    }
+    EXPECT_EQ(files, 2u);
+    const std::vector<test::Rgba>* expected[] = {&first, &second};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(paths[i]);
+        const Png png = readPng(paths[i]);
+        ASSERT_EQ(png.width, w);
+        ASSERT_EQ(png.height, h);
+        int differing = 0;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const test::Rgba& e = (*expected[i])[size_t(y) * w + x];
+                const std::uint8_t* p = &png.rgb[(size_t(h - 1 - y) * w + x) * 3];
+                differing += p[0] != e.r || p[1] != e.g || p[2] != e.b;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+    EXPECT_EQ(readPng(paths[0]).rgb[size_t(h - 1) * w * 3 + 1], 255) << "green mark bottom left";
+
+    dir.write("blocked", "a file where the folder would go");
+    const test::ScopedEnv blocked("XDG_PICTURES_DIR", dir.file("blocked").c_str());
+    ::testing::internal::CaptureStdout();
+    shots.frameDrawn(true, {w, h});
+    shots.finish();
+    fileJobs.finish();
+    const std::string refused = ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(refused, HasSubstr("Could not save a screenshot in '" +
+                                   dir.file("blocked/umbravault") + "' ("));
+    EXPECT_EQ(test::countOf(refused, "\n"), 1) << refused;
 }
 
 }  // namespace
