@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "support/game_runner.h"
-#include "support/gl_context.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -67,18 +66,16 @@ TEST(Game, TheSettingsFileSizesTheWindow) {
     EXPECT_EQ(session.geometry, "320x200") << session.result.output;
 }
 
-// The largest sample count of the driver the game runs on (the same X server and driver).
-int driverMaxSamples() {
-    test::GlContext context(16, 16, 0);
-    GLint samples = 0;
-    if (context.ok()) glGetIntegerv(GL_MAX_SAMPLES, &samples);
-    return samples;
-}
+// The shared in-process game's context asks the driver the executable runs on (the same X server
+// and driver) for its largest sample count. A context of its own would end GLFW, and with it the
+// shared game's window, when it goes.
+class GameOnTheDriver : public test::InProcessGameSuite {};
 
 // Catches: a scene target that draws nothing at a reduced scale, a sample count beyond the
 // driver's that fails instead of being capped, GL errors from the resolve and the scaling.
-TEST(Game, DrawsAtHalfScaleAndCapsMoreSamplesThanTheDriverHas) {
-    const int driverMax = driverMaxSamples();
+TEST_F(GameOnTheDriver, DrawsAtHalfScaleAndCapsMoreSamplesThanTheDriverHas) {
+    GLint driverMax = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &driverMax);
     ASSERT_GT(driverMax, 0);
     test::GameDirectory dir;
     dir.writeSettings(
