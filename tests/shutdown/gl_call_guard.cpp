@@ -85,6 +85,8 @@ const LoadedGuard loadedGuards[] = {
     GUARD_LOADED(GetQueryObjectiv), GUARD_LOADED(GetQueryObjectui64v),
     GUARD_LOADED(CheckFramebufferStatus), GUARD_LOADED(GetInternalformativ),
     GUARD_LOADED(GetRenderbufferParameteriv), GUARD_LOADED(RenderbufferStorageMultisample),
+    GUARD_LOADED(FenceSync), GUARD_LOADED(ClientWaitSync), GUARD_LOADED(DeleteSync),
+    GUARD_LOADED(MapBufferRange), GUARD_LOADED(UnmapBuffer),
 };
 // clang-format on
 

@@ -150,8 +150,9 @@ TEST(GlCallGuard, WrapsEveryEntryPointTheGameCalls) {
     int files = 0;
     for (const char* folder :
          {"app", "framework", "scene", "shadows", "lighting", "overlay", "physics", "sound"}) {
-        for (const auto& entry : std::filesystem::directory_iterator(
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(
                  std::filesystem::path(UMBRA_SOURCE_DIR) / folder)) {
+            if (!entry.is_regular_file()) continue;
             const std::string text = test::readFile(entry.path().string());
             ++files;
             for (auto it = std::sregex_iterator(text.begin(), text.end(), call);
