@@ -14,6 +14,7 @@ namespace {
 bool guardOn = false;
 int framesBeforeClose = 0;
 int framesSeen = 0;
+void (*beforeLastFrame)() = nullptr;
 long loadedCalls = 0;
 long coreCalls = 0;
 long refusedCalls = 0;
@@ -85,6 +86,8 @@ const LoadedGuard loadedGuards[] = {
     GUARD_LOADED(GetQueryObjectiv), GUARD_LOADED(GetQueryObjectui64v),
     GUARD_LOADED(CheckFramebufferStatus), GUARD_LOADED(GetInternalformativ),
     GUARD_LOADED(GetRenderbufferParameteriv), GUARD_LOADED(RenderbufferStorageMultisample),
+    GUARD_LOADED(FenceSync), GUARD_LOADED(ClientWaitSync), GUARD_LOADED(DeleteSync),
+    GUARD_LOADED(MapBufferRange), GUARD_LOADED(UnmapBuffer),
 };
 // clang-format on
 
@@ -160,9 +163,10 @@ extern "C" GLenum __wrap_glewInit() {
 // The window loop's test of the close flag: the test's stand-in for the player closing the window.
 extern "C" int __real_glfwWindowShouldClose(GLFWwindow* window);
 extern "C" int __wrap_glfwWindowShouldClose(GLFWwindow* window) {
-    if (test::guardOn && test::framesBeforeClose > 0 &&
-        test::framesSeen++ == test::framesBeforeClose) {
-        glfwSetWindowShouldClose(window, GLFW_TRUE);
+    if (test::guardOn && test::framesBeforeClose > 0) {
+        const int seen = test::framesSeen++;
+        if (seen + 1 == test::framesBeforeClose && test::beforeLastFrame) test::beforeLastFrame();
+        if (seen == test::framesBeforeClose) glfwSetWindowShouldClose(window, GLFW_TRUE);
     }
     return __real_glfwWindowShouldClose(window);
 }
@@ -173,9 +177,10 @@ void enableGlCallGuard() {
     guardOn = true;
 }
 
-void closeWindowAfterFrames(int frames) {
+void closeWindowAfterFrames(int frames, void (*lastFrame)()) {
     framesBeforeClose = frames;
     framesSeen = 0;
+    beforeLastFrame = lastFrame;
 }
 
 GlCallCounts glCallCounts() {

@@ -18,8 +18,9 @@ namespace test {
 void enableGlCallGuard();
 
 // Asks the window loop to close after `frames` frames: the `frames`+1st glfwWindowShouldClose
-// sets the window's close flag first (0: never).
-void closeWindowAfterFrames(int frames);
+// sets the window's close flag first (0: never). `beforeLastFrame`, when given, runs in the
+// glfwWindowShouldClose before the last frame.
+void closeWindowAfterFrames(int frames, void (*beforeLastFrame)() = nullptr);
 
 struct GlCallCounts {
     long loaded = 0;          // GLEW-loaded entry points called with a context

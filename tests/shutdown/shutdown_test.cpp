@@ -19,6 +19,7 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/play/game_state.h"
 #include "app/render/frame_passes.h"
 #include "framework/gl_name.h"
 #include "framework/shader.h"
@@ -60,6 +61,15 @@ REGISTER_CHILD_CASE(game, [] {
     test::enableGlCallGuard();
     setenv("ALSOFT_DRIVERS", "null", 1);
     test::closeWindowAfterFrames(3);
+    const int status = runApplication();
+    printCounts();
+    return status;
+});
+// F12 in the last frame: its copy of the window is still on the way when the loop ends.
+REGISTER_CHILD_CASE(screenshotInTheLastFrame, [] {
+    test::enableGlCallGuard();
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    test::closeWindowAfterFrames(3, [] { gameState.screenshotRequested = true; });
     const int status = runApplication();
     printCounts();
     return status;
@@ -119,6 +129,28 @@ TEST(GameShutdown, ReleasesEveryGlObjectWhileTheContextIsCurrent) {
     EXPECT_GT(std::stol(counts[2]), 1000);
 }
 
+// Catches: a screenshot asked for in the last frame lost at the end (its copy never handed on,
+// or the file worker not finished before the process ends), or handed on after the context went.
+TEST(GameShutdown, AScreenshotOfTheLastFrameIsWrittenBeforeTheGameEnds) {
+    const test::TempDir pictures;
+    const test::ChildResult result =
+        test::runChildCase("screenshotInTheLastFrame", UMBRA_SOURCE_DIR,
+                           {"XDG_PICTURES_DIR=" + pictures.path()}, std::chrono::seconds(300));
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    EXPECT_EQ(refusedCalls(result.output), "");
+    const std::string folder = pictures.file("umbravault");
+    EXPECT_EQ(test::countOf(result.output, "Screenshot saved to '" + folder + "/umbravault-"), 1)
+        << result.output;
+    std::vector<std::filesystem::path> saved;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        saved.push_back(entry.path());
+    }
+    ASSERT_EQ(saved.size(), 1u) << result.output;
+    EXPECT_EQ(test::readFile(saved[0].string()).substr(1, 3), "PNG");
+}
+
 TEST(GlCallGuard, ReportsEveryCallMadeWithoutAContext) {
     struct Case {
         const char* name;
@@ -152,7 +184,7 @@ TEST(GlCallGuard, WrapsEveryEntryPointTheGameCalls) {
          {"app", "framework", "scene", "shadows", "lighting", "overlay", "physics", "sound"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(
                  std::filesystem::path(UMBRA_SOURCE_DIR) / folder)) {
-            if (!entry.is_regular_file()) continue;  // the rooms of a folder are read through
+            if (!entry.is_regular_file()) continue;
             const std::string text = test::readFile(entry.path().string());
             ++files;
             for (auto it = std::sregex_iterator(text.begin(), text.end(), call);
