@@ -78,9 +78,14 @@ std::string applyEdits(const std::string& content, const std::vector<SettingEdit
     std::string section;
     bool afterKey = false;  // inih continues a key's value on indented lines that follow it
     bool dropContinuation = false;
-    for (const Line& line : lines) {
-        const std::string text = trimmed(line.text);
-        const bool indented = !line.text.empty() && isSpace(line.text[0]);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        // inih skips a byte-order mark at the start of the file.
+        const std::string bom = "\xEF\xBB\xBF";
+        const std::string read =
+            i == 0 && line.text.rfind(bom, 0) == 0 ? line.text.substr(bom.size()) : line.text;
+        const std::string text = trimmed(read);
+        const bool indented = !read.empty() && isSpace(read[0]);
         if (text.empty() || text[0] == ';' || text[0] == '#') {
             out.push_back(line);
             continue;
@@ -90,31 +95,41 @@ std::string applyEdits(const std::string& content, const std::vector<SettingEdit
             continue;
         }
         if (text[0] == '[') {
+            // inih takes the name between the brackets as it stands; without ']' the line is
+            // an error and the section does not change.
             const size_t close = text.find(']');
-            section =
-                lowerCase(trimmed(text.substr(1, close == std::string::npos ? close : close - 1)));
-            afterKey = false;
+            if (close != std::string::npos) {
+                section = lowerCase(text.substr(1, close - 1));
+                afterKey = false;
+                sectionEnd[section] = out.size() + 1;
+            }
             out.push_back(line);
-            sectionEnd[section] = out.size();
             continue;
         }
-        const size_t separator = line.text.find_first_of("=:");
+        const size_t separator = read.find_first_of("=:");
         afterKey = separator != std::string::npos;
         dropContinuation = false;
         if (!afterKey) {
             out.push_back(line);
             continue;
         }
-        const std::string name = lowerCase(trimmed(line.text.substr(0, separator)));
+        const std::string name = lowerCase(trimmed(read.substr(0, separator)));
         const auto edit = std::find_if(edits.begin(), edits.end(), [&](const SettingEdit& e) {
             return e.section == section && e.name == name;
         });
         if (edit == edits.end()) {
             out.push_back(line);
         } else {
-            done[size_t(edit - edits.begin())] = true;
+            // The reader joins the values of a repeated key, which would spoil the new one: the
+            // first line takes the value, later ones go.
+            const size_t index = size_t(edit - edits.begin());
+            if (edit->text && !done[index]) {
+                out.push_back(
+                    {withValue(line.text, separator + line.text.size() - read.size(), *edit->text),
+                     line.end});
+            }
+            done[index] = true;
             dropContinuation = true;
-            if (edit->text) out.push_back({withValue(line.text, separator, *edit->text), line.end});
         }
         sectionEnd[section] = out.size();
     }
