@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -51,6 +52,18 @@ bool isSpace(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
+// The first of `chars` in `text` from `from` on, as inih looks for it: the search ends at an inline
+// comment (a ';' after whitespace). npos when there is none before the end or the comment.
+size_t findBeforeComment(const std::string& text, size_t from, const char* chars) {
+    bool wasSpace = false;
+    for (size_t i = from; i < text.size(); ++i) {
+        if (std::strchr(chars, text[i]) != nullptr) return i;
+        if (text[i] == ';' && wasSpace) return std::string::npos;
+        wasSpace = isSpace(text[i]);
+    }
+    return std::string::npos;
+}
+
 // `line` with the value of its `name = value` replaced by `value`: the indentation, the name, the
 // spacing around the separator and an inline comment (a ';' after whitespace, as inih reads it)
 // stay as they were.
@@ -97,7 +110,7 @@ std::string applyEdits(const std::string& content, const std::vector<SettingEdit
         if (text[0] == '[') {
             // inih takes the name between the brackets as it stands; without ']' the line is
             // an error and the section does not change.
-            const size_t close = text.find(']');
+            const size_t close = findBeforeComment(text, 1, "]");
             if (close != std::string::npos) {
                 section = lowerCase(text.substr(1, close - 1));
                 afterKey = false;
@@ -106,13 +119,15 @@ std::string applyEdits(const std::string& content, const std::vector<SettingEdit
             out.push_back(line);
             continue;
         }
-        const size_t separator = read.find_first_of("=:");
-        afterKey = separator != std::string::npos;
-        dropContinuation = false;
-        if (!afterKey) {
+        // A line that is no key is an error to inih, which then goes on as if it were not there.
+        const size_t indent = read.find_first_not_of(" \t\r\f\v");
+        const size_t separator = findBeforeComment(read, indent, "=:");
+        if (separator == std::string::npos) {
             out.push_back(line);
             continue;
         }
+        afterKey = true;
+        dropContinuation = false;
         const std::string name = lowerCase(trimmed(read.substr(0, separator)));
         const auto edit = std::find_if(edits.begin(), edits.end(), [&](const SettingEdit& e) {
             return e.section == section && e.name == name;
