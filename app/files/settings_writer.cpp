@@ -81,6 +81,26 @@ std::string withValue(const std::string& line, size_t separator, const std::stri
     return line.substr(0, begin) + gap + value + line.substr(end);
 }
 
+// Adds a key the file lacks after the last key of its section (`sectionEnd`, kept up to date), or
+// in a new section at the end.
+void addKey(const SettingEdit& edit, const std::string& newline, std::vector<Line>& out,
+            std::map<std::string, size_t>& sectionEnd) {
+    const Line added{edit.name + " = " + *edit.text, newline};
+    const auto found = sectionEnd.find(edit.section);
+    if (found == sectionEnd.end()) {
+        if (!out.empty()) out.push_back({"", newline});
+        out.push_back({"[" + edit.section + "]", newline});
+        out.push_back(added);
+        sectionEnd[edit.section] = out.size();
+        return;
+    }
+    const size_t at = found->second;
+    out.insert(out.begin() + long(at), added);
+    for (auto& [name, end] : sectionEnd) {
+        if (end >= at) ++end;
+    }
+}
+
 // The edits applied to the lines of the player's file; see the header for the rules.
 std::string applyEdits(const std::string& content, const std::vector<SettingEdit>& edits) {
     std::vector<Line> lines = splitLines(content);
@@ -149,24 +169,8 @@ std::string applyEdits(const std::string& content, const std::vector<SettingEdit
         sectionEnd[section] = out.size();
     }
     if (!out.empty() && out.back().end.empty()) out.back().end = newline;
-
     for (size_t i = 0; i < edits.size(); ++i) {
-        const SettingEdit& edit = edits[i];
-        if (done[i] || !edit.text) continue;
-        const Line added{edit.name + " = " + *edit.text, newline};
-        const auto found = sectionEnd.find(edit.section);
-        if (found == sectionEnd.end()) {
-            if (!out.empty()) out.push_back({"", newline});
-            out.push_back({"[" + edit.section + "]", newline});
-            out.push_back(added);
-            sectionEnd[edit.section] = out.size();
-            continue;
-        }
-        const size_t at = found->second;
-        out.insert(out.begin() + long(at), added);
-        for (auto& [name, end] : sectionEnd) {
-            if (end >= at) ++end;
-        }
+        if (!done[i] && edits[i].text) addKey(edits[i], newline, out, sectionEnd);
     }
 
     std::string result;
