@@ -10,8 +10,11 @@ struct ButtonKey {
     int key;
 };
 
+// Stands in the table for the key interact is bound to when the button is released.
+constexpr int interactKey = GLFW_KEY_UNKNOWN;
+
 const ButtonKey buttonKeys[] = {
-    {GLFW_GAMEPAD_BUTTON_X, GLFW_KEY_E},
+    {GLFW_GAMEPAD_BUTTON_X, interactKey},
     {GLFW_GAMEPAD_BUTTON_START, GLFW_KEY_F2},
     {GLFW_GAMEPAD_BUTTON_BACK, GLFW_KEY_H},
 };
@@ -46,7 +49,8 @@ PadFrame Gamepad::read(const GLFWgamepadstate* state, double seconds, bool pause
     frame.jump = state->buttons[GLFW_GAMEPAD_BUTTON_A] == GLFW_PRESS;
     for (const ButtonKey& b : buttonKeys) {
         if (previous.buttons[b.button] == GLFW_PRESS && state->buttons[b.button] != GLFW_PRESS) {
-            frame.releasedKeys.push_back(b.key);
+            frame.releasedKeys.push_back(b.key == interactKey ? keyBindings.key(Action::interact)
+                                                              : b.key);
         }
     }
     previous = *state;
@@ -72,7 +76,7 @@ std::optional<std::string> readGamepadState(GLFWgamepadstate& state) {
 }
 
 bool PadKeys::isKeyDown(int glfwKey) const {
-    return keys.isKeyDown(glfwKey) || (glfwKey == GLFW_KEY_SPACE && pad.jump);
+    return keys.isKeyDown(glfwKey) || (glfwKey == keyBindings.key(Action::jump) && pad.jump);
 }
 
 glm::ivec2 PadKeys::cursorPosition() const {

@@ -1,7 +1,7 @@
 // The gamepad, through GLFW's gamepad API and its built-in standard mappings: the left stick
-// walks, the right stick looks, the south button (A) charges and releases a jump as Space does,
-// the west button (X) interacts as E does, Start restarts as F2 does and Back shows or hides the
-// help as H does. Keyboard and mouse keep working alongside.
+// walks, the right stick looks, the south button (A) charges and releases a jump as the jump key
+// does, the west button (X) interacts as the interact key does, Start restarts as F2 does and Back
+// shows or hides the help as H does. Keyboard and mouse keep working alongside.
 //
 // The pad's state is read once a frame into a `PadFrame`, a plain value, and applied through the
 // same seam as the keyboard (`PadKeys`), so every simulation step of the frame sees it like held
@@ -64,8 +64,8 @@ using GamepadSource = std::optional<std::string> (*)(GLFWgamepadstate& state);
 void setGamepadSource(GamepadSource source);
 std::optional<std::string> readGamepadState(GLFWgamepadstate& state);
 
-// The keyboard and mouse of `keys` with a pad's frame laid over them: Space is also held by A,
-// the cursor moves by the right stick as well, the left stick replaces W, A, S and D.
+// The keyboard and mouse of `keys` with a pad's frame laid over them: the jump key is also held by
+// A, the cursor moves by the right stick as well, the left stick replaces the walking keys.
 class PadKeys : public KeyState {
 public:
     PadKeys(const KeyState& keys, const PadFrame& pad) : keys(keys), pad(pad) {}
