@@ -8,6 +8,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/files/screenshot.h"
 #include "app/files/settings.h"
@@ -19,6 +20,8 @@
 #include "app/input/window_pause.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
+#include "app/play/ghost_file.h"
+#include "app/play/ghost_race.h"
 #include "app/play/hud.h"
 #include "app/play/records.h"
 #include "app/render/frame_passes.h"
@@ -130,6 +133,30 @@ void fitHudToWindow(glm::ivec2 window) {
                                            static_cast<float>(window.y), -1.0f, 1.0f));
 }
 
+// The files the level is made of: a ghost recorded on another level is not raced.
+const std::vector<std::string> levelFiles = {
+    "assets/scenes/dungeon/dungeonMain.fbx", "assets/scenes/dungeon/dungeonSide.fbx",
+    "assets/scenes/dungeon/movingPlatforms.fbx", "assets/scenes/dungeon/lights.fbx",
+    "assets/items/key.fbx"};
+
+// The best time and the best run's ghost from the player's files, and the first run's race.
+void startRace(const Settings& settings) {
+    startRace(settings);
+    bestRunGhostPath = ghostPath();
+    bestRunLevelHash = levelHash(levelFiles);
+    std::optional<GhostRun> best =
+        readGhost(bestRunGhostPath, bestRunLevelHash, simulationStepLength, gameState.bestTime);
+    ghostRace.setBest(best ? std::make_shared<const GhostRun>(std::move(*best)) : nullptr);
+    ghostRace.startRun();
+    gameState.showGhost = settings.ghost;
+}
+
+// The player after a simulation step of the run, for its recording.
+void recordRunStep() {
+    const Camera& camera = *player.camera;
+    ghostRace.recordStep({player.latestEye, camera.yaw, camera.pitch, gameState.keyTaken});
+}
+
 }  // namespace
 
 const GameScene& gameScene() {
@@ -170,6 +197,7 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
 
     scene.shaderList = {textureShader, celShader};
     scene.passes = std::make_unique<FramePasses>();
+    scene.ghostFigure = std::make_unique<GhostFigure>();
 
     loadLights("scenes/dungeon/lights.fbx");
 
@@ -268,6 +296,7 @@ void simulateFrame(double frameSeconds, const KeyState& input) {
         if (playing) stepPlayer(input, step);
         scene.movingPlatforms->animate(step);
         recordEyeStep();
+        if (playing) recordRunStep();
     }
     // The turned view shows even in a frame too short for a step.
     if (playing) placeCameraAtEye();
@@ -306,6 +335,12 @@ void restartGameResolution(const DynamicResolution::Config& config) {
     scene.costTimer.collect();  // costs measured at the old levels
 }
 
+bool drawGhost(const Camera& camera, float alpha) {
+    if (!gameState.showGhost || !scene.ghostFigure) return false;
+    const std::optional<GhostPose> pose = ghostRace.pose(alpha);
+    return pose && scene.ghostFigure->draw(camera, *pose, frustum);
+}
+
 void presentSceneTarget() {
     scene.target.present(framebufferSize());
 }
@@ -322,6 +357,7 @@ void drawFrame() {
     const float alpha = scene.simulation.alpha();
     scene.movingPlatforms->showBlendedPoses(alpha);
     drawGameScene(camera);
+    drawGhost(camera, alpha);
     torchParticles.drawParticles(camera, alpha);
     scene.movingPlatforms->showLatestPoses();
     scene.target.present(window);
@@ -344,6 +380,8 @@ void drawFrame() {
     hud.drawnLights = drawnLights;
     hud.culledLights = culledLights;
     hud.frameTime = frameTimes.average();
+    hud.split = ghostRace.notice(gameState.frameTime);
+    if (gameState.escaped) hud.splits = ghostRace.table();
     drawHud(hud, gameState);
     scene.costTimer.end();
 }
@@ -361,6 +399,7 @@ void shutdownGameScene() {
     scene.dungeonMain.reset();
     scene.shaderList.clear();
     scene.hudShader.reset();
+    scene.ghostFigure.reset();
     // The passes keep the compressed texture levels while the textures are plain.
     scene.passes.reset();
     scene.hudSize = {0, 0};

@@ -8,8 +8,9 @@
 // renderer, the scene target and its dynamic resolution, the run clock. Frame order: the
 // window's pause (app/input/window_pause.h) and the gamepad (app/input/gamepad.h); the camera's
 // aspect ratio from the framebuffer; mouse look; the fixed steps (physics step, player step,
-// platform animation, the eye's record); the drawn camera, the frustum, the flames' steps, the
-// sound listener; then the drawing: the scene passes (app/render/frame_passes.h) and the torch
+// platform animation, the eye's record, the run's recording for the ghost); the drawn camera, the
+// frustum, the flames' steps, the sound listener; then the drawing: the scene passes
+// (app/render/frame_passes.h), the best run's ghost (app/render/ghost_figure.h) and the torch
 // particles into the scene target, presented to the window, then the text overlay (app/play/hud.h)
 // at the framebuffer's size; then a screenshot when F12 asked for one.
 //

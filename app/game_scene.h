@@ -10,6 +10,7 @@
 #include "app/render/dynamic_resolution.h"
 #include "app/render/frame_cost_timer.h"
 #include "app/render/frame_passes.h"
+#include "app/render/ghost_figure.h"
 #include "app/render/scene_target.h"
 #include "physics/camera.h"
 #include "scene/dynamic_model.h"
@@ -27,6 +28,7 @@ struct GameScene {
     std::shared_ptr<Shader> hudShader;
     std::vector<std::shared_ptr<Shader>> shaderList;  // texture program, cel program
     std::unique_ptr<FramePasses> passes;              // the scene passes and their switches
+    std::unique_ptr<GhostFigure> ghostFigure;         // the best run's ghost
     std::unique_ptr<StaticModel> dungeonMain;
     std::unique_ptr<StaticModel> dungeonSide;
     std::unique_ptr<StaticModel> key;
@@ -53,6 +55,11 @@ const GameScene& gameScene();
 // The scene passes of the running game (level, lights, key) seen from `camera`: the part of
 // drawFrame before the particles. The frame harness also draws them from cameras of its own.
 void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone = {});
+
+// The best run's ghost as the frame draws it, after the scene passes: at the race's pose `alpha`
+// of the way between the last two steps, while G has it shown and it is in view. Returns whether
+// it drew.
+bool drawGhost(const Camera& camera, float alpha);
 
 // The game's scene target at `level` for the window's current framebuffer size, bound for
 // drawing and cleared (app/render/scene_target.h); returns the window's framebuffer size. The frame
