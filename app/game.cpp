@@ -335,12 +335,6 @@ void restartGameResolution(const DynamicResolution::Config& config) {
     scene.costTimer.collect();  // costs measured at the old levels
 }
 
-bool drawGhost(const Camera& camera, float alpha) {
-    if (!gameState.showGhost || !scene.ghostFigure) return false;
-    const std::optional<GhostPose> pose = ghostRace.pose(alpha);
-    return pose && scene.ghostFigure->draw(camera, *pose, frustum);
-}
-
 void presentSceneTarget() {
     scene.target.present(framebufferSize());
 }
@@ -357,7 +351,7 @@ void drawFrame() {
     const float alpha = scene.simulation.alpha();
     scene.movingPlatforms->showBlendedPoses(alpha);
     drawGameScene(camera);
-    drawGhost(camera, alpha);
+    drawGhost(scene.ghostFigure.get(), camera, alpha);
     torchParticles.drawParticles(camera, alpha);
     scene.movingPlatforms->showLatestPoses();
     scene.target.present(window);

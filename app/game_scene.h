@@ -56,11 +56,6 @@ const GameScene& gameScene();
 // drawFrame before the particles. The frame harness also draws them from cameras of its own.
 void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone = {});
 
-// The best run's ghost as the frame draws it, after the scene passes: at the race's pose `alpha`
-// of the way between the last two steps, while G has it shown and it is in view. Returns whether
-// it drew.
-bool drawGhost(const Camera& camera, float alpha);
-
 // The game's scene target at `level` for the window's current framebuffer size, bound for
 // drawing and cleared (app/render/scene_target.h); returns the window's framebuffer size. The frame
 // harness and the picture tests draw the scene between this and presentSceneTarget.

@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
 
+#include "app/play/game_state.h"
 #include "lighting/frustum.h"
 #include "physics/camera.h"
 
@@ -140,4 +141,10 @@ bool GhostFigure::draw(const Camera& camera, const GhostPose& pose, const Frustu
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     return true;
+}
+
+bool drawGhost(GhostFigure* figure, const Camera& camera, float alpha) {
+    if (figure == nullptr || !gameState.showGhost) return false;
+    const std::optional<GhostPose> pose = ghostRace.pose(alpha);
+    return pose && figure->draw(camera, *pose, frustum);
 }

@@ -42,3 +42,9 @@ private:
     GlBuffer indices;
     GLsizei indexCount = 0;
 };
+
+// The game's ghost as the frame draws it, after the scene passes: `figure` at the race's pose
+// `alpha` of the way between the last two steps (app/play/ghost_race.h), tested against the
+// process-wide frustum, while G has it shown (GameState::showGhost). Nothing without a figure or a
+// best run. Returns whether it drew.
+bool drawGhost(GhostFigure* figure, const Camera& camera, float alpha);
