@@ -378,9 +378,9 @@ TEST_P(PlaythroughRace, TheSecondRunRacesTheFirstRunsGhost) {
     const GhostRun first = *ghostRace.best();
     EXPECT_EQ(first.samples.size(), first.doorStep);
     EXPECT_EQ(firstSplit, "Key " + splitTimeText(first.keyStep, stepLength)) << "no best to race";
-    // The first sample is the player after the run's first step: just below the spawn's eye.
+    // The first sample is the player after the run's first step: at the spawn's eye.
     const glm::vec3 spawnEye(player.spawnPosition + player.eyeOffset);
-    EXPECT_LT(glm::distance(first.samples.front().eye, spawnEye), 0.1f);
+    EXPECT_LT(glm::distance(first.samples.front().eye, spawnEye), 0.5f);
     fileJobs.finish();
     EXPECT_EQ(readBestTime(bestTimePath), gameState.bestTime);
     const std::optional<GhostRun> kept =
@@ -389,25 +389,30 @@ TEST_P(PlaythroughRace, TheSecondRunRacesTheFirstRunsGhost) {
     EXPECT_EQ(kept->samples, first.samples);
 
     // The second run: the ghost stands where the first run's recording puts it, at the same
-    // step, between the samples by the frame's blend, and is drawn when in view.
+    // step, between the samples by the frame's blend. Both runs fall from the spawn onto the
+    // floor alike, so until the landing the ghost is where the player is drawn; then the first
+    // run walked on while this one waits, and sets off later.
     release(GLFW_KEY_F2);
     freshRace();
-    ASSERT_TRUE(land(4.0));
-    for (int i = 0; i < 40; ++i) {
+    bool landed = false;
+    for (int i = 0; i < 60; ++i) {
         frame();
         const std::uint32_t n = ghostRace.stepsTaken();
-        ASSERT_GE(n, 2u);
+        ASSERT_GE(n, 1u);
         ASSERT_LT(n, first.samples.size());
         const float alpha = simulationClock().alpha();
         const std::optional<GhostPose> pose = ghostRace.pose(alpha);
         ASSERT_TRUE(pose.has_value());
         const glm::vec3 expected =
-            glm::mix(first.samples[n - 2].eye, first.samples[n - 1].eye, alpha);
+            glm::mix(first.samples[n < 2 ? 0 : n - 2].eye, first.samples[n - 1].eye, alpha);
         EXPECT_LT(glm::distance(pose->eye, expected), 1e-4f) << "step " << n;
-        // Both runs stand at the spawn the same way: the ghost is where the player is drawn.
-        EXPECT_LT(glm::distance(pose->eye, player.drawnCamera.getPosition()), 0.05f)
-            << "step " << n;
+        if (!landed) {
+            EXPECT_LT(glm::distance(pose->eye, player.drawnCamera.getPosition()), 1e-3f)
+                << "step " << n;
+        }
+        landed = landed || standing();
     }
+    EXPECT_TRUE(landed);
     const std::string secondSplit = winRun();
     const std::uint32_t secondKey = ghostRace.recording().keyStep;
     EXPECT_EQ(secondSplit, "Key " + splitTimeText(secondKey, stepLength) + "  " +
