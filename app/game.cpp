@@ -133,17 +133,11 @@ void fitHudToWindow(glm::ivec2 window) {
                                            static_cast<float>(window.y), -1.0f, 1.0f));
 }
 
-// The files the level is made of: a ghost recorded on another level is not raced.
-const std::vector<std::string> levelFiles = {
-    "assets/scenes/dungeon/dungeonMain.fbx", "assets/scenes/dungeon/dungeonSide.fbx",
-    "assets/scenes/dungeon/movingPlatforms.fbx", "assets/scenes/dungeon/lights.fbx",
-    "assets/items/key.fbx"};
-
 // The best time and the best run's ghost from the player's files, and the first run's race.
 void startRace(const Settings& settings) {
     startRace(settings);
     bestRunGhostPath = ghostPath();
-    bestRunLevelHash = levelHash(levelFiles);
+    bestRunLevelHash = levelHash(levelSceneFiles());
     std::optional<GhostRun> best =
         readGhost(bestRunGhostPath, bestRunLevelHash, simulationStepLength, gameState.bestTime);
     ghostRace.setBest(best ? std::make_shared<const GhostRun>(std::move(*best)) : nullptr);
@@ -158,6 +152,14 @@ void recordRunStep() {
 }
 
 }  // namespace
+
+const std::vector<std::string>& levelSceneFiles() {
+    static const std::vector<std::string> files = {
+        "assets/scenes/dungeon/dungeonMain.fbx", "assets/scenes/dungeon/dungeonSide.fbx",
+        "assets/scenes/dungeon/movingPlatforms.fbx", "assets/scenes/dungeon/lights.fbx",
+        "assets/items/key.fbx"};
+    return files;
+}
 
 const GameScene& gameScene() {
     return scene;

@@ -21,10 +21,17 @@
 // the view turns with the mouse at once. The key does not move and needs no blend.
 #pragma once
 
+#include <string>
+#include <vector>
+
 struct GLFWwindow;
 struct Settings;
 class FixedStep;
 class KeyState;
+
+// The scene files the level is made of, below the working directory: their hash tells a ghost
+// recorded on another level (app/play/ghost_file.h).
+const std::vector<std::string>& levelSceneFiles();
 
 // Builds the game: physics world, cameras, player, programs, lights, models, particles, text.
 // Returns false after printing its own "ERROR: " line when a step the game cannot do without
@@ -43,9 +50,9 @@ void updateFrame(double frameSeconds, const KeyState& input);
 // The frame's simulation. Once a frame: mouse look with the whole cursor movement (not once
 // escaped). Then as many fixed steps of `simulationStepLength` as the frame's time holds (at most
 // `maxStepsPerFrame`): physics step, player step (held keys; skipped once escaped), platform
-// animation, the eye's record. Then once a frame: the camera at the eye, the drawn camera
-// (physics/player.h) and the frustum from it, the flames' frustum test and their steps, the sound
-// listener at the active camera.
+// animation, the eye's record, the run's recording (while playing). Then once a frame: the camera
+// at the eye, the drawn camera (physics/player.h) and the frustum from it, the flames' frustum
+// test and their steps, the sound listener at the active camera.
 void simulateFrame(double frameSeconds, const KeyState& input);
 // The frame's drawing from the drawn camera, at the window's framebuffer size as the frame update
 // read it at its start (nothing while it is 0x0, minimised): the scene passes, with the platforms
