@@ -135,7 +135,8 @@ void fitHudToWindow(glm::ivec2 window) {
 
 // The best time and the best run's ghost from the player's files, and the first run's race.
 void startRace(const Settings& settings) {
-    startRace(settings);
+    bestTimePath = recordsPath();
+    gameState.bestTime = readBestTime(bestTimePath);
     bestRunGhostPath = ghostPath();
     bestRunLevelHash = levelHash(levelSceneFiles());
     std::optional<GhostRun> best =
@@ -179,8 +180,7 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
         static_cast<float>(settings.width) / static_cast<float>(settings.height),
         settings.sensitivity / 1000.0f);
     scene.startupCamera->invertY = settings.invert_y;
-    bestTimePath = recordsPath();
-    gameState.bestTime = readBestTime(bestTimePath);
+    startRace(settings);
     playerVolumes = {settings.master_volume, settings.music_volume, settings.effects_volume, false};
     applySoundVolumes(playerVolumes);
     createPlayer(physicsWorld, *scene.startupCamera);
