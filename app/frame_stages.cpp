@@ -16,7 +16,9 @@
 #include "app/input/key_commands.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
+#include "app/play/ghost_race.h"
 #include "app/play/hud.h"
+#include "app/render/ghost_figure.h"
 #include "lighting/frustum.h"
 #include "overlay/text_renderer.h"
 #include "overlay/torch_particles.h"
@@ -90,9 +92,13 @@ void advanceClock(FrameRecord& frame) {
     takeSteps(frame);
 }
 
-// The place for work that follows every fixed step, whether the player stepped in it or not.
-void afterEachStep() {
+// The place for work that follows every fixed step: the eye's record, and the run's recording
+// for the ghost while the run is played.
+void afterEachStep(bool playing) {
     recordEyeStep();
+    if (!playing) return;
+    const Camera& camera = *player.camera;
+    ghostRace.recordStep({player.latestEye, camera.yaw, camera.pitch, gameState.keyTaken});
 }
 
 // Stage 3: mouse look once a frame (not once escaped), the fixed steps, the camera at the eye
@@ -114,7 +120,7 @@ void simulate(const FrameRecord& frame, const KeyState& input) {
         physicsWorld.stepPhysics(step);
         if (playing) stepPlayer(input, step);
         scene.movingPlatforms->animate(step);
-        afterEachStep();
+        afterEachStep(playing);
     }
     // The turned view shows even in a frame too short for a step.
     if (playing) placeCameraAtEye();
@@ -190,6 +196,8 @@ void drawOverlay(const FrameRecord& frame) {
     hud.drawnLights = drawnLights;
     hud.culledLights = culledLights;
     hud.frameTime = frameTimes.average();
+    hud.split = ghostRace.notice(gameState.frameTime);
+    if (gameState.escaped) hud.splits = ghostRace.table();
     drawHud(hud, gameState);
 }
 
@@ -205,6 +213,7 @@ void draw(const FrameRecord& frame) {
     beginSceneTarget(frame.level, window);
     scene.movingPlatforms->showBlendedPoses(frame.alpha);
     drawGameScene(camera);
+    drawGhost(scene.ghostFigure.get(), camera, frame.alpha);
     torchParticles.drawParticles(camera, frame.alpha);
     scene.movingPlatforms->showLatestPoses();
     scene.target.present(window);

@@ -5,13 +5,17 @@
 #include <GLFW/glfw3.h>
 
 #include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/files/settings.h"
 #include "app/frame_clock.h"
 #include "app/game_scene.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
+#include "app/play/ghost_file.h"
+#include "app/play/ghost_race.h"
 #include "app/play/records.h"
 #include "app/render/frame_passes.h"
 #include "lighting/frustum.h"
@@ -67,7 +71,29 @@ glm::ivec2 framebufferSize() {
     return size;
 }
 
+// The best time and the best run's ghost from the player's files, and the first run's race.
+void startRace(const Settings& settings) {
+    bestTimePath = recordsPath();
+    gameState.bestTime = readBestTime(bestTimePath);
+    bestRunGhostPath = ghostPath();
+    bestRunLevelHash = levelHash(levelSceneFiles());
+    std::optional<GhostRun> best =
+        readGhost(bestRunGhostPath, bestRunLevelHash, simulationStepLength, gameState.bestTime);
+    ghostRace.setBest(best ? std::make_shared<const GhostRun>(std::move(*best)) : nullptr);
+    ghostRace.startRun();
+    gameState.showGhost = settings.ghost;
+}
+
+
 }  // namespace
+
+const std::vector<std::string>& levelSceneFiles() {
+    static const std::vector<std::string> files = {
+        "assets/scenes/dungeon/dungeonMain.fbx", "assets/scenes/dungeon/dungeonSide.fbx",
+        "assets/scenes/dungeon/movingPlatforms.fbx", "assets/scenes/dungeon/lights.fbx",
+        "assets/items/key.fbx"};
+    return files;
+}
 
 const GameScene& gameScene() {
     return scene;
@@ -91,8 +117,7 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
         static_cast<float>(settings.width) / static_cast<float>(settings.height),
         settings.sensitivity / 1000.0f);
     scene.startupCamera->invertY = settings.invert_y;
-    bestTimePath = recordsPath();
-    gameState.bestTime = readBestTime(bestTimePath);
+    startRace(settings);
     playerVolumes = {settings.master_volume, settings.music_volume, settings.effects_volume, false};
     applySoundVolumes(playerVolumes);
     createPlayer(physicsWorld, *scene.startupCamera);
@@ -111,6 +136,7 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
 
     scene.shaderList = {textureShader, celShader};
     scene.passes = std::make_unique<FramePasses>();
+    scene.ghostFigure = std::make_unique<GhostFigure>();
 
     loadLights("scenes/dungeon/lights.fbx");
 
@@ -207,6 +233,7 @@ void shutdownGameScene() {
     scene.dungeonMain.reset();
     scene.shaderList.clear();
     scene.hudShader.reset();
+    scene.ghostFigure.reset();
     // The passes keep the compressed texture levels while the textures are plain.
     scene.passes.reset();
     scene.hudSize = {0, 0};

@@ -9,10 +9,17 @@
 // stages, is in app/frame_stages.h.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "app/frame_stages.h"
 
 struct GLFWwindow;
 struct Settings;
+
+// The scene files the level is made of, below the working directory: their hash tells a ghost
+// recorded on another level (app/play/ghost_file.h).
+const std::vector<std::string>& levelSceneFiles();
 
 // Builds the game: physics world, cameras, player, programs, lights, models, particles, text.
 // Returns false after printing its own "ERROR: " line when a step the game cannot do without

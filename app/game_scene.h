@@ -11,6 +11,7 @@
 #include "app/render/dynamic_resolution.h"
 #include "app/render/frame_cost_timer.h"
 #include "app/render/frame_passes.h"
+#include "app/render/ghost_figure.h"
 #include "app/render/scene_target.h"
 #include "physics/camera.h"
 #include "scene/dynamic_model.h"
@@ -28,6 +29,7 @@ struct GameScene {
     std::shared_ptr<Shader> hudShader;
     std::vector<std::shared_ptr<Shader>> shaderList;  // texture program, cel program
     std::unique_ptr<FramePasses> passes;              // the scene passes and their switches
+    std::unique_ptr<GhostFigure> ghostFigure;         // the best run's ghost
     std::unique_ptr<StaticModel> dungeonMain;
     std::unique_ptr<StaticModel> dungeonSide;
     std::unique_ptr<StaticModel> key;

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the small seed inputs of the sound and font fuzz targets (tests/fuzz/corpus/).
+"""Writes the small seed inputs of the sound, font and ghost fuzz targets (tests/fuzz/corpus/).
 
-    tools/make_fuzz_seeds.py               rewrite the seeds in tests/fuzz/corpus/{sound,font}/
-    tools/make_fuzz_seeds.py --out DIR     write them to DIR/sound and DIR/font instead
+    tools/make_fuzz_seeds.py               rewrite the seeds in tests/fuzz/corpus/{sound,font,ghost}/
+    tools/make_fuzz_seeds.py --out DIR     write them to DIR/sound, DIR/font and DIR/ghost instead
     tools/make_fuzz_seeds.py --fixtures    write the font fixtures of the text renderer's tests
                                            (tests/fixtures/oversized_glyph.ttf, large_glyphs.ttf)
 
@@ -12,7 +12,9 @@ IMA ADPCM WAV and MP3 (the last two encoded by sox). The font seed is a TrueType
 byte by byte: a few glyphs with straight and curved contours, a hole, a composite glyph and an
 empty one, mapped to "A", "O", "B", "I" and the space. The font fixtures are built the same way:
 one with a glyph far beyond the renderer's glyph bound, one whose glyphs are just inside it but
-too many for one atlas texture.
+too many for one atlas texture. The ghost seeds are best-run files written here from the format
+in docs/ghost.md, for the level hash the ghost target reads them with: a short run with the key
+taken half way, and a one-step run.
 """
 
 import math
@@ -210,6 +212,33 @@ def large_glyphs_font():
     return truetype(glyphs, {code: 1 for code in range(128)}, advance=2000)
 
 
+# ---- ghost ----------------------------------------------------------------------------------
+
+GHOST_LEVEL = 0x5EED1E7E10000001  # the level hash of tests/fuzz/ghost.cpp
+
+
+def fnv1a64(data):
+    h = 0xCBF29CE484222325
+    for b in data:
+        h = ((h ^ b) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+    return h
+
+
+def ghost_file(steps, key_step, time_ms):
+    """A best-run file of `steps` samples walking along x and turning, the key carried after
+    `key_step` steps."""
+    out = struct.pack("<4sIIQdqI", b"UVGH", 1, 0x010100, GHOST_LEVEL, 1.0 / 60.0, time_ms, steps)
+    for i in range(steps):
+        out += struct.pack("<5fI", 0.5 * i, 2.25 + 0.01 * i, -0.25 * i, 0.05 * i, -0.1,
+                           1 if i + 1 > key_step else 0)
+    out += struct.pack("<II", key_step, steps)
+    return out + struct.pack("<Q", fnv1a64(out))
+
+
+def ghost_seeds():
+    return {"short_run.ghost": ghost_file(12, 6, 200), "one_step.ghost": ghost_file(1, 1, 17)}
+
+
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures")
 
 
@@ -227,6 +256,7 @@ def main(argv):
     if out != FIXTURES:
         files = {os.path.join("sound", name): data for name, data in sound_seeds().items()}
         files[os.path.join("font", "five_glyphs.ttf")] = truetype_font()
+        files.update({os.path.join("ghost", name): data for name, data in ghost_seeds().items()})
     for name, data in files.items():
         path = os.path.join(out, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)

@@ -159,6 +159,9 @@ const Key keys[] = {
     {"sound", "effects_volume", Kind::Real, "a number from 0 to 1", unitRange,
      [](const Settings& s) -> std::optional<double> { return s.effects_volume; },
      [](Settings& s, double v) { s.effects_volume = static_cast<float>(v); }},
+    {"game", "ghost", Kind::Boolean, "true or false", anyValue,
+     [](const Settings& s) -> std::optional<double> { return s.ghost; },
+     [](Settings& s, double v) { s.ghost = v != 0.0; }},
 };
 
 size_t keyIndex(const char* name) {

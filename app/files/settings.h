@@ -1,4 +1,4 @@
-// The user settings (sections window, camera, controls, graphics and sound), read once at
+// The user settings (sections window, camera, controls, graphics, sound and game), read once at
 // start-up before anything else: the shipped assets/settings.ini, then the player's own file,
 // whose keys override the shipped ones key by key. The game writes only the player's file
 // (app/files/settings_writer.h), never the shipped one.
@@ -45,6 +45,7 @@ struct Settings {
     float music_volume = 1.0f;       // 0 to 1, over the music
     float effects_volume = 1.0f;     // 0 to 1, over the torches and the player's own sounds
     KeyBindings keys;                // the key of each of the player's actions
+    bool ghost = true;               // the best run's ghost shown at start (G toggles it)
 };
 
 // Where the game looks for its shipped settings, relative to the working directory.

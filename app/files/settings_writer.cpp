@@ -10,7 +10,7 @@
 #include <map>
 #include <sstream>
 
-#include "app/files/whole_file.h"
+#include "app/files/replace_file.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // when its value differs from the shipped file. Every other line, comment, unknown key and blank
 // line stays as it was. Values are written as the reader reads them: whole numbers, real numbers
 // with the digits that bring a float back exactly, true/false, key names; an absent vsync removes
-// the player's line. The file is replaced whole (app/files/whole_file.h).
+// the player's line. The file is replaced whole (app/files/replace_file.h).
 #pragma once
 
 #include <functional>

@@ -40,6 +40,9 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
                 gameState.faceCulling = true;
             }
             break;
+        case GLFW_KEY_G:
+            gameState.showGhost = !gameState.showGhost;
+            break;
         case GLFW_KEY_H:
             textRenderer.showHelp = !textRenderer.showHelp;
             break;

@@ -4,15 +4,22 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/files/file_jobs.h"
+#include "app/play/ghost_race.h"
 #include "app/play/records.h"
 #include "physics/player.h"
 #include "sound/sound_engine.h"
 
 std::string bestTimePath;
+std::string bestRunGhostPath;
+std::uint64_t bestRunLevelHash = 0;
 
 void interact(const glm::vec3& position) {
     if (gameState.escaped) return;
-    if (keyZone.contains(position)) gameState.keyTaken = true;
+    if (keyZone.contains(position) && !gameState.keyTaken) {
+        gameState.keyTaken = true;
+        ghostRace.takeKey(gameState.frameTime);
+    }
     if (doorZone.contains(position) && gameState.keyTaken) {
         gameState.escaped = true;
         musicSoundEngine.play2D(doorSoundPath);
@@ -22,6 +29,7 @@ void interact(const glm::vec3& position) {
 
 void restart() {
     resetPlayer();
+    ghostRace.startRun();
     gameState.escaped = false;
     gameState.keyTaken = false;
 }
@@ -40,9 +48,17 @@ void finishRun(GameState& state) {
     state.minutes = time.minutes;
     state.seconds = time.seconds;
     state.newBest = !state.bestTime || milliseconds < *state.bestTime;
+    const std::shared_ptr<const GhostRun> run =
+        ghostRace.finish(state.frameTime, milliseconds, state.newBest);
     if (!state.newBest) return;
     state.bestTime = milliseconds;
-    if (!bestTimePath.empty()) writeBestTime(bestTimePath, milliseconds);
+    if (bestTimePath.empty()) return;
+    // The worker gets copies: the paths, the time, and the finished run, which nothing changes
+    // any more (the race only replaces its pointer).
+    const std::string ghostFile = run ? bestRunGhostPath : std::string();
+    fileJobs.post([path = bestTimePath, ghostFile, level = bestRunLevelHash, run, milliseconds] {
+        writeBestRun(path, milliseconds, ghostFile, run ? encodeGhost(*run, level) : "");
+    });
 }
 
 void updateRunClock(GameState& state, double now) {

@@ -26,13 +26,13 @@ inline constexpr InteractionZone doorZone{{-3.0f, 46.0f, 41.0f}, {3.0f, 48.0f, 4
 
 inline constexpr const char* doorSoundPath = "assets/audio/heavyDoor.wav";
 
-// E, with the active camera at `position`: takes the key in the key zone, then escapes through
-// the door when the key is carried (playing the door sound on the music engine) and finishes the
-// run. Does nothing once escaped.
+// E, with the active camera at `position`: takes the key in the key zone (the run's first split,
+// app/play/ghost_race.h), then escapes through the door when the key is carried (playing the
+// door sound on the music engine) and finishes the run. Does nothing once escaped.
 void interact(const glm::vec3& position);
-// F2: the capsule back to the spawn position, the key back in its place and the run playing
-// again. The camera's orientation and kind, a jump in progress and the run clock stay as they
-// are.
+// F2: the capsule back to the spawn position, the key back in its place, a new recording of the
+// run and the run playing again. The camera's orientation and kind, a jump in progress and the run
+// clock stay as they are.
 void restart();
 
 // Whole minutes and seconds of a run `elapsed` seconds long, rounded to the nearest second
@@ -45,11 +45,17 @@ RunTime runTime(double elapsed);
 
 // Where the best time is kept (app/play/records.h); empty: it is only kept for this session.
 extern std::string bestTimePath;
+// Where the best run's ghost is kept (app/play/ghost_file.h), beside the best time; empty: no
+// ghost file. The hash of the level the game plays.
+extern std::string bestRunGhostPath;
+extern std::uint64_t bestRunLevelHash;
 
 // The end of a run at the escape: its time in whole milliseconds from `startTime` to `frameTime`
-// goes into `minutes` and `seconds`; when it beats `bestTime` (or there is none) it becomes the
-// best time, `newBest` is set and the records file is replaced. A file that cannot be written
-// costs its line; the run ends all the same.
+// goes into `minutes` and `seconds`, and the race takes its second split; when it beats
+// `bestTime` (or there is none) it becomes the best time, `newBest` is set, its recording
+// becomes the ghost to race, and the records file and the ghost file are replaced by a job on the
+// file worker (app/files/file_jobs.h), off the frame. A file that cannot be written costs its
+// line; the run ends all the same.
 void finishRun(GameState& state);
 
 // The run clock of one frame, called once per frame before the overlay is drawn, with `now` the

@@ -14,6 +14,7 @@ struct GameState {
     bool showCullingInfo = false;  // F7 key
     bool faceCulling = true;       // F key
     bool wireframe = false;        // Q key
+    bool showGhost = true;         // G key; [game] ghost at start
     double startTime = 0.0;        // frame clock at the start of the run, in seconds
     double frameTime = 0.0;        // frame clock at the end of the last frame, in seconds
     double deltaTime = 0.0;        // duration of the previous frame; 0 in the first frame

@@ -14,6 +14,8 @@ namespace {
 const glm::vec3 hudColour{0.9f, 0.9f, 0.9f};
 const glm::vec3 helpColour{0.9f, 0.2f, 0.4f};
 const glm::vec3 titleColour{0.9f, 0.9f, 0.3f};
+const glm::vec3 aheadColour{0.3f, 0.95f, 0.3f};
+const glm::vec3 behindColour{1.0f, 0.3f, 0.25f};
 
 struct HelpRow {
     float divisor;
@@ -45,6 +47,7 @@ const HelpRow moreHelpRows[] = {
     {1.256f, "Gamepad:", "Left stick walk, right stick look"},
     {1.301f, "", "A jump, X interact"},
     {1.35f, "", "Start reset, Back help"},
+    {1.403f, "G:", "Toggle best run's ghost"},
 };
 
 // The four walking keys as one label: "WASD" while each is one letter, else their names apart.
@@ -132,8 +135,33 @@ void playingLines(const HudInput& input, const GameState& state, std::vector<Tex
         lines.push_back({"Jump-Power: " + std::to_string(jumpPowerPercent(input.jumpPower)) + "%",
                          W / 2.4f, H / 43.2f, H / 6352.94f, hudColour});
     }
+    if (input.split) {
+        const glm::vec3 colour = input.split->lead < 0   ? aheadColour
+                                 : input.split->lead > 0 ? behindColour
+                                                         : hudColour;
+        lines.push_back({input.split->text, W / 2.6f, H / 1.3f, H / 5400.0f, colour});
+    }
     if (state.showCullingInfo) cullingPanelLines(input, W, H, lines);
     if (input.paused) lines.push_back({"Paused", W / 2.6f, H / 1.7f, H / 2800.0f, titleColour});
+}
+
+// The end screen's split table under its keys: a heading row, then one row per checkpoint.
+void splitTableLines(const HudInput& input, std::vector<TextLine>& lines) {
+    if (input.splits.empty()) return;
+    const float W = static_cast<float>(input.width);
+    const float H = static_cast<float>(input.height);
+    const float columns[] = {W / 4.5f, W / 2.56f, W / 1.85f, W / 1.45f};
+    const float scale = H / 8000.0f;
+    const auto row = [&](const SplitRow& r, float y) {
+        const std::string cells[] = {r.checkpoint, r.thisRun, r.best, r.difference};
+        for (int i = 0; i < 4; ++i) lines.push_back({cells[i], columns[i], y, scale, hudColour});
+    };
+    row({"Checkpoint", "This run", "Best", "Difference"}, H / 4.0f);
+    float y = H / 4.0f;
+    for (const SplitRow& r : input.splits) {
+        y -= H / 22.0f;
+        row(r, y);
+    }
 }
 
 void endScreenLines(const HudInput& input, const GameState& state, std::vector<TextLine>& lines) {
@@ -153,6 +181,7 @@ void endScreenLines(const HudInput& input, const GameState& state, std::vector<T
     }
     lines.push_back({"F2:           Restart", W / 2.56f, H / 2.7f, H / 5400.0f, hudColour});
     lines.push_back({"Escape:   End game", W / 2.56f, H / 3.086f, H / 5400.0f, hudColour});
+    splitTableLines(input, lines);
 }
 
 TextExtent measure(const TextLine& line, const std::map<char, Character>& characters) {

@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <glm/vec3.hpp>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/play/game_state.h"
+#include "app/play/ghost_race.h"
 #include "overlay/text_renderer.h"
 
 // The jump-power percentage the HUD prints: the charge above the resting 2.25 as a share of
@@ -42,9 +44,11 @@ struct HudInput {
     std::int32_t culledMeshes = 0;
     std::int32_t drawnLights = 0;  // light pass counters of this frame
     std::int32_t culledLights = 0;
-    double frameTime = 0.0;   // mean frame duration over the last second, in seconds
-    std::string renderLevel;  // the scene's render size and samples (renderLevelText)
-    bool paused = false;      // the window was left: "Paused" over the view
+    double frameTime = 0.0;            // mean frame duration over the last second, in seconds
+    std::string renderLevel;           // the scene's render size and samples (renderLevelText)
+    bool paused = false;               // the window was left: "Paused" over the view
+    std::optional<SplitNotice> split;  // a checkpoint just reached (app/play/ghost_race.h)
+    std::vector<SplitRow> splits;      // the end screen's table
 };
 
 // The help screen's heading and rows (what H toggles), at their designed places.
@@ -53,7 +57,9 @@ std::vector<TextLine> helpScreenLines(int H, int W);
 // The overlay of one frame in drawing order, at the designed places. While playing: the help
 // screen when `showHelp`, then the timer (the run clock's `minutes` and `seconds`), the prompts,
 // the jump power and the culling panel, as switched in `state`, and "Paused" while paused. Once
-// escaped: the end screen only, with "New best!" or the best time under the run's time.
+// escaped: the end screen only, with "New best!" or the best time under the run's time. While
+// playing, a split line in green when ahead of the best run, red when behind (the sign says it
+// too); on the end screen, the splits' table under the keys.
 std::vector<TextLine> hudLines(const HudInput& input, const GameState& state, bool showHelp);
 
 // `lines` with every line that would leave a `width` x `height` window, as measured from

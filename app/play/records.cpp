@@ -5,10 +5,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
-#include "app/files/whole_file.h"
+#include "app/files/replace_file.h"
 #include "app/files/xdg_dirs.h"
 
 namespace {
@@ -18,9 +19,51 @@ void unreadable(const std::string& path, const std::string& why) {
               << "); starting without one." << std::endl;
 }
 
-bool unwritable(const std::string& path, const std::string& why) {
+RecordOutcome unwritable(const std::string& path, const std::string& why) {
     std::cout << "Could not keep the best time in '" << path << "' (" << why << ")." << std::endl;
-    return false;
+    return RecordOutcome::failed;
+}
+
+// The time in the file at `path`; nullopt with `why` empty when there is no file, with `why`
+// saying what is wrong otherwise.
+std::optional<std::int64_t> parseRecord(const std::string& path, std::string& why) {
+    why.clear();
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) return std::nullopt;
+    // A folder on the way that cannot be searched is an error, not a kind of file.
+    if (error) {
+        why = error.message();
+        return std::nullopt;
+    }
+    if (status.type() != std::filesystem::file_type::regular) {
+        why = "not a file";
+        return std::nullopt;
+    }
+    errno = 0;
+    const INIReader reader(path);
+    if (reader.ParseError() < 0) {
+        why = errno != 0 ? std::strerror(errno) : "cannot be opened";
+        return std::nullopt;
+    }
+    if (reader.ParseError() > 0) {
+        why = "malformed at line " + std::to_string(reader.ParseError());
+        return std::nullopt;
+    }
+    if (!reader.HasValue("best", "time_ms")) {
+        why = "no [best] time_ms";
+        return std::nullopt;
+    }
+    const std::string text = reader.Get("best", "time_ms", "");
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE || value < 0 || value > longestRecord) {
+        why = "time_ms = " + text + " is not a whole number of milliseconds from 0 to " +
+              std::to_string(longestRecord);
+        return std::nullopt;
+    }
+    return value;
 }
 
 }  // namespace
@@ -31,42 +74,53 @@ std::string recordsPath() {
 }
 
 std::optional<std::int64_t> readBestTime(const std::string& path) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) return std::nullopt;
-    if (status.type() != std::filesystem::file_type::regular) {
-        unreadable(path, "not a file");
-        return std::nullopt;
+    std::string why;
+    const std::optional<std::int64_t> best = parseRecord(path, why);
+    if (!why.empty()) unreadable(path, why);
+    return best;
+}
+
+RecordOutcome writeBestRun(const std::string& path, std::int64_t milliseconds,
+                           const std::string& ghostPath, const std::string& ghostBytes,
+                           const std::function<void()>& beforeRename) {
+    if (path.empty()) return unwritable(path, "no home folder");
+    StagedFile record;
+    const std::string failure =
+        record.stage(path, "[best]\ntime_ms = " + std::to_string(milliseconds) + "\n");
+    if (!failure.empty()) return unwritable(path, failure);
+    StagedFile ghost;
+    const bool withGhost = !ghostPath.empty();
+    const std::string ghostFailure = withGhost ? ghost.stage(ghostPath, ghostBytes) : "";
+    if (!ghostFailure.empty()) {
+        std::cout << "Could not keep the best run's ghost in '" << ghostPath << "' ("
+                  << ghostFailure << ")." << std::endl;
     }
-    const INIReader reader(path);
-    if (reader.ParseError() < 0) {
-        unreadable(path, "cannot be opened");
-        return std::nullopt;
+    if (beforeRename) beforeRename();
+
+    // Another game may have kept a better time since this one read the file at its start.
+    const FolderLock lock(folderOf(path));
+    std::string why;
+    const std::optional<std::int64_t> onDisk = parseRecord(path, why);
+    if (onDisk && *onDisk <= milliseconds) {
+        std::cout << "Kept the better time another game wrote to '" << path << "' (" << *onDisk
+                  << " ms)." << std::endl;
+        return RecordOutcome::betterKept;
     }
-    if (reader.ParseError() > 0) {
-        unreadable(path, "malformed at line " + std::to_string(reader.ParseError()));
-        return std::nullopt;
+    // The ghost goes first: a game killed between the two renames leaves a ghost whose time is
+    // not the record's, which the reader refuses, never a record whose ghost is another run's.
+    if (withGhost && ghostFailure.empty()) {
+        const std::string renameFailure = ghost.commit();
+        if (!renameFailure.empty()) {
+            std::cout << "Could not keep the best run's ghost in '" << ghostPath << "' ("
+                      << renameFailure << ")." << std::endl;
+        }
     }
-    if (!reader.HasValue("best", "time_ms")) {
-        unreadable(path, "no [best] time_ms");
-        return std::nullopt;
-    }
-    const std::string text = reader.Get("best", "time_ms", "");
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno == ERANGE || value < 0 || value > longestRecord) {
-        unreadable(path, "time_ms = " + text + " is not a whole number of milliseconds from 0 to " +
-                             std::to_string(longestRecord));
-        return std::nullopt;
-    }
-    return value;
+    const std::string renameFailure = record.commit();
+    if (!renameFailure.empty()) return unwritable(path, renameFailure);
+    return RecordOutcome::written;
 }
 
 bool writeBestTime(const std::string& path, std::int64_t milliseconds,
                    const std::function<void()>& beforeRename) {
-    if (path.empty()) return unwritable(path, "no home folder");
-    const std::string text = "[best]\ntime_ms = " + std::to_string(milliseconds) + "\n";
-    if (const auto why = replaceFileWhole(path, text, beforeRename)) return unwritable(path, *why);
-    return true;
+    return writeBestRun(path, milliseconds, "", "", beforeRename) != RecordOutcome::failed;
 }

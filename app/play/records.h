@@ -4,9 +4,11 @@
 //   [best]
 //   time_ms = <whole milliseconds>
 // It is read once at start-up and written only when a run ends, always by replacing the file
-// whole: the new content goes to a temporary file in the same folder, is flushed to the disk,
-// and is then renamed over the old file, so a crash or a kill at any moment leaves either the
-// old record or the new one, never a torn file. Nothing about this file stops the game: a record
+// whole (app/files/replace_file.h), so a crash or a kill at any moment leaves either the old
+// record or the new one, never a torn file. Two games may run at once: just before the rename
+// the file is read again under the folder's lock, and a better time another game kept there
+// stays. The best run's ghost (app/play/ghost_file.h) is replaced in the same step, before the
+// record. Nothing about this file stops the game: a record
 // that cannot be read or makes no sense is reported with one line naming the file and counts as
 // none; a folder that cannot be made or written costs one line.
 #pragma once
@@ -24,10 +26,27 @@ std::string recordsPath();
 //   Could not read the best time from '<path>' (<why>); starting without one.
 std::optional<std::int64_t> readBestTime(const std::string& path);
 
+enum class RecordOutcome {
+    written,     // the file holds the new time (and the ghost its run)
+    betterKept,  // the file held an equal or better time, written by another game: both stay
+    failed,      // the record could not be written: its line was printed
+};
+
 // Replaces the file at `path` with a record of `milliseconds`, making its folder first when it is
-// missing. `beforeRename` runs after the temporary file is on the disk and before the rename
-// (tests stop the process there). Returns false after printing
+// missing, unless the file holds an equal or better time by now; with a `ghostPath`, the file
+// there gets `ghostBytes` in the same step, renamed into place just before the record. A ghost
+// that cannot be written costs the line
+//   Could not keep the best run's ghost in '<ghostPath>' (<why>).
+// and the record is kept all the same. `beforeRename` runs after the temporary files are on the
+// disk and before the lock and the renames (tests stop the process there, or write as another
+// game). A better time on the disk prints
+//   Kept the better time another game wrote to '<path>' (<ms> ms).
+// A record that cannot be written prints
 //   Could not keep the best time in '<path>' (<why>).
+RecordOutcome writeBestRun(const std::string& path, std::int64_t milliseconds,
+                           const std::string& ghostPath, const std::string& ghostBytes,
+                           const std::function<void()>& beforeRename = {});
+// writeBestRun without a ghost; false when it failed.
 bool writeBestTime(const std::string& path, std::int64_t milliseconds,
                    const std::function<void()>& beforeRename = {});
 

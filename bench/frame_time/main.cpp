@@ -21,9 +21,11 @@
 // rasterisation past the end of a timer query, so wall clock up to glFinish is the measure.
 //
 // Usage (from anywhere; it changes to the repository root):
-//   bench_frame_time [frames per run, default 120] [--ppm PREFIX] [--held]
+//   bench_frame_time [frames per run, default 120] [--ppm PREFIX] [--held] [--ghost]
 // With --ppm, the all-on and all-off route runs also write PREFIX_<on|off>_<k>.ppm at each
-// waypoint k. With --held, only the game as it ships and F12 (4. above).
+// waypoint k. With --held, only the game as it ships and F12 (4. above). The whole frame at the
+// spawn is also timed with the best run's ghost standing in view and hidden (G); with --ghost,
+// only those two rows.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <unistd.h>
@@ -52,6 +54,7 @@
 #include "app/game_scene.h"
 #include "app/input/window_pause.h"
 #include "app/play/game_state.h"
+#include "app/play/ghost_race.h"
 #include "app/render/frame_passes.h"
 #include "bench/frame_time/frame_route.h"
 #include "lighting/frustum.h"
@@ -269,7 +272,8 @@ void printTable(const std::vector<Row>& rows, const Run& reference) {
 struct Arguments {
     int frames = 120;
     std::string ppmPrefix;
-    bool heldOnly = false;  // --held: only the game as it ships, with dynamic resolution
+    bool heldOnly = false;   // --held: only the game as it ships, with dynamic resolution
+    bool ghostOnly = false;  // --ghost: only the whole frame with and without the ghost
 };
 
 Arguments parseArguments(int argc, char** argv) {
@@ -277,6 +281,8 @@ Arguments parseArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--held") == 0) {
             arguments.heldOnly = true;
+        } else if (std::strcmp(argv[i], "--ghost") == 0) {
+            arguments.ghostOnly = true;
         } else if (std::strcmp(argv[i], "--ppm") == 0 && i + 1 < argc) {
             arguments.ppmPrefix = std::filesystem::absolute(argv[++i]).string();
         } else {
@@ -321,7 +327,40 @@ struct Setting {
     std::string ppm;
     Run run;
     RenderLevel level = fullLevel;
+    bool ghost = false;  // the best run's ghost shown (G), standing in view at the spawn
 };
+
+// The whole frame at the spawn with the best run's ghost in view and with it hidden (G), every
+// switch on.
+std::vector<Setting> ghostRows() {
+    const RenderSwitches on = RenderSwitches::allOn();
+    return {{"whole game frame at the spawn: the ghost in view",
+             on,
+             true,
+             Kind::spawn,
+             "",
+             {},
+             fullLevel,
+             true},
+            {"whole game frame at the spawn: the ghost hidden (G)",
+             on,
+             true,
+             Kind::spawn,
+             "",
+             {},
+             fullLevel,
+             false}};
+}
+
+// A best run standing 3 ahead of the spawn's eye with the key, for the ghost rows: raced from
+// now, it stays at its one sample.
+void raceAGhostAtTheSpawn() {
+    GhostRun run;
+    run.samples = {{player.camera->getPosition() + glm::vec3(0.0f, 0.0f, -3.0f), 0.4f, 0.0f, true}};
+    run.keyStep = run.doorStep = 1;
+    ghostRace.setBest(std::make_shared<const GhostRun>(run));
+    ghostRace.startRun();
+}
 
 // The rows of the table, in order: the route lit and without the light pass (the baseline), each
 // with every switch on, each switch off alone and every switch off; then, with every switch on
@@ -378,6 +417,7 @@ std::vector<Setting> harnessRows(const std::string& ppmPrefix) {
     const std::pair<RenderLevel, const char*> otherLevels[] = {{{1.0f, 0}, "800x800 no MSAA"},
                                                                {{0.5f, 4}, "400x400 4x MSAA"},
                                                                {{0.5f, 0}, "400x400 no MSAA"}};
+    for (const Setting& ghost : ghostRows()) settingsList.push_back(ghost);
     for (const auto& [level, name] : otherLevels) {
         const std::string at = std::string(" at ") + name;
         const RenderSwitches on = RenderSwitches::allOn();
@@ -413,6 +453,7 @@ void runRows(GLFWwindow* window, std::vector<Setting>& settingsList, int frames)
         for (Setting& setting : settingsList) {
             passes.switches = setting.switches;
             passes.lightPass = setting.lightPass;
+            gameState.showGhost = setting.ghost;
             applyGameTextureSwitch();
             fixLevel(setting.level);
             Run scratch;
@@ -673,6 +714,15 @@ int main(int argc, char** argv) {
     if (arguments.heldOnly) {
         reportHeld(window, 3.0, 4.0);
         reportScreenshots(window, 10, 3);
+        shutdownGameProcess();
+        return 0;
+    }
+    raceAGhostAtTheSpawn();
+    if (arguments.ghostOnly) {
+        std::vector<Setting> rows = ghostRows();
+        runRows(window, rows, arguments.frames);
+        std::printf("\n");
+        printTable({{rows[0].name, rows[0].run}, {rows[1].name, rows[1].run}}, rows[1].run);
         shutdownGameProcess();
         return 0;
     }

@@ -20,18 +20,23 @@
 #include <string>
 #include <vector>
 
+#include "app/files/file_jobs.h"
 #include "app/frame_clock.h"
 #include "app/game.h"
 #include "app/game_scene.h"
 #include "app/input/key_commands.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
+#include "app/play/ghost_race.h"
+#include "app/play/hud.h"
+#include "app/play/records.h"
 #include "lighting/frustum.h"
 #include "physics/collision_flags.h"
 #include "physics/physics_world.h"
 #include "physics/player.h"
 #include "support/climb_route.h"
 #include "support/game_runner.h"
+#include "support/process.h"
 
 namespace {
 
@@ -324,6 +329,109 @@ INSTANTIATE_TEST_SUITE_P(Rates, PlaythroughAtRate, ::testing::ValuesIn(rates),
                              std::replace(name.begin(), name.end(), ' ', '_');
                              return name;
                          });
+
+// Two whole runs racing: the first is recorded and kept with its time, the second races its
+// ghost.
+class PlaythroughRace : public PlaythroughAtRate {
+protected:
+    // A fresh run from the spawn, keeping the best time and the race's best run.
+    void freshRace() {
+        const std::optional<std::int64_t> best = gameState.bestTime;
+        freshRun();
+        gameState.bestTime = best;
+        ghostRace.startRun();
+        route = std::make_unique<test::ClimbRoute>([this] { return climbFrame(); },
+                                                   *gameScene().movingPlatforms);
+        nextDraw = 0.0;
+    }
+
+    // Up to the key, E, down to the door, E: the run's split line at the key (read in the frame
+    // the key was taken) and its recording's key step.
+    std::string winRun() {
+        EXPECT_TRUE(land(4.0)) << "never landed after the spawn";
+        EXPECT_TRUE(route->toKeyZone());
+        release(GLFW_KEY_E);
+        EXPECT_TRUE(gameState.keyTaken);
+        const std::optional<SplitNotice> notice = ghostRace.notice(gameState.frameTime);
+        EXPECT_TRUE(route->toDoorZone());
+        frame();
+        release(GLFW_KEY_E);
+        EXPECT_TRUE(gameState.escaped);
+        return notice ? notice->text : "no split line";
+    }
+};
+
+// Catches: a run not recorded from its first step or not kept with its time, a ghost that does
+// not follow the best run step by step (its place against the recording, blended like the drawn
+// camera), a split line missing or against the wrong run, an end table without both runs.
+TEST_P(PlaythroughRace, TheSecondRunRacesTheFirstRunsGhost) {
+    test::TempDir dir;
+    bestTimePath = dir.file("umbravault/records.ini");
+    bestRunGhostPath = dir.file("umbravault/best-run.ghost");
+    bestRunLevelHash = 7;
+    ghostRace = GhostRace();
+    gameState.bestTime.reset();
+    freshRace();
+    const std::string firstSplit = winRun();
+    ASSERT_TRUE(gameState.newBest);
+    ASSERT_NE(ghostRace.best(), nullptr);
+    const GhostRun first = *ghostRace.best();
+    EXPECT_EQ(first.samples.size(), first.doorStep);
+    EXPECT_EQ(firstSplit, "Key " + splitTimeText(first.keyStep, stepLength)) << "no best to race";
+    // The first sample is the player after the run's first step: at the spawn's eye.
+    const glm::vec3 spawnEye(player.spawnPosition + player.eyeOffset);
+    EXPECT_LT(glm::distance(first.samples.front().eye, spawnEye), 0.5f);
+    fileJobs.finish();
+    EXPECT_EQ(readBestTime(bestTimePath), gameState.bestTime);
+    const std::optional<GhostRun> kept =
+        readGhost(bestRunGhostPath, bestRunLevelHash, stepLength, gameState.bestTime);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->samples, first.samples);
+
+    // The second run: the ghost stands where the first run's recording puts it, at the same
+    // step, between the samples by the frame's blend. Both runs fall from the spawn onto the
+    // floor alike, so until the landing the ghost is where the player is drawn; then the first
+    // run walked on while this one waits, and sets off later.
+    release(GLFW_KEY_F2);
+    freshRace();
+    bool landed = false;
+    for (int i = 0; i < 60; ++i) {
+        frame();
+        const std::uint32_t n = ghostRace.stepsTaken();
+        ASSERT_GE(n, 1u);
+        ASSERT_LT(n, first.samples.size());
+        const float alpha = simulationClock().alpha();
+        const std::optional<GhostPose> pose = ghostRace.pose(alpha);
+        ASSERT_TRUE(pose.has_value());
+        const glm::vec3 expected =
+            glm::mix(first.samples[n < 2 ? 0 : n - 2].eye, first.samples[n - 1].eye, alpha);
+        EXPECT_LT(glm::distance(pose->eye, expected), 1e-4f) << "step " << n;
+        if (!landed) {
+            EXPECT_LT(glm::distance(pose->eye, player.drawnCamera.getPosition()), 1e-3f)
+                << "step " << n;
+        }
+        landed = landed || standing();
+    }
+    EXPECT_TRUE(landed);
+    const std::string secondSplit = winRun();
+    const std::uint32_t secondKey = ghostRace.recording().keyStep;
+    EXPECT_EQ(secondSplit, "Key " + splitTimeText(secondKey, stepLength) + "  " +
+                               splitDifferenceText(secondKey, first.keyStep, stepLength));
+
+    const std::vector<SplitRow> table = ghostRace.table();
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table[0].best, splitTimeText(first.keyStep, stepLength));
+    EXPECT_EQ(table[0].thisRun, splitTimeText(secondKey, stepLength));
+    EXPECT_EQ(table[1].best, splitTimeText(first.doorStep, stepLength));
+    EXPECT_EQ(table[1].thisRun, splitTimeText(ghostRace.recording().doorStep, stepLength));
+    fileJobs.finish();
+    bestTimePath.clear();
+    bestRunGhostPath.clear();
+    EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, PlaythroughRace, ::testing::Values(Rate{"30 fps", {1.0 / 30}}),
+                         [](const auto&) { return std::string("30_fps"); });
 
 // Catches a simulation that still follows the frame's length: after the same 600 steps the
 // platforms stand in the same places at every rate, and a full-charge jump rises as high and

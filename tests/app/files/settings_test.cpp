@@ -74,6 +74,7 @@ void expectSame(const Settings& s, const Settings& expected) {
     EXPECT_FLOAT_EQ(s.music_volume, expected.music_volume);
     EXPECT_FLOAT_EQ(s.effects_volume, expected.effects_volume);
     EXPECT_EQ(s.keys.keys, expected.keys.keys);
+    EXPECT_EQ(s.ghost, expected.ghost);
     EXPECT_FLOAT_EQ(brightness, expected.brightness);  // published process-wide
     EXPECT_EQ(keyBindings.keys, expected.keys.keys);   // in force for the cameras at once
 }
@@ -93,7 +94,8 @@ TEST_F(SettingsFiles, ShippedFilesAndTheValuesTheyGive) {
          "[controls]\nsensitivity = 2.25\ninvert_y = true\n"
          "[graphics]\nantialiasing = 8\nrender_scale = 0.5\ndynamic_resolution = off\n"
          "target_fps = 60\n"
-         "[sound]\nmaster_volume = 0.8\nmusic_volume = 0\neffects_volume = 1\n",
+         "[sound]\nmaster_volume = 0.8\nmusic_volume = 0\neffects_volume = 1\n"
+         "[game]\nghost = false\n",
          with([](Settings& s) {
              s.width = 1024;
              s.height = 768;
@@ -112,6 +114,7 @@ TEST_F(SettingsFiles, ShippedFilesAndTheValuesTheyGive) {
              s.target_fps = 60;
              s.master_volume = 0.8f;
              s.music_volume = 0.0f;
+             s.ghost = false;
          }),
          ""},
         {"yes", "[window]\nfullscreen = yes\n", with([](Settings& s) { s.fullscreen = true; }), ""},
@@ -513,12 +516,14 @@ TEST(LoadSettings, TheShippedFileHoldsEveryKeyAtItsDefault) {
         {"sound", "master_volume", d.master_volume},
         {"sound", "music_volume", d.music_volume},
         {"sound", "effects_volume", d.effects_volume},
+        {"game", "ghost", d.ghost},
     };
     for (const auto& [section, key, value] : keys) {
         SCOPED_TRACE(key);
         const std::string text = reader.GetString(section, key, "");
         ASSERT_FALSE(text.empty());
-        if (std::string(key) == "fullscreen" || std::string(key) == "invert_y") {
+        if (std::string(key) == "fullscreen" || std::string(key) == "invert_y" ||
+            std::string(key) == "ghost") {
             EXPECT_EQ(reader.GetBoolean(section, key, true), bool(value));
         } else {
             EXPECT_FLOAT_EQ(float(reader.GetReal(section, key, -1.0)), float(value));

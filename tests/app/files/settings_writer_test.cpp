@@ -23,6 +23,17 @@ namespace {
 
 using ::testing::HasSubstr;
 
+// The temporary file a save left beside `path` (its name is `path` with ".new-" and six random
+// characters); empty when there is none.
+std::string stagedBeside(const std::string& path) {
+    const std::filesystem::path file(path);
+    const std::string prefix = file.filename().string() + ".new-";
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path())) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) return entry.path().string();
+    }
+    return "";
+}
+
 // The shipped file of these tests: every key at its built-in default except the width, so that
 // "differs from the shipped value" and "differs from the default" part ways.
 const std::string shippedText = "[window]\nwidth = 1024\n[controls]\nforward = W\njump = Space\n";
@@ -309,9 +320,9 @@ TEST_F(SettingsWriter, AGameKilledBetweenWritingAndRenamingKeepsTheOldFileWhole)
     const test::ChildResult child = test::runChildCase("settingsKilledBeforeRename", dir.path(),
                                                        {"XDG_CONFIG_HOME=" + dir.file("config")});
     EXPECT_EQ(child.exitStatus, -1) << "the child was not killed\n" << child.output;
-    ASSERT_TRUE(std::filesystem::exists(userPath() + ".new")) << "never reached the rename";
-    EXPECT_EQ(test::readFile(userPath() + ".new"),
-              "; mine\n[camera]\nfov = 1.5\n\n[controls]\njump = J\n")
+    const std::string staged = stagedBeside(userPath());
+    ASSERT_FALSE(staged.empty()) << "never reached the rename";
+    EXPECT_EQ(test::readFile(staged), "; mine\n[camera]\nfov = 1.5\n\n[controls]\njump = J\n")
         << "flushed whole";
     EXPECT_EQ(test::readFile(userPath()), old);
     EXPECT_FLOAT_EQ(reload().fov, 1.2f);

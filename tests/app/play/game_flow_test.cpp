@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <optional>
 #include <vector>
 
+#include "app/files/file_jobs.h"
 #include "app/play/records.h"
 #include "physics/physics_world.h"
 #include "physics/player.h"
@@ -202,6 +205,7 @@ TEST_F(GameFlow, AFinishedRunKeepsTheBetterTime) {
         EXPECT_EQ(gameState.bestTime, run.best);
         EXPECT_EQ(gameState.minutes, run.minutes);
         EXPECT_EQ(gameState.seconds, run.shownSeconds);
+        fileJobs.finish();
         EXPECT_EQ(readBestTime(bestTimePath), run.best);
         clock += 500.0;
     }
@@ -214,10 +218,35 @@ TEST_F(GameFlow, AFinishedRunKeepsTheBetterTime) {
     gameState.frameTime = clock + 60.0;
     ::testing::internal::CaptureStdout();
     interact({0.0f, 47.0f, 44.0f});
+    fileJobs.finish();
     const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(gameState.escaped);
     EXPECT_TRUE(gameState.newBest);
     EXPECT_EQ(test::countOf(printed, "Could not keep the best time in '"), 1) << printed;
+    bestTimePath.clear();
+}
+
+// Catches the records file written and synced inside the key callback (a hitch in the frame):
+// the escape returns while the file worker is still busy, and the record is there once the
+// worker has run its jobs.
+TEST_F(GameFlow, TheRecordIsWrittenOffTheFrame) {
+    test::TempDir dir;
+    bestTimePath = dir.file("umbravault/records.ini");
+    std::promise<void> go;
+    std::shared_future<void> released = go.get_future().share();
+    fileJobs.post([released] { released.wait(); });
+    restart();
+    gameState.keyTaken = true;
+    gameState.bestTime.reset();
+    gameState.startTime = 10.0;
+    gameState.frameTime = 70.0;
+    interact({0.0f, 47.0f, 44.0f});
+    ASSERT_TRUE(gameState.escaped);
+    EXPECT_EQ(gameState.bestTime, 60'000);
+    EXPECT_FALSE(std::filesystem::exists(bestTimePath)) << "written inside the key callback";
+    go.set_value();
+    fileJobs.finish();
+    EXPECT_EQ(readBestTime(bestTimePath), 60'000);
     bestTimePath.clear();
 }
 

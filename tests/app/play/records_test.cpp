@@ -4,19 +4,34 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "support/child_case.h"
 #include "support/process.h"
 
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 
 namespace {
+
+// The names of the files in `folder`, sorted.
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 std::optional<std::int64_t> readQuietly(const std::string& path, std::string& printed) {
     ::testing::internal::CaptureStdout();
@@ -38,7 +53,8 @@ TEST(BestTimes, AWrittenRecordReadsBackExactlyInAFolderMadeForIt) {
     ASSERT_TRUE(writeBestTime(path, 61'002));
     EXPECT_EQ(readQuietly(path, printed), 61'002);
     EXPECT_EQ(printed, "");
-    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+    EXPECT_EQ(filesIn(dir.file("data/umbravault")), std::vector<std::string>{"records.ini"})
+        << "a temporary file left behind";
 }
 
 // Catches: a bad file that stops the game or is taken as a time, or that gives no line naming it.
@@ -110,14 +126,112 @@ TEST(BestTimes, AGameKilledBetweenWritingAndRenamingKeepsTheOldRecord) {
     const test::ChildResult child =
         test::runChildCase("killedBeforeRename", dir.path(), {"XDG_DATA_HOME=" + dir.path()});
     EXPECT_EQ(child.exitStatus, -1) << "the child was not killed\n" << child.output;
-    ASSERT_TRUE(std::filesystem::exists(path + ".new")) << "the child never reached the rename";
-    EXPECT_EQ(test::readFile(path + ".new"), "[best]\ntime_ms = 45000\n") << "flushed whole";
+    const std::vector<std::string> left = filesIn(dir.file("umbravault"));
+    ASSERT_EQ(left.size(), 2u) << "the child never reached the rename";
+    EXPECT_EQ(test::readFile(dir.file("umbravault/" + left[1])), "[best]\ntime_ms = 45000\n")
+        << "flushed whole";
     std::string printed;
     EXPECT_EQ(readQuietly(path, printed), 90'000);
     EXPECT_EQ(printed, "");
     // The leftover temporary file does not stand in the way of the next run's record.
     ASSERT_TRUE(writeBestTime(path, 45'000));
     EXPECT_EQ(readQuietly(path, printed), 45'000);
+}
+
+// Catches: a stale game overwriting a better record another game kept since it started, and a
+// record not replaced by a better time.
+TEST(BestTimes, ABetterTimeOnTheDiskStays) {
+    struct Case {
+        const char* what;
+        std::optional<std::int64_t> onDisk;
+        std::int64_t offered;
+        std::int64_t kept;
+        RecordOutcome outcome;
+    };
+    const Case cases[] = {
+        {"no file yet", std::nullopt, 55'000, 55'000, RecordOutcome::written},
+        {"a worse time", 60'000, 55'000, 55'000, RecordOutcome::written},
+        {"a better time", 50'000, 55'000, 50'000, RecordOutcome::betterKept},
+        {"the same time", 55'000, 55'000, 55'000, RecordOutcome::betterKept},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const std::string path = dir.file("records.ini");
+        if (c.onDisk) ASSERT_TRUE(writeBestTime(path, *c.onDisk));
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(writeBestRun(path, c.offered, "", ""), c.outcome);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        std::string read;
+        EXPECT_EQ(readQuietly(path, read), c.kept);
+        EXPECT_EQ(printed, c.outcome == RecordOutcome::betterKept
+                               ? "Kept the better time another game wrote to '" + path + "' (" +
+                                     std::to_string(*c.onDisk) + " ms).\n"
+                               : "");
+        EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"records.ini"});
+    }
+}
+
+// Catches two games racing on one temporary name (the second truncates and renames the first's
+// file, whose rename then fails) and the later rename overwriting the better time: a second game
+// keeps its record between the first's write and its rename.
+TEST(BestTimes, TwoGamesFinishingTogetherKeepTheBetterTime) {
+    struct Case {
+        std::int64_t first, second, kept;
+    };
+    for (const Case& c : {Case{50'000, 40'000, 40'000}, Case{50'000, 60'000, 50'000}}) {
+        SCOPED_TRACE(std::to_string(c.first) + " then " + std::to_string(c.second));
+        test::TempDir dir;
+        const std::string path = dir.file("umbravault/records.ini");
+        ::testing::internal::CaptureStdout();
+        const bool kept =
+            writeBestTime(path, c.first, [&] { EXPECT_TRUE(writeBestTime(path, c.second)); });
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(kept) << printed;
+        EXPECT_EQ(test::countOf(printed, "Could not"), 0) << printed;
+        std::string read;
+        EXPECT_EQ(readQuietly(path, read), c.kept);
+        EXPECT_EQ(filesIn(dir.file("umbravault")), std::vector<std::string>{"records.ini"});
+    }
+}
+
+REGISTER_CHILD_CASE(readAsNobody, [] {
+    if (setgid(65534) != 0 || setuid(65534) != 0) return 2;
+    readBestTime(recordsPath());
+    return 0;
+});
+
+REGISTER_CHILD_CASE(writeBeyondTheFileSizeLimit, [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 4;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    return writeBestTime(recordsPath(), 45'000) ? 1 : 0;
+});
+
+// Catches: a folder the game may not enter reported as "not a file" (the error was dropped), and
+// a failed write reported with a stale reason or leaving its temporary file.
+TEST(BestTimes, AFailedReadOrWriteNamesItsCause) {
+    test::TempDir dir;
+    const std::string data = dir.file("data");
+    ASSERT_TRUE(writeBestTime(data + "/umbravault/records.ini", 90'000));
+    std::filesystem::permissions(data + "/umbravault", std::filesystem::perms::owner_all);
+    test::ChildResult child =
+        test::runChildCase("readAsNobody", dir.path(), {"XDG_DATA_HOME=" + data});
+    EXPECT_EQ(child.exitStatus, 0) << child.output;
+    EXPECT_THAT(child.output, EndsWith("\nCould not read the best time from '" + data +
+                                       "/umbravault/records.ini' (" + std::strerror(EACCES) +
+                                       "); starting without one.\n"));
+
+    child =
+        test::runChildCase("writeBeyondTheFileSizeLimit", dir.path(), {"XDG_DATA_HOME=" + data});
+    EXPECT_EQ(child.exitStatus, 0) << child.output;
+    EXPECT_THAT(child.output,
+                EndsWith("\nCould not keep the best time in '" + data +
+                         "/umbravault/records.ini' (" + std::strerror(EFBIG) + ").\n"));
+    EXPECT_EQ(filesIn(data + "/umbravault"), std::vector<std::string>{"records.ini"});
+    std::string read;
+    EXPECT_EQ(readQuietly(data + "/umbravault/records.ini", read), 90'000);
 }
 
 TEST(BestTimes, ThePathFollowsTheXdgBaseDirectoryRules) {

@@ -1,0 +1,94 @@
+// Racing the best run: the run being played is recorded step by step (the eye, the view and
+// whether the key is carried) from its first simulation step, a restart starts a new recording,
+// and the best run's ghost is played back at the same step of the new run. Two checkpoints split
+// the run, the key taken and the door opened, each kept as the number of steps taken; reaching
+// one shows its time and the difference to the best run's for three seconds, and the end screen
+// lists both.
+#pragma once
+
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/play/ghost_file.h"
+
+// Where the ghost stands in a drawn frame.
+struct GhostPose {
+    glm::vec3 eye{0.0f};
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+    bool keyCarried = false;
+};
+
+// A checkpoint's line: "Key 0:41.20  -1.35".
+struct SplitNotice {
+    std::string text;
+    int lead = 0;  // -1 ahead of the best run, +1 behind it, 0 level with it or no best run
+};
+
+// One row of the end screen's table: the checkpoint, this run's time, the best run's, and the
+// difference ("-" where there is no best run or this run never reached it).
+struct SplitRow {
+    std::string checkpoint;
+    std::string thisRun;
+    std::string best;
+    std::string difference;
+};
+
+// m:ss.cc of `steps` steps of `stepLength` seconds, to the nearest hundredth.
+std::string splitTimeText(std::uint32_t steps, double stepLength);
+// The difference of two split times in seconds with its sign always shown ("+0.40", "-1.35"),
+// to the nearest hundredth, and which side it falls on (-1 ahead, +1 behind, 0 level).
+std::string splitDifferenceText(std::uint32_t steps, std::uint32_t bestSteps, double stepLength,
+                                int* lead = nullptr);
+
+class GhostRace {
+public:
+    // How long a split line stays on the HUD, in seconds of the frame clock.
+    static constexpr double noticeSeconds = 3.0;
+
+    // A new run from its first step: an empty recording; the best run is raced from its start.
+    void startRun();
+    // The player after one simulation step of the run. A run that passes an hour stops being
+    // recorded (one line); it is timed all the same.
+    void recordStep(const GhostSample& sample);
+    // The key was taken at the frame clock `now`: the first split.
+    void takeKey(double now);
+    // The door opened at `now` after a run of `timeMs` on the run clock: the second split. When
+    // `newBest` the run becomes the best run raced from the next start and is returned (for the
+    // file); a run too long to record returns null.
+    std::shared_ptr<const GhostRun> finish(double now, std::int64_t timeMs, bool newBest);
+    // The best run to race from the next start (read from the file at start-up); null: none.
+    void setBest(std::shared_ptr<const GhostRun> run);
+
+    // The best run and the run being played (its steps so far).
+    const GhostRun* best() const { return bestRun.get(); }
+    const GhostRun& recording() const { return current; }
+    std::uint32_t stepsTaken() const { return steps; }
+
+    // The ghost in a frame drawn `alpha` of the way from the run's previous step to its latest,
+    // blended between the best run's samples at those steps as the drawn camera is; it stands at
+    // the best run's last sample once that run is over. None without a best run.
+    std::optional<GhostPose> pose(float alpha) const;
+    // The split line while it is shown at the frame clock `now`.
+    std::optional<SplitNotice> notice(double now) const;
+    // The end screen's table: the key, then the door, against the best run raced.
+    std::vector<SplitRow> table() const;
+
+private:
+    void split(const char* label, std::uint32_t at, std::uint32_t bestAt, double now);
+
+    GhostRun current;
+    bool tooLong = false;
+    std::uint32_t steps = 0;
+    std::shared_ptr<const GhostRun> bestRun;  // raced from the next start
+    std::shared_ptr<const GhostRun> raced;    // raced in this run
+    SplitNotice shown;
+    double shownUntil = -1.0;
+};
+
+// The game's race.
+extern GhostRace ghostRace;

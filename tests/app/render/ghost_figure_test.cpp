@@ -1,0 +1,100 @@
+// The ghost as drawn on a real context with the shipped program: translucent over the scene, the
+// key only once the best run had it, out of view not drawn, and gone with G.
+#include "app/render/ghost_figure.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/input/key_commands.h"
+#include "app/play/game_state.h"
+#include "lighting/frustum.h"
+#include "physics/look_at_camera.h"
+#include "support/gl_context.h"
+
+namespace {
+
+const glm::vec3 background{0.8f, 0.1f, 0.1f};
+std::unique_ptr<GhostFigure> figure;
+
+// The race's best run: a ghost standing at the origin, facing -z, the key carried or not.
+void raceAGhostAtTheOrigin(bool keyCarried) {
+    GhostRun run;
+    run.samples.assign(2, GhostSample{{0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, keyCarried});
+    run.keyStep = 1;
+    run.doorStep = 2;
+    ghostRace.setBest(std::make_shared<const GhostRun>(run));
+    ghostRace.startRun();
+}
+
+test::Rgba drawnAt(const test::GlContext& gl, const LookAtCamera& camera, int x, int y,
+                   bool* drew = nullptr) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, gl.width, gl.height);
+    glClearColor(background.r, background.g, background.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    frustum = Frustum(camera);
+    frustum.update(camera);
+    const bool drawn = drawGhost(figure.get(), camera, 1.0f);
+    if (drew != nullptr) *drew = drawn;
+    return gl.pixel(x, y);
+}
+
+int level(float v) {
+    return int(v * 255.0f + 0.5f);
+}
+
+void expectNear(const test::Rgba& p, const glm::vec3& c, int tolerance) {
+    EXPECT_NEAR(p.r, level(c.r), tolerance);
+    EXPECT_NEAR(p.g, level(c.g), tolerance);
+    EXPECT_NEAR(p.b, level(c.b), tolerance);
+}
+
+// Catches: an opaque ghost (the scene hidden behind it), an invisible one, a key drawn before the
+// best run took it or missing after, a ghost drawn out of view, G not hiding it.
+TEST(GhostPicture, TranslucentOverTheSceneWithItsKeyAndGoneWithG) {
+    test::GlContext gl(64, 64);
+    ASSERT_TRUE(gl.ok());
+    figure = std::make_unique<GhostFigure>();
+    gameState.showGhost = true;
+    // Level with the key's height, 1.5 in front of the ghost: the capsule fills the middle
+    // columns, the key lies just right of it and above the middle.
+    const LookAtCamera camera({0.0f, -1.8f, 1.5f}, {0.0f, -1.8f, 0.0f});
+    const int keyX = 42, keyY = 47;
+
+    raceAGhostAtTheOrigin(false);
+    bool drew = false;
+    // Facing the camera the capsule's normal is level: shade 0.8 of the pale blue, at 0.45.
+    const glm::vec3 body = glm::vec3(0.55f, 0.75f, 1.0f) * 0.8f;
+    const float a = GhostFigure::opacity;
+    expectNear(drawnAt(gl, camera, 32, 32, &drew), body * a + background * (1.0f - a), 10);
+    EXPECT_TRUE(drew);
+    expectNear(drawnAt(gl, camera, 2, 32), background, 2);
+    expectNear(drawnAt(gl, camera, keyX, keyY), background, 2);
+
+    raceAGhostAtTheOrigin(true);
+    const test::Rgba key = drawnAt(gl, camera, keyX, keyY);
+    EXPECT_GT(key.g, level(background.g) + 40) << "no golden key";
+    EXPECT_GT(key.g, key.b + 20);
+
+    const LookAtCamera away({0.0f, -1.8f, 5.0f}, {0.0f, -1.8f, 10.0f});
+    drawnAt(gl, away, 32, 32, &drew);
+    EXPECT_FALSE(drew) << "drawn behind the camera";
+
+    keyCallback(nullptr, GLFW_KEY_G, 0, GLFW_RELEASE, 0);
+    EXPECT_FALSE(gameState.showGhost);
+    expectNear(drawnAt(gl, camera, 32, 32, &drew), background, 2);
+    EXPECT_FALSE(drew);
+    keyCallback(nullptr, GLFW_KEY_G, 0, GLFW_RELEASE, 0);
+    EXPECT_TRUE(gameState.showGhost);
+    EXPECT_NE(drawnAt(gl, camera, 32, 32).g, level(background.g));
+
+    figure.reset();
+    ghostRace = GhostRace();
+    EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
+}
+
+}  // namespace
