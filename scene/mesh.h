@@ -91,4 +91,12 @@ public:
     float specularAlpha = 0.0f;
     std::shared_ptr<Shader> shader;
     bool castsShadow = false;
+    // A sphere round the adjacency buffer's positions as stored (before `modelMatrix`), for the
+    // light pass's volume decisions; set with the adjacency buffer.
+    glm::vec3 volumeCentre{0.0f};
+    float volumeRadius = 0.0f;
+
+    // Draws the shadow volume of this caster with `program`, which the caller has made current:
+    // sets "modelMatrix" and draws the adjacency buffer. Leaves its vertex array bound.
+    void drawShadowVolume(ExtendedShader& program);
 };
