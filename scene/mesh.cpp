@@ -123,6 +123,7 @@ void Mesh::loadSilhouette(const std::string& name, const MeshGeometry& geometry)
     for (const glm::vec3& p : geometry.positions) {
         volumeRadius = std::max(volumeRadius, glm::distance(p, volumeCentre));
     }
+    volumeTree = CasterTree(geometry.positions, geometry.indices);
     adjacencyVertexArray = GlVertexArray::create();
     glBindVertexArray(adjacencyVertexArray);
     adjacencyPositionBuffer = makeAttributeBuffer(0, 3, geometry.positions.data(),

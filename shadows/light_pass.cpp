@@ -67,12 +67,14 @@ void setVolumeState(bool depthPass) {
     glStencilMask(0xFFFFFFFF);
 }
 
-// The caster's sphere in the world: the stored sphere placed by its matrix.
-CasterSphere casterSphere(const Mesh& mesh) {
+// The caster as the plans see it: the stored sphere placed by its matrix, and its tree.
+CasterShape casterShape(const Mesh& mesh) {
     const glm::mat3 m(mesh.modelMatrix);
     const float scale = std::max({glm::length(m[0]), glm::length(m[1]), glm::length(m[2])});
-    return {glm::vec3(mesh.modelMatrix * glm::vec4(mesh.volumeCentre, 1.0f)),
-            mesh.volumeRadius * scale};
+    return {{glm::vec3(mesh.modelMatrix * glm::vec4(mesh.volumeCentre, 1.0f)),
+             mesh.volumeRadius * scale},
+            mesh.volumeTree.empty() ? nullptr : &mesh.volumeTree,
+            mesh.modelMatrix};
 }
 
 struct PlannedVolume {
@@ -91,11 +93,19 @@ void drawVolumes(ExtendedShader& program, std::vector<Model>& sceneList, const P
     planned.clear();
     for (Mesh* mesh : casters) {
         const VolumePlan plan =
-            planVolume(casterSphere(*mesh), light.position, lightReach, view, switches);
+            planVolume(casterShape(*mesh), light.position, lightReach, view, switches);
         if (plan.draw) planned.push_back({mesh, plan});
     }
     std::stable_partition(planned.begin(), planned.end(),
                           [](const PlannedVolume& v) { return v.plan.depthPass; });
+    if (lightPassProbe) {
+        lightPassProbe->casters += int(casters.size());
+        lightPassProbe->culledCasters += int(casters.size() - planned.size());
+        for (const PlannedVolume& volume : planned) {
+            lightPassProbe->depthPassCasters += volume.plan.depthPass;
+            lightPassProbe->depthPassFarCaps += volume.plan.depthPass && volume.plan.farCap;
+        }
+    }
     program.use();
     // The program keeps its uniforms between lights and frames: start from values no plan has.
     float scale = -1.0f;

@@ -69,14 +69,29 @@ bool volumeMayHoldEye(const CasterSphere& caster, const glm::vec3& light, const 
     return std::acos(cosine) <= spread;
 }
 
-VolumePlan planVolume(const CasterSphere& caster, const glm::vec3& light, float reach,
+bool volumeMayHoldEye(const CasterShape& caster, const glm::vec3& light, const VolumeView& view) {
+    if (!volumeMayHoldEye(caster.sphere, light, view)) return false;
+    if (!caster.tree) return true;
+    // A point lies in the volume exactly when its segment to the light crosses a triangle facing
+    // away from the light; every segment from the light into the eye's sphere lies in the capsule
+    // round the segment to the eye. The test runs on the stored positions.
+    const glm::mat4 toStored = glm::inverse(caster.placement);
+    const glm::mat3 m(caster.placement);
+    const float shrink = std::min({glm::length(m[0]), glm::length(m[1]), glm::length(m[2])});
+    if (shrink <= 0.0f) return true;
+    return caster.tree->mayTouchCapsule(glm::vec3(toStored * glm::vec4(light, 1.0f)),
+                                        glm::vec3(toStored * glm::vec4(view.eye, 1.0f)),
+                                        view.eyeRadius / shrink);
+}
+
+VolumePlan planVolume(const CasterShape& caster, const glm::vec3& light, float reach,
                       const VolumeView& view, const RenderSwitches& switches) {
     VolumePlan plan;
-    if (switches.casterCulling && !volumeMeetsView(caster, light, reach, view)) {
+    if (switches.casterCulling && !volumeMeetsView(caster.sphere, light, reach, view)) {
         plan.draw = false;
         return plan;
     }
-    if (switches.volumeReach) plan.reachScale = reachScaleFor(caster, light, reach);
+    if (switches.volumeReach) plan.reachScale = reachScaleFor(caster.sphere, light, reach);
     if (switches.depthPassVolumes && !volumeMayHoldEye(caster, light, view)) {
         plan.depthPass = true;
         // A segment between two points within reach stays within reach, and every point of a

@@ -8,12 +8,21 @@
 #include <array>
 #include <glm/glm.hpp>
 
+#include "shadows/caster_tree.h"
 #include "shadows/render_switches.h"
 
 // A sphere holding everything of a caster, in world space.
 struct CasterSphere {
     glm::vec3 centre{0.0f};
     float radius = 0.0f;
+};
+
+// A caster as the plans see it: its sphere and, where it has one, the tree of its triangles with
+// the matrix that places the tree's positions in the world.
+struct CasterShape {
+    CasterSphere sphere;
+    const CasterTree* tree = nullptr;
+    glm::mat4 placement{1.0f};
 };
 
 // What the camera sees, for the volume decisions: the six planes of its clip volume in world space
@@ -41,7 +50,7 @@ struct VolumePlan {
 
 // The plan of one caster for a light at `light` whose light ends at `reach`. With every switch
 // off: drawn, to infinity, depth-fail with both caps (the reference path).
-VolumePlan planVolume(const CasterSphere& caster, const glm::vec3& light, float reach,
+VolumePlan planVolume(const CasterShape& caster, const glm::vec3& light, float reach,
                       const VolumeView& view, const RenderSwitches& switches);
 
 // The parts of planVolume, for tests. The factor's reciprocal that takes the caster's nearest
@@ -50,5 +59,8 @@ float reachScaleFor(const CasterSphere& caster, const glm::vec3& light, float re
 // whether any point of the caster's shadow within `reach` of the light can lie inside the view;
 bool volumeMeetsView(const CasterSphere& caster, const glm::vec3& light, float reach,
                      const VolumeView& view);
-// whether the caster's volume (to infinity) might hold a point within the eye's sphere.
+// whether the caster's volume (to infinity) might hold a point within the eye's sphere: the
+// sphere's cone first, then (with a tree) whether a triangle comes near the segment from the
+// light to the eye, widened by the eye's sphere.
 bool volumeMayHoldEye(const CasterSphere& caster, const glm::vec3& light, const VolumeView& view);
+bool volumeMayHoldEye(const CasterShape& caster, const glm::vec3& light, const VolumeView& view);

@@ -589,10 +589,18 @@ const char* const stageNames[stageCount] = {"uniforms",
                                             "HUD",
                                             "buffer swap"};
 
+// Wall clock and CPU time (every thread of the process) of each stage over the frames.
+struct StageTimes {
+    std::array<std::vector<double>, stageCount> wall, cpu;
+    // The light pass's caster counts (LightPassProbe) summed over the frames, and the frames.
+    double casters = 0, culledCasters = 0, depthPassCasters = 0, depthPassFarCaps = 0;
+    int frames = 0;
+};
+
 // One route frame of the whole drawing, at `level`, each stage timed from a glFinish to a
 // glFinish; with `geometryOnly` the volumes' fill is discarded and only their time is kept.
 void stageFrame(GLFWwindow* window, const Waypoint& at, const RenderLevel& level, bool geometryOnly,
-                std::array<std::vector<double>, stageCount>& times) {
+                StageTimes& times) {
     LookAtCamera camera;
     camera.aim(at.eye, at.target);
     frustum.update(camera);
@@ -600,13 +608,16 @@ void stageFrame(GLFWwindow* window, const Waypoint& at, const RenderLevel& level
     // The flames burn as in the game: a step of the simulation per frame (not timed).
     torchParticles.update(1.0f / 60.0f, camera.position);
     const glm::ivec2 framebuffer = beginSceneTarget(level);
-    std::array<double, stageCount> frame{};
+    std::array<double, stageCount> frame{}, frameCpu{};
     glFinish();
     auto start = Clock::now();
+    double cpuStart = processCpuMs();
     const auto lap = [&](Stage stage) {
         glFinish();
         frame[stage] += msSince(start);
+        frameCpu[stage] += processCpuMs() - cpuStart;
         start = Clock::now();
+        cpuStart = processCpuMs();
     };
     LightPassProbe probe;
     probe.discardVolumeFill = geometryOnly;
@@ -621,6 +632,13 @@ void stageFrame(GLFWwindow* window, const Waypoint& at, const RenderLevel& level
         lap(stages[size_t(pass)]);
     });
     lightPassProbe = nullptr;
+    if (!geometryOnly) {
+        times.casters += probe.casters;
+        times.culledCasters += probe.culledCasters;
+        times.depthPassCasters += probe.depthPassCasters;
+        times.depthPassFarCaps += probe.depthPassFarCaps;
+        ++times.frames;
+    }
     torchParticles.drawParticles(camera);
     lap(stageParticles);
     presentSceneTarget();
@@ -638,8 +656,10 @@ void stageFrame(GLFWwindow* window, const Waypoint& at, const RenderLevel& level
     glfwSwapBuffers(window);
     lap(stageSwap);
     for (int s = 0; s < stageCount; ++s) {
-        if (geometryOnly == (s == stageVolumeGeometry))
-            times[size_t(s)].push_back(frame[size_t(s)]);
+        if (geometryOnly == (s == stageVolumeGeometry)) {
+            times.wall[size_t(s)].push_back(frame[size_t(s)]);
+            times.cpu[size_t(s)].push_back(frameCpu[size_t(s)]);
+        }
     }
 }
 
@@ -651,7 +671,7 @@ void reportStages(GLFWwindow* window, int frames, const std::vector<std::string>
         std::string name;
         RenderLevel level;
         RenderSwitches switches;
-        std::array<std::vector<double>, stageCount> times;
+        StageTimes times;
     };
     RenderSwitches some = RenderSwitches::allOn();
     for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
@@ -678,7 +698,7 @@ void reportStages(GLFWwindow* window, int frames, const std::vector<std::string>
             applyGameTextureSwitch();
             fixLevel(column.level);
             for (bool geometryOnly : {false, true}) {
-                std::array<std::vector<double>, stageCount> scratch;
+                StageTimes scratch;
                 stageFrame(window, at, column.level, geometryOnly, i < 0 ? scratch : column.times);
             }
         }
@@ -687,29 +707,43 @@ void reportStages(GLFWwindow* window, int frames, const std::vector<std::string>
     applyGameTextureSwitch();
     fixLevel(fullLevel);
 
-    std::printf(
-        "\nstages of the frame to glFinish, medians along the route (ms), no MSAA, every "
-        "switch on / off:\n| stage |");
-    for (const Column& column : columns) std::printf(" %s |", column.name.c_str());
-    std::printf("\n|---|");
-    for (size_t c = 0; c < columns.size(); ++c) std::printf("---|");
-    std::printf("\n");
-    for (int s = 0; s < stageCount; ++s) {
-        std::printf("| %s |", stageNames[s]);
+    for (const bool cpu : {false, true}) {
+        std::printf(
+            "\nstages of the frame to glFinish, medians along the route, %s (ms), no MSAA:\n"
+            "| stage |",
+            cpu ? "CPU time of the process" : "wall clock");
+        for (const Column& column : columns) std::printf(" %s |", column.name.c_str());
+        std::printf("\n|---|");
+        for (size_t c = 0; c < columns.size(); ++c) std::printf("---|");
+        std::printf("\n");
+        const auto median = [&](const Column& column, int s) {
+            return percentile((cpu ? column.times.cpu : column.times.wall)[size_t(s)], 0.5);
+        };
+        for (int s = 0; s < stageCount; ++s) {
+            std::printf("| %s |", stageNames[s]);
+            for (const Column& column : columns) std::printf(" %.2f |", median(column, s));
+            std::printf("\n");
+        }
+        std::printf("| sum of medians |");
         for (const Column& column : columns) {
-            std::printf(" %.2f |", percentile(column.times[size_t(s)], 0.5));
+            double sum = 0.0;
+            for (int s = 0; s < stageCount; ++s) {
+                if (s != stageVolumeGeometry) sum += median(column, s);
+            }
+            std::printf(" %.2f |", sum);
         }
         std::printf("\n");
     }
-    std::printf("| sum of medians |");
+    std::printf(
+        "\nshadow volumes a frame (casters in range of a drawn light, summed over the "
+        "lights):\n| setting | in range | culled | depth-pass | depth-pass with far cap |\n"
+        "|---|---|---|---|---|\n");
     for (const Column& column : columns) {
-        double sum = 0.0;
-        for (int s = 0; s < stageCount; ++s) {
-            if (s != stageVolumeGeometry) sum += percentile(column.times[size_t(s)], 0.5);
-        }
-        std::printf(" %.2f |", sum);
+        const double n = std::max(1, column.times.frames);
+        std::printf("| %s | %.1f | %.1f | %.1f | %.1f |\n", column.name.c_str(),
+                    column.times.casters / n, column.times.culledCasters / n,
+                    column.times.depthPassCasters / n, column.times.depthPassFarCaps / n);
     }
-    std::printf("\n");
     std::fflush(stdout);
 }
 

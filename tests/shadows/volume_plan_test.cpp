@@ -95,21 +95,22 @@ TEST(VolumePlan, EverySwitchOffIsTheReferenceAndTheFarCapStaysWhereItCanBeCrosse
     const VolumeView near = viewFrom({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -1.0f});
     const VolumeView far = viewFrom({0.0f, 0.0f, 30.0f}, {0.0f, 0.0f, -1.0f});
 
-    const VolumePlan off = planVolume(caster, light, reach, near, RenderSwitches::allOff());
+    const VolumePlan off = planVolume({caster}, light, reach, near, RenderSwitches::allOff());
     EXPECT_TRUE(off.draw);
     EXPECT_EQ(off.reachScale, 0.0f);
     EXPECT_FALSE(off.depthPass);
     EXPECT_TRUE(off.farCap);
 
-    const VolumePlan withinReach = planVolume(caster, light, reach, near, RenderSwitches::allOn());
+    const VolumePlan withinReach =
+        planVolume({caster}, light, reach, near, RenderSwitches::allOn());
     EXPECT_TRUE(withinReach.depthPass);
     EXPECT_FALSE(withinReach.farCap);
-    const VolumePlan beyondReach = planVolume(caster, light, reach, far, RenderSwitches::allOn());
+    const VolumePlan beyondReach = planVolume({caster}, light, reach, far, RenderSwitches::allOn());
     EXPECT_TRUE(beyondReach.depthPass);
     EXPECT_TRUE(beyondReach.farCap) << "seen from beyond the reach a finite far cap can be crossed";
     RenderSwitches infinite = RenderSwitches::allOn();
     infinite.volumeReach = false;
-    EXPECT_FALSE(planVolume(caster, light, reach, far, infinite).farCap)
+    EXPECT_FALSE(planVolume({caster}, light, reach, far, infinite).farCap)
         << "a far cap at infinity is never crossed";
 }
 
@@ -158,6 +159,41 @@ TEST(VolumePlan, DecisionsAreConservativeForPointsSampledFromTheVolumes) {
     EXPECT_GT(depthPass, 300);
     EXPECT_GT(checkedView, 10000);
     EXPECT_GT(checkedEye, 10000);
+}
+
+// A wall much larger than its distance to the light: its sphere holds the light, so only its
+// triangles can tell whether the eye stands in its shadow.
+TEST(VolumePlan, TheTrianglesDecideForACasterWhoseSphereHoldsTheLight) {
+    // A closed slab 40 x 40, 0.5 thick, in the plane z = 0 … -0.5; the light 1 in front of it.
+    std::vector<glm::vec3> positions;
+    for (float z : {0.0f, -0.5f}) {
+        for (float y : {-20.0f, 20.0f}) {
+            for (float x : {-20.0f, 20.0f}) positions.push_back({x, y, z});
+        }
+    }
+    const std::vector<std::uint32_t> indices = {0, 1, 3, 0, 3, 2, 4, 7, 5, 4, 6, 7,
+                                                0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6,
+                                                0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    const CasterTree tree(positions, indices);
+    const glm::mat4 placement = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -10.0f));
+    const CasterShape wall{{{0.0f, 0.0f, -10.25f}, 28.3f}, &tree, placement};
+    const glm::vec3 light(0.0f, 0.0f, -9.0f);
+    struct Case {
+        const char* what;
+        glm::vec3 eye;
+        bool mayHold;
+    };
+    const Case cases[] = {
+        {"on the light's side", {3.0f, 1.0f, -2.0f}, false},
+        {"behind the wall", {3.0f, 1.0f, -14.0f}, true},
+        {"just in front of the wall, the near plane touching it", {3.0f, 1.0f, -9.95f}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const VolumeView view = viewFrom(c.eye, c.eye + glm::vec3(1.0f, 0.0f, 0.0f));
+        EXPECT_TRUE(volumeMayHoldEye(wall.sphere, light, view)) << "the sphere alone cannot say";
+        EXPECT_EQ(volumeMayHoldEye(wall, light, view), c.mayHold);
+    }
 }
 
 }  // namespace
