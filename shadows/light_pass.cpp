@@ -109,7 +109,7 @@ void drawVolumes(ExtendedShader& program, std::vector<Model>& sceneList, const P
     program.use();
     // The program keeps its uniforms between lights and frames: start from values no plan has.
     float scale = -1.0f;
-    int skipNear = -1, skipFar = -1, depthPass = -1;
+    int skipFar = -1, depthPass = -1;
     for (const PlannedVolume& volume : planned) {
         const VolumePlan& plan = volume.plan;
         if (int(plan.depthPass) != depthPass) {
@@ -119,10 +119,6 @@ void drawVolumes(ExtendedShader& program, std::vector<Model>& sceneList, const P
         if (plan.reachScale != scale) {
             scale = plan.reachScale;
             program.setUniform("reachScale", scale);
-        }
-        if (int(plan.depthPass) != skipNear) {
-            skipNear = int(plan.depthPass);
-            program.setUniform("skipNearCap", skipNear);
         }
         if (int(!plan.farCap) != skipFar) {
             skipFar = int(!plan.farCap);

@@ -26,9 +26,8 @@ struct RenderSwitches {
     // Light pass: each shadow volume ends at the light's reach (closed with a far cap there)
     // instead of at infinity; beyond the reach the light adds nothing.
     bool volumeReach = true;
-    // Light pass: a volume that cannot hold the eye is counted depth-pass without its near cap
-    // (and without its far cap where no ray from the eye to a lit surface can cross it); the
-    // others stay depth-fail with both caps.
+    // Light pass: a volume that cannot hold the eye is counted depth-pass, without its far cap
+    // where no ray from the eye to a lit surface can cross it; the others stay depth-fail.
     bool depthPassVolumes = true;
 
     // Every switch on: what the game runs.

@@ -1,7 +1,7 @@
 // How each shadow caster's volume is drawn for one light: whether it is drawn at all (its volume
 // can reach the visible part of the light's sphere), how far it is extruded (to the light's reach
-// or to infinity) and how it is counted (depth-pass without caps where its volume cannot hold the
-// eye, depth-fail with caps where it might). Pure geometry, no OpenGL: the light pass draws what
+// or to infinity) and how it is counted (depth-pass where its volume cannot hold the eye,
+// depth-fail where it might). Pure geometry, no OpenGL: the light pass draws what
 // this decides.
 #pragma once
 
@@ -41,7 +41,8 @@ struct VolumePlan {
     // is scaled about the light to make the volume's far end: every point of that end lies at
     // least `reach` from the light (the shadow-volume program's "reachScale").
     float reachScale = 0.0f;
-    // Counted depth-pass (no near cap) instead of depth-fail.
+    // Counted depth-pass instead of depth-fail. The near cap stays: where it ties in depth with the
+    // caster's own surface, depth-pass with it counts exactly as depth-fail does.
     bool depthPass = false;
     // The far cap is needed: always with depth-fail; with depth-pass only when the volume ends
     // within sight of the eye, i.e. it is finite and the eye lies outside the light's reach.

@@ -15,13 +15,13 @@
 // so depth ties between cap and caster can never speckle a lit surface. The far cap and the
 // sides reach infinity; the light pass turns depth clamping on so they are not clipped away.
 //
-// Three uniforms narrow this per caster (their defaults give the volume above):
+// Two uniforms narrow this per caster (their defaults give the volume above):
 //   - "reachScale" s > 0 ends the volume at the caster scaled by 1/s about the light instead of
 //     at infinity: the far cap is then that scaled copy of the dark triangles, which the light
 //     pass chooses to lie beyond the light's reach. Every corner is moved the same way in every
 //     primitive, so the volume stays closed;
-//   - "skipNearCap" and "skipFarCap" leave a cap out, for depth-pass counting, which needs no
-//     cap that no ray from the eye to a lit surface can cross.
+//   - "skipFarCap" leaves the far cap out, for depth-pass counting where no ray from the eye to
+//     a lit surface can cross it.
 
 layout(triangles_adjacency) in;
 layout(triangle_strip, max_vertices = 18) out;
@@ -31,7 +31,6 @@ in vec3 worldPosition[];
 uniform mat4 viewProjMatrix;
 uniform vec3 lightPos;
 uniform float reachScale;
-uniform bool skipNearCap;
 uniform bool skipFarCap;
 
 bool facesLight(vec3 a, vec3 b, vec3 c) {
@@ -83,12 +82,10 @@ void main() {
     }
 
     // Near cap, reversed: seen from outside the volume (from the caster) it is a front face.
-    if (!skipNearCap) {
-        emit(p0);
-        emit(p4);
-        emit(p2);
-        EndPrimitive();
-    }
+    emit(p0);
+    emit(p4);
+    emit(p2);
+    EndPrimitive();
 
     // Far cap, original winding: its outside faces away from the light.
     if (!skipFarCap) {

@@ -146,9 +146,10 @@ TEST_F(FramePicture, RouteWaypointsAreTheSameWithEverySwitchOffAndOn) {
 }
 
 // Each switch on its own, the others off: no switch leans on another to keep the picture (the
-// spawn hall, where most casters and lights are, and the climb, where the eye is near torches).
+// spawn hall, where most casters and lights are, the climb, where the eye is near torches, and
+// the key ledge, where a caster's silhouette meets its own dark side in view).
 TEST_F(FramePicture, EachSwitchAloneKeepsThePicture) {
-    for (const size_t k : {size_t(0), size_t(2)}) {
+    for (const size_t k : {size_t(0), size_t(2), size_t(3)}) {
         const LookAtCamera camera(frameRoute[k].eye, frameRoute[k].target);
         const Picture off = draw(camera, RenderSwitches::allOff());
         for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
