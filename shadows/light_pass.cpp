@@ -107,6 +107,7 @@ void drawVolumes(ExtendedShader& program, std::vector<Model>& sceneList, const P
         }
     }
     program.use();
+    program.setUniform("eyePosition", view.eye);
     // The program keeps its uniforms between lights and frames: start from values no plan has.
     float scale = -1.0f;
     int skipFar = -1, depthPass = -1;
@@ -115,6 +116,7 @@ void drawVolumes(ExtendedShader& program, std::vector<Model>& sceneList, const P
         if (int(plan.depthPass) != depthPass) {
             depthPass = int(plan.depthPass);
             setVolumeState(plan.depthPass);
+            program.setUniform("depthPass", depthPass);
         }
         if (plan.reachScale != scale) {
             scale = plan.reachScale;

@@ -41,8 +41,9 @@ struct VolumePlan {
     // is scaled about the light to make the volume's far end: every point of that end lies at
     // least `reach` from the light (the shadow-volume program's "reachScale").
     float reachScale = 0.0f;
-    // Counted depth-pass instead of depth-fail. The near cap stays: where it ties in depth with the
-    // caster's own surface, depth-pass with it counts exactly as depth-fail does.
+    // Counted depth-pass instead of depth-fail. The near cap stays where it faces the eye: where it
+    // ties in depth with the caster's own surface, depth-pass with it counts exactly as
+    // depth-fail does; the rest of it lies behind the caster's front and never passes.
     bool depthPass = false;
     // The far cap is needed: always with depth-fail; with depth-pass only when the volume ends
     // within sight of the eye, i.e. it is finite and the eye lies outside the light's reach.
