@@ -94,13 +94,12 @@ void drawVolumes(ExtendedShader& program, std::vector<Model>& sceneList, const P
     for (Mesh* mesh : casters) {
         const VolumePlan plan =
             planVolume(casterShape(*mesh), light.position, lightReach, view, switches);
-        if (plan.draw) planned.push_back({mesh, plan});
+        planned.push_back({mesh, plan});
     }
     std::stable_partition(planned.begin(), planned.end(),
                           [](const PlannedVolume& v) { return v.plan.depthPass; });
     if (lightPassProbe) {
         lightPassProbe->casters += int(casters.size());
-        lightPassProbe->culledCasters += int(casters.size() - planned.size());
         for (const PlannedVolume& volume : planned) {
             lightPassProbe->depthPassCasters += volume.plan.depthPass;
             lightPassProbe->depthPassFarCaps += volume.plan.depthPass && volume.plan.farCap;
@@ -203,7 +202,7 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
     const glm::mat4& view = camera.view;
     if (switches.lightScissor) glEnable(GL_SCISSOR_TEST);
 
-    const VolumeView volumes = volumeView(view, camera.projection, camera.position);
+    const VolumeView volumes = volumeView(camera.projection, camera.position);
     std::vector<Mesh*> casters;
     std::vector<PlannedVolume> planned;
 

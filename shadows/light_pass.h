@@ -30,9 +30,9 @@ enum class LightStage { stencilClear, volumes, litMeshes };
 struct LightPassProbe {
     std::function<void(LightStage)> stageDone;
     bool discardVolumeFill = false;
-    // Added up over the lights: casters in range, those culled, those drawn depth-pass, and of
-    // those the ones drawn with their far cap.
-    int casters = 0, culledCasters = 0, depthPassCasters = 0, depthPassFarCaps = 0;
+    // Added up over the lights: casters in range, those drawn depth-pass, and of those the ones
+    // drawn with their far cap.
+    int casters = 0, depthPassCasters = 0, depthPassFarCaps = 0;
 };
 extern LightPassProbe* lightPassProbe;
 

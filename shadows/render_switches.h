@@ -19,10 +19,6 @@ struct RenderSwitches {
     bool uncompressedTextures = true;
     // HUD: one glyph atlas and one draw per string (the text renderer's own switch).
     bool hudAtlas = true;
-    // Light pass, per caster: a shadow volume that cannot reach the visible part of the light's
-    // sphere (within the light's reach it lies wholly outside the camera's clip volume) is not
-    // drawn.
-    bool casterCulling = true;
     // Light pass: each shadow volume ends at the light's reach (closed with a far cap there)
     // instead of at infinity; beyond the reach the light adds nothing.
     bool volumeReach = true;
@@ -44,13 +40,12 @@ struct RenderSwitches {
         const char* name;
         bool RenderSwitches::*flag;
     };
-    static const std::array<Entry, 7>& entries() {
-        static const std::array<Entry, 7> list = {{
+    static const std::array<Entry, 6>& entries() {
+        static const std::array<Entry, 6> list = {{
             {"light scissor", &RenderSwitches::lightScissor},
             {"glow culling", &RenderSwitches::glowCulling},
             {"uncompressed textures", &RenderSwitches::uncompressedTextures},
             {"HUD atlas", &RenderSwitches::hudAtlas},
-            {"caster culling", &RenderSwitches::casterCulling},
             {"volumes to the reach", &RenderSwitches::volumeReach},
             {"depth-pass volumes", &RenderSwitches::depthPassVolumes},
         }};

@@ -1,28 +1,15 @@
-// Caster culling, reach and counting method of the shadow volumes (see volume_plan.h).
+// Reach and counting method of the shadow volumes (see volume_plan.h).
 //
 // A caster's volume is the set of points L + (q - L) t, q in the caster, t >= 1 (L the light).
 // All of it lies in the cone from L round the caster's sphere (centre c, radius r, at distance d),
-// and the part within `reach` of L needs t <= reach / (d - r). Scaling a sphere about L keeps it a
-// sphere, so that part lies in the hull of the caster's sphere and its copy scaled by
-// reach / (d - r): outside a plane when both spheres are.
+// and its points lie at least d - r from L.
 #include "shadows/volume_plan.h"
 
 #include <algorithm>
 #include <cmath>
 
-VolumeView volumeView(const glm::mat4& view, const glm::mat4& projection, const glm::vec3& eye) {
-    const glm::mat4 m = projection * view;
-    const glm::vec4 row[4] = {{m[0][0], m[1][0], m[2][0], m[3][0]},
-                              {m[0][1], m[1][1], m[2][1], m[3][1]},
-                              {m[0][2], m[1][2], m[2][2], m[3][2]},
-                              {m[0][3], m[1][3], m[2][3], m[3][3]}};
+VolumeView volumeView(const glm::mat4& projection, const glm::vec3& eye) {
     VolumeView result;
-    for (int axis = 0; axis < 3; ++axis) {
-        for (int side = 0; side < 2; ++side) {
-            const glm::vec4 p = side == 0 ? row[3] + row[axis] : row[3] - row[axis];
-            result.planes[size_t(axis * 2 + side)] = p / glm::length(glm::vec3(p));
-        }
-    }
     result.eye = eye;
     // The near distance and the tangents of the half angles, from a perspective projection with
     // clip depth -1 … 1: the near rectangle's corners lie this far from the eye.
@@ -37,22 +24,6 @@ float reachScaleFor(const CasterSphere& caster, const glm::vec3& light, float re
     // Close to the light the factor would be huge: the far end may as well lie at infinity.
     if (nearest <= reach * 1.0e-3f) return 0.0f;
     return std::min(1.0f, nearest / reach);
-}
-
-bool volumeMeetsView(const CasterSphere& caster, const glm::vec3& light, float reach,
-                     const VolumeView& view) {
-    const float scale = reachScaleFor(caster, light, reach);
-    if (scale == 0.0f) return true;
-    const glm::vec3 farCentre = light + (caster.centre - light) / scale;
-    const float farRadius = caster.radius / scale;
-    for (const glm::vec4& plane : view.planes) {
-        const glm::vec3 n(plane);
-        if (glm::dot(n, caster.centre) + plane.w < -caster.radius &&
-            glm::dot(n, farCentre) + plane.w < -farRadius) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool volumeMayHoldEye(const CasterSphere& caster, const glm::vec3& light, const VolumeView& view) {
@@ -87,10 +58,6 @@ bool volumeMayHoldEye(const CasterShape& caster, const glm::vec3& light, const V
 VolumePlan planVolume(const CasterShape& caster, const glm::vec3& light, float reach,
                       const VolumeView& view, const RenderSwitches& switches) {
     VolumePlan plan;
-    if (switches.casterCulling && !volumeMeetsView(caster.sphere, light, reach, view)) {
-        plan.draw = false;
-        return plan;
-    }
     if (switches.volumeReach) plan.reachScale = reachScaleFor(caster.sphere, light, reach);
     if (switches.depthPassVolumes && !volumeMayHoldEye(caster, light, view)) {
         plan.depthPass = true;

@@ -1,11 +1,9 @@
-// How each shadow caster's volume is drawn for one light: whether it is drawn at all (its volume
-// can reach the visible part of the light's sphere), how far it is extruded (to the light's reach
-// or to infinity) and how it is counted (depth-pass where its volume cannot hold the eye,
+// How each shadow caster's volume is drawn for one light: how far it is extruded (to the light's
+// reach or to infinity) and how it is counted (depth-pass where its volume cannot hold the eye,
 // depth-fail where it might). Pure geometry, no OpenGL: the light pass draws what
 // this decides.
 #pragma once
 
-#include <array>
 #include <glm/glm.hpp>
 
 #include "shadows/caster_tree.h"
@@ -25,18 +23,15 @@ struct CasterShape {
     glm::mat4 placement{1.0f};
 };
 
-// What the camera sees, for the volume decisions: the six planes of its clip volume in world space
-// (xyz the inward unit normal, w the offset: inside where dot(xyz, p) + w >= 0) and a sphere round
-// the eye that holds the near plane's rectangle.
+// What the volume decisions need of the camera: the eye and a sphere round it that holds the near
+// plane's rectangle.
 struct VolumeView {
-    std::array<glm::vec4, 6> planes;
     glm::vec3 eye{0.0f};
     float eyeRadius = 0.0f;
 };
-VolumeView volumeView(const glm::mat4& view, const glm::mat4& projection, const glm::vec3& eye);
+VolumeView volumeView(const glm::mat4& projection, const glm::vec3& eye);
 
 struct VolumePlan {
-    bool draw = true;
     // 0: the volume reaches infinity. Otherwise the reciprocal of the factor by which the caster
     // is scaled about the light to make the volume's far end: every point of that end lies at
     // least `reach` from the light (the shadow-volume program's "reachScale").
@@ -51,16 +46,13 @@ struct VolumePlan {
 };
 
 // The plan of one caster for a light at `light` whose light ends at `reach`. With every switch
-// off: drawn, to infinity, depth-fail with both caps (the reference path).
+// off: to infinity, depth-fail with both caps (the reference path).
 VolumePlan planVolume(const CasterShape& caster, const glm::vec3& light, float reach,
                       const VolumeView& view, const RenderSwitches& switches);
 
 // The parts of planVolume, for tests. The factor's reciprocal that takes the caster's nearest
 // point to `reach` from the light (0 when the light lies within the caster's sphere);
 float reachScaleFor(const CasterSphere& caster, const glm::vec3& light, float reach);
-// whether any point of the caster's shadow within `reach` of the light can lie inside the view;
-bool volumeMeetsView(const CasterSphere& caster, const glm::vec3& light, float reach,
-                     const VolumeView& view);
 // whether the caster's volume (to infinity) might hold a point within the eye's sphere: the
 // sphere's cone first, then (with a tree) whether a triangle comes near the segment from the
 // light to the eye, widened by the eye's sphere.

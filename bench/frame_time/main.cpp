@@ -24,7 +24,8 @@
 // With --ppm, the all-on and all-off route runs also write PREFIX_<on|off>_<k>.ppm at each
 // waypoint k. With --held, only the game as it ships (4. above). With --stages, only the
 // stages of the frame one by one (reportStages), every switch on, every switch off and, when
-// switch names follow (comma-separated, as in the table), every switch on but those.
+// switch names follow (comma-separated, as in the table), every switch on but those (and, of
+// several, each alone).
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -593,7 +594,7 @@ const char* const stageNames[stageCount] = {"uniforms",
 struct StageTimes {
     std::array<std::vector<double>, stageCount> wall, cpu;
     // The light pass's caster counts (LightPassProbe) summed over the frames, and the frames.
-    double casters = 0, culledCasters = 0, depthPassCasters = 0, depthPassFarCaps = 0;
+    double casters = 0, depthPassCasters = 0, depthPassFarCaps = 0;
     int frames = 0;
 };
 
@@ -634,7 +635,6 @@ void stageFrame(GLFWwindow* window, const Waypoint& at, const RenderLevel& level
     lightPassProbe = nullptr;
     if (!geometryOnly) {
         times.casters += probe.casters;
-        times.culledCasters += probe.culledCasters;
         times.depthPassCasters += probe.depthPassCasters;
         times.depthPassFarCaps += probe.depthPassFarCaps;
         ++times.frames;
@@ -665,7 +665,8 @@ void stageFrame(GLFWwindow* window, const Waypoint& at, const RenderLevel& level
 
 // The frame's stages one by one along the route at 800 x 800 and 400 x 400 without
 // multisampling, every switch on, every switch off and, with names in `without`, every switch on
-// but those; the settings take turns frame by frame. Medians per stage as one table.
+// but those and, of several, every switch on but each of them; the settings take turns frame by
+// frame. Medians per stage as one table.
 void reportStages(GLFWwindow* window, int frames, const std::vector<std::string>& without) {
     struct Column {
         std::string name;
@@ -673,20 +674,28 @@ void reportStages(GLFWwindow* window, int frames, const std::vector<std::string>
         RenderSwitches switches;
         StageTimes times;
     };
-    RenderSwitches some = RenderSwitches::allOn();
-    for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
-        if (std::find(without.begin(), without.end(), entry.name) != without.end()) {
-            some.*entry.flag = false;
+    // Every switch on but the named ones.
+    const auto onBut = [](const std::vector<std::string>& names) {
+        RenderSwitches switches = RenderSwitches::allOn();
+        for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
+            if (std::find(names.begin(), names.end(), entry.name) != names.end()) {
+                switches.*entry.flag = false;
+            }
         }
-    }
+        return switches;
+    };
     std::vector<Column> columns;
     for (const auto& [level, size] :
          {std::pair{RenderLevel{1.0f, 0}, "800x800"}, std::pair{RenderLevel{0.5f, 0}, "400x400"}}) {
-        columns.push_back({std::string(size) + " on", level, RenderSwitches::allOn(), {}});
-        if (!without.empty()) {
-            columns.push_back({std::string(size) + " on but listed", level, some, {}});
+        const std::string at = std::string(size) + " ";
+        columns.push_back({at + "on", level, RenderSwitches::allOn(), {}});
+        if (without.size() > 1) {
+            for (const std::string& name : without) {
+                columns.push_back({at + name + " off", level, onBut({name}), {}});
+            }
         }
-        columns.push_back({std::string(size) + " off", level, RenderSwitches::allOff(), {}});
+        if (!without.empty()) columns.push_back({at + "on but listed", level, onBut(without), {}});
+        columns.push_back({at + "off", level, RenderSwitches::allOff(), {}});
     }
     FramePasses& passes = gamePasses();
     const int warmUp = std::max(2, frames / 10);
@@ -736,12 +745,11 @@ void reportStages(GLFWwindow* window, int frames, const std::vector<std::string>
     }
     std::printf(
         "\nshadow volumes a frame (casters in range of a drawn light, summed over the "
-        "lights):\n| setting | in range | culled | depth-pass | depth-pass with far cap |\n"
-        "|---|---|---|---|---|\n");
+        "lights):\n| setting | in range | depth-pass | depth-pass with far cap |\n"
+        "|---|---|---|---|\n");
     for (const Column& column : columns) {
         const double n = std::max(1, column.times.frames);
-        std::printf("| %s | %.1f | %.1f | %.1f | %.1f |\n", column.name.c_str(),
-                    column.times.casters / n, column.times.culledCasters / n,
+        std::printf("| %s | %.1f | %.1f | %.1f |\n", column.name.c_str(), column.times.casters / n,
                     column.times.depthPassCasters / n, column.times.depthPassFarCaps / n);
     }
     std::fflush(stdout);
