@@ -13,6 +13,9 @@
 // radius of 23 units), which is what the optional narrowing relies on:
 //   - scissor: only the window rectangle of the light's sphere is cleared, counted and shaded.
 //     The stencil outside it is left stale, and nothing there reads it;
+//   - volumes to the reach: each volume ends, closed, beyond the reach instead of at infinity;
+//   - depth-pass volumes: a volume that cannot hold the eye counts the faces in front of the
+//     surface instead, and needs no far cap the eye's rays cannot cross (volume_plan.h).
 //
 // Measured and left out, because none paid on the software rasteriser: discarding in the lit
 // programs the fragments a light cannot brighten (llvmpipe shades them anyway); an occlusion
