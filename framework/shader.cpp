@@ -225,6 +225,16 @@ ExtendedShader::ExtendedShader(std::string vertexFile, std::string geometryFile,
     handle = GlProgram::wrap(failed);
 }
 
+void ExtendedShader::setUniform(const std::string& name, int value) {
+    const GLint location = locations.find(handle, name);
+    if (location != -1) glUniform1i(location, value);
+}
+
+void ExtendedShader::setUniform(const std::string& name, float value) {
+    const GLint location = locations.find(handle, name);
+    if (location != -1) glUniform1f(location, value);
+}
+
 void ExtendedShader::setUniform(const std::string& name, const glm::vec3& value) {
     setVector(locations.find(handle, name), value);
 }

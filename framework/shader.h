@@ -86,6 +86,8 @@ public:
     void use() const { glUseProgram(handle); }
 
     // As `Shader`'s setters: cached locations, a name the program lacks skipped silently.
+    void setUniform(const std::string& name, int value);
+    void setUniform(const std::string& name, float value);
     void setUniform(const std::string& name, const glm::vec3& value);
     void setUniform(const std::string& name, const glm::mat4& value);
 

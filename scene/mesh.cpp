@@ -4,6 +4,8 @@
 
 #include <assimp/mesh.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "shadows/adjacency.h"
@@ -111,6 +113,17 @@ void Mesh::loadSilhouette(const std::string& name, const MeshGeometry& geometry)
         return;
     }
     adjacencyIndexCount = static_cast<std::int32_t>(adjacency.indices.size());
+    glm::vec3 low(INFINITY), high(-INFINITY);
+    for (const glm::vec3& p : geometry.positions) {
+        low = glm::min(low, p);
+        high = glm::max(high, p);
+    }
+    volumeCentre = (low + high) * 0.5f;
+    volumeRadius = 0.0f;
+    for (const glm::vec3& p : geometry.positions) {
+        volumeRadius = std::max(volumeRadius, glm::distance(p, volumeCentre));
+    }
+    volumeTree = CasterTree(geometry.positions, geometry.indices);
     adjacencyVertexArray = GlVertexArray::create();
     glBindVertexArray(adjacencyVertexArray);
     adjacencyPositionBuffer = makeAttributeBuffer(0, 3, geometry.positions.data(),
@@ -118,6 +131,12 @@ void Mesh::loadSilhouette(const std::string& name, const MeshGeometry& geometry)
     adjacencyIndexBuffer = makeIndexBuffer(adjacency.indices);
     glBindVertexArray(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Mesh::drawShadowVolume(ExtendedShader& program) {
+    program.setUniform("modelMatrix", modelMatrix);
+    glBindVertexArray(adjacencyVertexArray);
+    glDrawElements(GL_TRIANGLES_ADJACENCY, adjacencyIndexCount, GL_UNSIGNED_INT, nullptr);
 }
 
 void Mesh::draw() {

@@ -20,6 +20,7 @@
 
 #include "framework/gl_name.h"
 #include "framework/shader.h"
+#include "shadows/caster_tree.h"
 
 struct aiMesh;
 
@@ -91,4 +92,15 @@ public:
     float specularAlpha = 0.0f;
     std::shared_ptr<Shader> shader;
     bool castsShadow = false;
+    // A sphere round the adjacency buffer's positions as stored (before `modelMatrix`), for the
+    // light pass's volume decisions; set with the adjacency buffer.
+    glm::vec3 volumeCentre{0.0f};
+    float volumeRadius = 0.0f;
+    // The caster's triangles (stored positions), for the light pass's test whether the eye may
+    // stand in its shadow.
+    CasterTree volumeTree;
+
+    // Draws the shadow volume of this caster with `program`, which the caller has made current:
+    // sets "modelMatrix" and draws the adjacency buffer. Leaves its vertex array bound.
+    void drawShadowVolume(ExtendedShader& program);
 };

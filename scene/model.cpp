@@ -132,15 +132,16 @@ void Model::drawWithShader(Shader& shader) {
 
 void Model::drawShadowVolumes(ExtendedShader& shader, PointLight light) {
     shader.use();
-    for (const std::shared_ptr<Mesh>& mesh : meshes) {
-        if (!mesh->castsShadow || !isInLightRange(*mesh, light)) {
-            continue;
-        }
-        shader.setUniform("modelMatrix", mesh->modelMatrix);
-        glBindVertexArray(mesh->adjacencyVertexArray);
-        glDrawElements(GL_TRIANGLES_ADJACENCY, mesh->adjacencyIndexCount, GL_UNSIGNED_INT, nullptr);
-    }
+    std::vector<Mesh*> casters;
+    addShadowCasters(light, casters);
+    for (Mesh* mesh : casters) mesh->drawShadowVolume(shader);
     glBindVertexArray(0);
+}
+
+void Model::addShadowCasters(const PointLight& light, std::vector<Mesh*>& casters) const {
+    for (const std::shared_ptr<Mesh>& mesh : meshes) {
+        if (mesh->castsShadow && isInLightRange(*mesh, light)) casters.push_back(mesh.get());
+    }
 }
 
 StaticModel::StaticModel(std::string fileName, glm::vec3 position,

@@ -60,6 +60,8 @@ public:
     // shadow-volume program (made current here). No frustum test: a caster out of view can still
     // throw its shadow into view.
     virtual void drawShadowVolumes(ExtendedShader& shader, PointLight light);
+    // The shadow casters in range of the light, in mesh order: what drawShadowVolumes draws.
+    void addShadowCasters(const PointLight& light, std::vector<Mesh*>& casters) const;
 
     glm::mat4 modelMatrix;
     glm::vec3 position;

@@ -13,6 +13,9 @@
 // radius of 23 units), which is what the optional narrowing relies on:
 //   - scissor: only the window rectangle of the light's sphere is cleared, counted and shaded.
 //     The stencil outside it is left stale, and nothing there reads it;
+//   - volumes to the reach: each volume ends, closed, beyond the reach instead of at infinity;
+//   - depth-pass volumes: a volume that cannot hold the eye counts the faces in front of the
+//     surface instead, and needs no far cap the eye's rays cannot cross (volume_plan.h).
 //
 // Measured and left out, because none paid on the software rasteriser: discarding in the lit
 // programs the fragments a light cannot brighten (llvmpipe shades them anyway); an occlusion
@@ -31,9 +34,11 @@
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"
 #include "shadows/shadow_programs.h"
+#include "shadows/volume_plan.h"
 
 std::int32_t drawnLights = 0;
 std::int32_t culledLights = 0;
+LightPassProbe* lightPassProbe = nullptr;
 
 namespace {
 
@@ -41,16 +46,91 @@ namespace {
 // the light's culling radius: the bound of all it can add.
 constexpr float lightReach = lightRadius;
 
-void setVolumeState() {
+void stageDone(LightStage stage) {
+    if (lightPassProbe && lightPassProbe->stageDone) lightPassProbe->stageDone(stage);
+}
+
+// Depth-fail: the volume faces behind the surface count (back +1, front -1). Depth-pass: the
+// faces in front of it (front +1, back -1). For a closed volume either gives 1 where the surface
+// lies inside it, depth-pass only while the eye is outside; the two add up in one stencil.
+void setVolumeState(bool depthPass) {
     glDisable(GL_BLEND);
     glDrawBuffer(GL_NONE);
     glDepthFunc(GL_LESS);
     glEnable(GL_DEPTH_CLAMP);
     glDisable(GL_CULL_FACE);
     glStencilFunc(GL_ALWAYS, 0, 0xFF);
-    glStencilOpSeparate(GL_BACK, GL_KEEP, GL_INCR_WRAP, GL_KEEP);
-    glStencilOpSeparate(GL_FRONT, GL_KEEP, GL_DECR_WRAP, GL_KEEP);
+    if (depthPass) {
+        glStencilOpSeparate(GL_FRONT, GL_KEEP, GL_KEEP, GL_INCR_WRAP);
+        glStencilOpSeparate(GL_BACK, GL_KEEP, GL_KEEP, GL_DECR_WRAP);
+    } else {
+        glStencilOpSeparate(GL_BACK, GL_KEEP, GL_INCR_WRAP, GL_KEEP);
+        glStencilOpSeparate(GL_FRONT, GL_KEEP, GL_DECR_WRAP, GL_KEEP);
+    }
     glStencilMask(0xFFFFFFFF);
+}
+
+// The caster as the plans see it: the stored sphere placed by its matrix, and its tree.
+CasterShape casterShape(const Mesh& mesh) {
+    const glm::mat3 m(mesh.modelMatrix);
+    const float scale = std::max({glm::length(m[0]), glm::length(m[1]), glm::length(m[2])});
+    return {{glm::vec3(mesh.modelMatrix * glm::vec4(mesh.volumeCentre, 1.0f)),
+             mesh.volumeRadius * scale},
+            mesh.volumeTree.empty() ? nullptr : &mesh.volumeTree,
+            mesh.modelMatrix};
+}
+
+struct PlannedVolume {
+    Mesh* mesh;
+    VolumePlan plan;
+};
+
+// The volumes of the casters in range of `light`: each planned (volume_plan.h), the depth-pass
+// ones drawn first, then the depth-fail ones, each group in its counting state. `casters` and
+// `planned` are scratch lists kept between lights.
+void drawVolumes(ExtendedShader& program, std::vector<Model>& sceneList, const PointLight& light,
+                 const VolumeView& view, const RenderSwitches& switches,
+                 std::vector<Mesh*>& casters, std::vector<PlannedVolume>& planned) {
+    casters.clear();
+    for (const Model& model : sceneList) model.addShadowCasters(light, casters);
+    planned.clear();
+    for (Mesh* mesh : casters) {
+        const VolumePlan plan =
+            planVolume(casterShape(*mesh), light.position, lightReach, view, switches);
+        planned.push_back({mesh, plan});
+    }
+    std::stable_partition(planned.begin(), planned.end(),
+                          [](const PlannedVolume& v) { return v.plan.depthPass; });
+    if (lightPassProbe) {
+        lightPassProbe->casters += int(casters.size());
+        for (const PlannedVolume& volume : planned) {
+            lightPassProbe->depthPassCasters += volume.plan.depthPass;
+            lightPassProbe->depthPassFarCaps += volume.plan.depthPass && volume.plan.farCap;
+        }
+    }
+    program.use();
+    program.setUniform("eyePosition", view.eye);
+    // The program keeps its uniforms between lights and frames: start from values no plan has.
+    float scale = -1.0f;
+    int skipFar = -1, depthPass = -1;
+    for (const PlannedVolume& volume : planned) {
+        const VolumePlan& plan = volume.plan;
+        if (int(plan.depthPass) != depthPass) {
+            depthPass = int(plan.depthPass);
+            setVolumeState(plan.depthPass);
+            program.setUniform("depthPass", depthPass);
+        }
+        if (plan.reachScale != scale) {
+            scale = plan.reachScale;
+            program.setUniform("reachScale", scale);
+        }
+        if (int(!plan.farCap) != skipFar) {
+            skipFar = int(!plan.farCap);
+            program.setUniform("skipFarCap", skipFar);
+        }
+        volume.mesh->drawShadowVolume(program);
+    }
+    glBindVertexArray(0);
 }
 
 void setLightingState() {
@@ -125,6 +205,10 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
     const glm::mat4& view = camera.view;
     if (switches.lightScissor) glEnable(GL_SCISSOR_TEST);
 
+    const VolumeView volumes = volumeView(camera.projection, camera.position);
+    std::vector<Mesh*> casters;
+    std::vector<PlannedVolume> planned;
+
     const std::vector<PointLight> lights = lightSet.shadowLights;
     for (std::size_t i = 0; i < lights.size(); ++i) {
         const PointLight& light = lights[i];
@@ -148,17 +232,21 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
         }
 
         glClear(GL_STENCIL_BUFFER_BIT);
-        setVolumeState();
+        stageDone(LightStage::stencilClear);
+        setVolumeState(false);
+        const bool discard = lightPassProbe && lightPassProbe->discardVolumeFill;
+        if (discard) glEnable(GL_RASTERIZER_DISCARD);
         if (shadowVolumeShader) {
-            for (Model& model : sceneList) {
-                model.drawShadowVolumes(*shadowVolumeShader, light);
-            }
+            drawVolumes(*shadowVolumeShader, sceneList, light, volumes, switches, casters, planned);
         }
+        if (discard) glDisable(GL_RASTERIZER_DISCARD);
+        stageDone(LightStage::volumes);
 
         setLightingState();
         for (Model& model : sceneList) {
             model.drawLitBy(light);
         }
+        stageDone(LightStage::litMeshes);
     }
 
     glDisable(GL_SCISSOR_TEST);

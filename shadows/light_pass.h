@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,20 @@
 // two always add up to the number of shadow lights.
 extern std::int32_t drawnLights;
 extern std::int32_t culledLights;
+
+// A profile's hook into the pass (the frame harness times the stages of each light with it):
+// `stageDone` is called after each stage of each drawn light, and with `discardVolumeFill` the
+// volumes go through the vertex and geometry stages with the rasteriser discarding what they
+// emit, so their geometry cost shows apart from their fill. Null in the game.
+enum class LightStage { stencilClear, volumes, litMeshes };
+struct LightPassProbe {
+    std::function<void(LightStage)> stageDone;
+    bool discardVolumeFill = false;
+    // Added up over the lights: casters in range, those drawn depth-pass, and of those the ones
+    // drawn with their far cap.
+    int casters = 0, depthPassCasters = 0, depthPassFarCaps = 0;
+};
+extern LightPassProbe* lightPassProbe;
 
 // The window rectangle (x, y, width, height, in pixels of `viewport`) that holds everything of
 // a sphere the camera can see; the whole viewport when the eye is inside the sphere or the
@@ -38,11 +53,11 @@ glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
 //
 // OpenGL state afterwards: stencil test off, depth writes on, blending off, blend equation
 // GL_FUNC_ADD with factors (GL_ONE, GL_ONE), scissor test off. If at least
-// one light was drawn, also: face culling on, depth clamping off, draw buffer colourBuffer() (GL_BACK in the window), depth
-// function GL_LEQUAL, stencil function (GL_EQUAL, 0, 0xFF), stencil operations all GL_KEEP,
-// stencil write mask all ones; if none was drawn, those stay as they were. Vertex array 0 is
-// bound and GL_TEXTURE0 selected after any model was drawn; the current program is whichever
-// drew last.
+// one light was drawn, also: face culling on, depth clamping off, draw buffer colourBuffer()
+// (GL_BACK in the window), depth function GL_LEQUAL, stencil function (GL_EQUAL, 0, 0xFF), stencil
+// operations all GL_KEEP, stencil write mask all ones; if none was drawn, those stay as they were.
+// Vertex array 0 is bound and GL_TEXTURE0 selected after any model was drawn; the current program
+// is whichever drew last.
 void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
                    std::vector<Model>& sceneList, const CameraView& camera,
                    const RenderSwitches& switches);

@@ -19,8 +19,16 @@ struct RenderSwitches {
     bool uncompressedTextures = true;
     // HUD: one glyph atlas and one draw per string (the text renderer's own switch).
     bool hudAtlas = true;
+    // Light pass: each shadow volume ends at the light's reach (closed with a far cap there)
+    // instead of at infinity; beyond the reach the light adds nothing. Off in the game: with
+    // depth-pass counting the finite volumes need far caps where the infinite ones need none, and
+    // the two costs cancelled out within the noise (docs/light-pass.md); kept for the harness.
+    bool volumeReach = false;
+    // Light pass: a volume that cannot hold the eye is counted depth-pass, without its far cap
+    // where no ray from the eye to a lit surface can cross it; the others stay depth-fail.
+    bool depthPassVolumes = true;
 
-    // Every switch on: what the game runs.
+    // What the game runs: every switch on but those marked off above.
     static RenderSwitches allOn() { return RenderSwitches{}; }
     // Every switch off: the reference path.
     static RenderSwitches allOff() {
@@ -34,12 +42,14 @@ struct RenderSwitches {
         const char* name;
         bool RenderSwitches::*flag;
     };
-    static const std::array<Entry, 4>& entries() {
-        static const std::array<Entry, 4> list = {{
+    static const std::array<Entry, 6>& entries() {
+        static const std::array<Entry, 6> list = {{
             {"light scissor", &RenderSwitches::lightScissor},
             {"glow culling", &RenderSwitches::glowCulling},
             {"uncompressed textures", &RenderSwitches::uncompressedTextures},
             {"HUD atlas", &RenderSwitches::hudAtlas},
+            {"volumes to the reach", &RenderSwitches::volumeReach},
+            {"depth-pass volumes", &RenderSwitches::depthPassVolumes},
         }};
         return list;
     }

@@ -14,6 +14,17 @@
 // side for the near cap puts the cap on surfaces that receive no light from this light anyway,
 // so depth ties between cap and caster can never speckle a lit surface. The far cap and the
 // sides reach infinity; the light pass turns depth clamping on so they are not clipped away.
+//
+// Three uniforms narrow this per caster (their defaults give the volume above):
+//   - "reachScale" s > 0 ends the volume at the caster scaled by 1/s about the light instead of
+//     at infinity: the far cap is then that scaled copy of the dark triangles, which the light
+//     pass chooses to lie beyond the light's reach. Every corner is moved the same way in every
+//     primitive, so the volume stays closed;
+//   - "skipFarCap" leaves the far cap out, for depth-pass counting where no ray from the eye to
+//     a lit surface can cross it;
+//   - "depthPass" keeps only the near cap triangles that face the eye at "eyePosition": in
+//     depth-pass counting the others lie behind the caster's own front (it is closed and drawn)
+//     and can never pass the depth test.
 
 layout(triangles_adjacency) in;
 layout(triangle_strip, max_vertices = 18) out;
@@ -22,6 +33,10 @@ in vec3 worldPosition[];
 
 uniform mat4 viewProjMatrix;
 uniform vec3 lightPos;
+uniform float reachScale;
+uniform bool skipFarCap;
+uniform bool depthPass;
+uniform vec3 eyePosition;
 
 bool facesLight(vec3 a, vec3 b, vec3 c) {
     return dot(cross(b - a, c - a), lightPos - a) > 0.0;
@@ -32,8 +47,10 @@ void emit(vec3 p) {
     EmitVertex();
 }
 
+// The far end of the ray from the light through p: at infinity (w = 0), or p scaled about the
+// light by 1 / reachScale, written homogeneously.
 void emitAtInfinity(vec3 p) {
-    gl_Position = viewProjMatrix * vec4(p - lightPos, 0.0);
+    gl_Position = viewProjMatrix * vec4(p - lightPos + lightPos * reachScale, reachScale);
     EmitVertex();
 }
 
@@ -70,14 +87,18 @@ void main() {
     }
 
     // Near cap, reversed: seen from outside the volume (from the caster) it is a front face.
-    emit(p0);
-    emit(p4);
-    emit(p2);
-    EndPrimitive();
+    if (!depthPass || dot(cross(p2 - p0, p4 - p0), eyePosition - p0) > 0.0) {
+        emit(p0);
+        emit(p4);
+        emit(p2);
+        EndPrimitive();
+    }
 
-    // Far cap at infinity, original winding: its outside faces away from the light.
-    emitAtInfinity(p0);
-    emitAtInfinity(p2);
-    emitAtInfinity(p4);
-    EndPrimitive();
+    // Far cap, original winding: its outside faces away from the light.
+    if (!skipFarCap) {
+        emitAtInfinity(p0);
+        emitAtInfinity(p2);
+        emitAtInfinity(p4);
+        EndPrimitive();
+    }
 }

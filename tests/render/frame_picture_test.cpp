@@ -145,6 +145,24 @@ TEST_F(FramePicture, RouteWaypointsAreTheSameWithEverySwitchOffAndOn) {
     }
 }
 
+// Each switch on its own, the others off: no switch leans on another to keep the picture (the
+// spawn hall, where most casters and lights are, the climb, where the eye is near torches, and
+// the key ledge, where a caster's silhouette meets its own dark side in view).
+TEST_F(FramePicture, EachSwitchAloneKeepsThePicture) {
+    for (const size_t k : {size_t(0), size_t(2), size_t(3)}) {
+        const LookAtCamera camera(frameRoute[k].eye, frameRoute[k].target);
+        const Picture off = draw(camera, RenderSwitches::allOff());
+        for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
+            SCOPED_TRACE("waypoint " + std::to_string(k) + ", " + entry.name);
+            RenderSwitches alone = RenderSwitches::allOff();
+            alone.*entry.flag = true;
+            const Comparison c = compare(off.pixels, draw(camera, alone).pixels);
+            EXPECT_GE(c.within2, 0.999) << "largest difference " << c.largest;
+            EXPECT_EQ(c.over16, 0) << "largest difference " << c.largest;
+        }
+    }
+}
+
 // The scene target at full size with 4x multisampling draws what the window's own multisampled
 // framebuffer did. Mesa draws into a window's framebuffer upside down and flips it when shown,
 // so the samples along an antialiased edge fall at mirrored places and edge pixels may differ;
