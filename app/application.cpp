@@ -23,8 +23,9 @@ void runFrameLoop(GLFWwindow* window) {
     while (!glfwWindowShouldClose(window)) {
         glDepthMask(GL_TRUE);  // a pass may have left depth writes off; the clear needs them
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        // Paused, the loop waits for the window's events instead of spinning.
-        if (windowPause.paused()) {
+        // Away from the window, the loop waits for its events instead of spinning (the menu keeps
+        // the frames going, for the pad and the picture).
+        if (windowPause.away()) {
             glfwWaitEventsTimeout(0.1);
         } else {
             glfwPollEvents();

@@ -17,6 +17,8 @@
 #include "app/input/gamepad.h"
 #include "app/input/key_commands.h"
 #include "app/input/window_pause.h"
+#include "app/menu/game_menu.h"
+#include "app/menu/menu_drawing.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
 #include "app/play/hud.h"
@@ -75,9 +77,9 @@ void startSceneTarget(const Settings& settings) {
 Gamepad gamepad;
 bool padPresent = false;
 
-// The pad's frame, with one line when a pad comes or goes. While paused the pad counts as
-// absent, so a button let go away from the game does nothing.
-PadFrame readGamepad(double frameSeconds, bool paused) {
+// The pad's frame, with one line when a pad comes or goes. Away from the window the pad counts
+// as absent, so a button let go away from the game does nothing.
+PadFrame readGamepad(double frameSeconds, bool away) {
     GLFWgamepadstate state{};
     const std::optional<std::string> name = readGlfwGamepad(state);
     if (name.has_value() != padPresent) {
@@ -85,12 +87,15 @@ PadFrame readGamepad(double frameSeconds, bool paused) {
         std::cout << (padPresent ? "Gamepad connected: " + *name : "Gamepad disconnected")
                   << std::endl;
     }
-    return gamepad.read(name && !paused ? &state : nullptr, frameSeconds);
+    return gamepad.read(name && !away ? &state : nullptr, frameSeconds);
 }
 
 // Leaving the window frees the cursor; coming back captures it and looks on from a fresh sample.
 void followPause(const PauseFrame& pause) {
-    if (pause.pausing) glfwSetInputMode(scene.window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    if (pause.pausing) {
+        glfwSetInputMode(scene.window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+        dropJumpCharge();
+    }
     if (pause.resuming) {
         glfwSetInputMode(scene.window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
         player.camera->dropCursorSample();
@@ -193,6 +198,8 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     textRenderer = TextRenderer(scene.hudShader);
 
     startSceneTarget(settings);
+    menuPainter = MenuPainter(true);
+    startMenu(settings, glfwGetWindowMonitor(window) != nullptr, SceneTarget::samplesOffered());
 
     scene.simulation = FixedStep(simulationStepLength, maxStepsPerFrame);
     // Half a step in: frames as long as a step, give or take the display clock's jitter, then
@@ -226,8 +233,11 @@ void updateFrame(double frameSeconds, const KeyState& input) {
     // the time away instead of catching up.
     const PauseFrame pause = windowPause.beginFrame(input);
     followPause(pause);
-    const PadFrame pad = readGamepad(frameSeconds, pause.paused);
+    const PadFrame pad = readGamepad(frameSeconds, windowPause.away());
     for (int key : pad.releasedKeys) keyCallback(scene.window, key, 0, GLFW_RELEASE, 0);
+    if (gameMenu.isOpen()) {
+        for (int key : pad.menuKeys) keyCallback(scene.window, key, 0, GLFW_PRESS, 0);
+    }
     const UnpausedKeys unpaused(input, windowPause);
     const PadKeys keys(unpaused, pad);
     if (pause.paused || pause.resuming) gameState.startTime += frameSeconds;
@@ -302,6 +312,7 @@ DynamicResolution::Config gameResolutionConfig() {
 }
 
 void restartGameResolution(const DynamicResolution::Config& config) {
+    scene.resolutionConfig = config;
     scene.resolution = DynamicResolution(config);
     scene.costTimer.collect();  // costs measured at the old levels
 }
@@ -331,7 +342,7 @@ void drawFrame() {
     HudInput hud;
     hud.width = window.x;
     hud.height = window.y;
-    hud.paused = windowPause.paused();
+    hud.paused = windowPause.away() && !gameMenu.isOpen();
     if (gameState.showCullingInfo) {
         const glm::ivec2 drawn = scene.target.drawnSize(window);
         hud.renderLevel = renderLevelText(drawn.x, drawn.y, scene.target.samples(),
@@ -345,12 +356,14 @@ void drawFrame() {
     hud.culledLights = culledLights;
     hud.frameTime = frameTimes.average();
     drawHud(hud, gameState);
+    drawGameMenu(window);
     scene.costTimer.end();
 }
 
 void shutdownGameScene() {
     // Every GL object the start-up made goes here, newest first, while the context is current.
     // The process-wide objects are left empty, so none of them makes a GL call at process exit.
+    menuPainter = MenuPainter();
     textRenderer = TextRenderer();
     torchParticles = TorchParticles();
     scene.keyList.clear();

@@ -12,6 +12,7 @@
 #include "app/game.h"
 #include "app/input/key_commands.h"
 #include "app/input/window_pause.h"
+#include "app/menu/game_menu.h"
 #include "framework/debug_output.h"
 #include "framework/framework.h"
 
@@ -91,6 +92,9 @@ GLFWwindow* startGameProcess(const Settings& settings, const WindowOptions& opti
     }
 
     glfwSetKeyCallback(window, keyCallback);
+    glfwSetCursorPosCallback(window, menuCursorCallback);
+    glfwSetMouseButtonCallback(window, menuMouseButtonCallback);
+    glfwSetScrollCallback(window, menuScrollCallback);
     glfwSetWindowFocusCallback(window, windowFocusCallback);
     glfwSetWindowIconifyCallback(window, windowIconifyCallback);
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);

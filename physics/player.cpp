@@ -122,6 +122,14 @@ void resetPlayer() {
     if (player.controller != nullptr) player.controller->setPosition(player.spawnPosition);
 }
 
+void dropJumpCharge() {
+    auto* camera = dynamic_cast<PlayerCamera*>(player.camera);
+    if (camera == nullptr || !camera->chargingJump) return;
+    camera->chargingJump = false;
+    camera->jumpPower = PlayerCamera::restingJumpPower;
+    camera->jumpForward = PlayerCamera::restingJumpForward;
+}
+
 void toggleCamera() {
     if (player.camera == nullptr) return;
     const bool wasPlayerCamera = player.playerCameraActive;

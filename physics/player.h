@@ -93,3 +93,7 @@ void updatePlayer(GLFWwindow* window, std::int32_t cursorX, std::int32_t cursorY
 // F2: teleports the capsule back to the spawn position; nothing else of the player changes (a
 // jump in progress goes on and lands with its sound).
 void resetPlayer();
+
+// A pause began: a jump being charged is dropped (the charge back at rest), so letting go of the
+// Space held back over the pause does not launch it afterwards. A jump in the air goes on.
+void dropJumpCharge();

@@ -60,6 +60,8 @@ public:
     // shadow-volume program (made current here). No frustum test: a caster out of view can still
     // throw its shadow into view.
     virtual void drawShadowVolumes(ExtendedShader& shader, PointLight light);
+    // Every mesh's ambient weight multiplied by `factor` anew (copies share the meshes).
+    void applyBrightness(float factor);
 
     glm::mat4 modelMatrix;
     glm::vec3 position;

@@ -1,4 +1,5 @@
-// Pause while the window is left: when it loses the focus or is minimised the game stops
+// Pause while the window is left or the menu is open: when it loses the focus, is minimised or
+// the menu opens (app/menu/menu_model.h), the game stops
 // stepping, the run timer stops (the time away is not counted), the keys held at that moment
 // count as released until they really are, and the cursor is freed. When the window is back the
 // game plays on from a fresh cursor sample, and the frame that resumes takes no steps for the
@@ -23,8 +24,11 @@ class WindowPause {
 public:
     bool focused = true;
     bool iconified = false;
+    bool menuOpen = false;
 
-    bool paused() const { return !focused || iconified; }
+    // The window is left: the pad counts as absent and keys are not read.
+    bool away() const { return !focused || iconified; }
+    bool paused() const { return away() || menuOpen; }
     // Drawing is pointless while minimised (the framebuffer is 0 x 0).
     bool visible() const { return !iconified; }
 

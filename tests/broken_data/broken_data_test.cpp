@@ -162,10 +162,11 @@ std::vector<Case> cases() {
     };
     // Settings
     add("settings.ini", [](Break how) { return settingsReported(how); });
-    // Programs: every file of the five `Shader`s ends the game before the first frame.
+    // Programs: every file of the six `Shader`s ends the game before the first frame.
     for (const char* name :
          {"texture.vert", "texture.frag", "cel.vert", "cel.frag", "ambient.vert", "ambient.frag",
-          "particle.vert", "particle.frag", "HUD.vert", "HUD.frag"}) {
+          "particle.vert", "particle.frag", "HUD.vert", "HUD.frag", "menu_panel.vert",
+          "menu_panel.frag"}) {
         add(std::string("shader/") + name, [name](Break how) { return programStops(name, how); });
     }
     for (const char* name :

@@ -122,7 +122,7 @@ TEST(Gamepad, ButtonsActOnReleaseAndPadsComeAndGo) {
     const Frame frames[] = {
         {nullptr, {}, false}, {&x, {}, true},  // connected with X held: nothing until it is let go
         {&x, {}, true},       {&none, {GLFW_KEY_E}, true},
-        {&start, {}, true},   {&none, {GLFW_KEY_F2}, true},
+        {&start, {}, true},   {&none, {GLFW_KEY_F10}, true},
         {&back, {}, true},    {&none, {GLFW_KEY_H}, true},
         {&a, {}, true},  // A is held like Space, not a command
         {&none, {}, true},    {&start, {}, true},
