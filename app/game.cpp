@@ -15,7 +15,6 @@
 #include "app/frame_time_average.h"
 #include "app/game_scene.h"
 #include "app/input/gamepad.h"
-#include "app/input/key_commands.h"
 #include "app/input/window_pause.h"
 #include "app/menu/game_menu.h"
 #include "app/menu/menu_drawing.h"
@@ -234,10 +233,7 @@ void updateFrame(double frameSeconds, const KeyState& input) {
     const PauseFrame pause = windowPause.beginFrame(input);
     followPause(pause);
     const PadFrame pad = readGamepad(frameSeconds, windowPause.away());
-    for (int key : pad.releasedKeys) keyCallback(scene.window, key, 0, GLFW_RELEASE, 0);
-    if (gameMenu.isOpen()) {
-        for (int key : pad.menuKeys) keyCallback(scene.window, key, 0, GLFW_PRESS, 0);
-    }
+    padKeysToCallback(scene.window, pad);
     const UnpausedKeys unpaused(input, windowPause);
     const PadKeys keys(unpaused, pad);
     if (pause.paused || pause.resuming) gameState.startTime += frameSeconds;

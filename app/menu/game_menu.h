@@ -20,6 +20,7 @@
 #include "app/menu/menu_model.h"
 
 struct GLFWwindow;
+struct PadFrame;
 struct Settings;
 
 extern Menu gameMenu;
@@ -34,6 +35,10 @@ void toggleGameMenu();
 
 // The key callback's part (app/input/key_commands.h): true when the menu took the key.
 bool menuTakesKey(int key, int action);
+
+// The pad's commands through the key callback as the keys they stand for: its released buttons
+// as key releases, and while the menu is open its menu keys as key presses.
+void padKeysToCallback(GLFWwindow* window, const PadFrame& pad);
 
 // The mouse while the menu is open, as GLFW callbacks: the cursor in window coordinates
 // (converted to framebuffer pixels), a left click, the wheel.

@@ -32,9 +32,10 @@ const HelpRow moreHelpRows[] = {
     {1.137f, "F11:", "Toggle Full screen"},
     {1.174f, "F12:", "Screenshot"},
     {1.213f, "M:", "Mute sound"},
-    {1.256f, "Gamepad:", "Left stick walk, right stick look"},
-    {1.301f, "", "A jump, X interact"},
-    {1.35f, "", "Start reset, Back help"},
+    {1.256f, "F10:", "Menu: pause, settings"},
+    {1.301f, "Gamepad:", "Left stick walk, right stick look"},
+    {1.35f, "", "A jump, X interact"},
+    {1.403f, "", "Start menu, Back help"},
 };
 
 // Rounds to the nearest whole number, halves away from zero.
