@@ -61,8 +61,9 @@ TEST(MenuLayout, EveryPageFitsFromSmallToLargeWindows) {
                          pageTitle(page));
             const Menu menu = menuOn(page);
             const MenuLayout layout = menuLayout(menu, gameGlyphs(), size.x, size.y);
+            const std::vector<MenuRow> rows = menu.rows();
             EXPECT_TRUE(within(layout.panel, window));
-            ASSERT_EQ(layout.rows.size(), menu.rows().size());
+            ASSERT_EQ(layout.rows.size(), rows.size());
             for (size_t i = 0; i < layout.rows.size(); ++i) {
                 EXPECT_TRUE(within(layout.rows[i], layout.panel));
                 if (i > 0) EXPECT_LE(layout.rows[i].top, layout.rows[i - 1].bottom + 0.01f);
@@ -76,13 +77,13 @@ TEST(MenuLayout, EveryPageFitsFromSmallToLargeWindows) {
                 // Capitals at least 9 pixels high stay readable.
                 EXPECT_GE(line.scale * 190.0f, 9.0f);
                 const std::optional<int> row = rowAt(layout, line.x + 1.0f, line.y + 1.0f);
-                const bool isRowText =
-                    std::any_of(menu.rows().begin(), menu.rows().end(),
-                                [&](const MenuRow& r) { return line.text == r.label; });
+                const bool isRowText = std::any_of(rows.begin(), rows.end(), [&](const MenuRow& r) {
+                    return line.text == r.label;
+                });
                 if (isRowText) {
                     ASSERT_TRUE(row.has_value());
                     EXPECT_TRUE(within(box, layout.rows[static_cast<size_t>(*row)]));
-                    EXPECT_EQ(menu.rows()[static_cast<size_t>(*row)].label, line.text);
+                    EXPECT_EQ(rows[static_cast<size_t>(*row)].label, line.text);
                 }
             }
         }
