@@ -82,21 +82,21 @@ glm::vec3 FreeRoamCamera::computeMovement(const KeyState& keys, ControllerCollis
                                           float deltaTime) {
     const glm::mat4 toWorld = glm::transpose(view);
     struct Direction {
-        int key;
+        Action action;
         glm::vec3 local;
     };
-    static const Direction directions[] = {{GLFW_KEY_W, {0.0f, 0.0f, -1.0f}},
-                                           {GLFW_KEY_A, {-1.0f, 0.0f, 0.0f}},
-                                           {GLFW_KEY_S, {0.0f, 0.0f, 1.0f}},
-                                           {GLFW_KEY_D, {1.0f, 0.0f, 0.0f}}};
+    static const Direction directions[] = {{Action::forward, {0.0f, 0.0f, -1.0f}},
+                                           {Action::left, {-1.0f, 0.0f, 0.0f}},
+                                           {Action::back, {0.0f, 0.0f, 1.0f}},
+                                           {Action::right, {1.0f, 0.0f, 0.0f}}};
     glm::vec3 sum(0.0f);
     for (const Direction& d : directions) {
-        if (keys.isKeyDown(d.key)) sum += glm::vec3(toWorld * glm::vec4(d.local, 1.0f));
+        if (isActionDown(keys, d.action)) sum += glm::vec3(toWorld * glm::vec4(d.local, 1.0f));
     }
-    if (keys.isKeyDown(GLFW_KEY_SPACE)) sum.y += 1.0f;
-    if (keys.isKeyDown(GLFW_KEY_C)) sum.y -= 1.0f;
-    if (keys.isKeyDown(GLFW_KEY_LEFT_SHIFT)) sum *= 4.0f;
-    if (keys.isKeyDown(GLFW_KEY_LEFT_CONTROL)) sum *= 0.2f;
+    if (isActionDown(keys, Action::jump)) sum.y += 1.0f;
+    if (keys.isKeyDown(freeRoamDownKey) && !keyBindings.actionOf(freeRoamDownKey)) sum.y -= 1.0f;
+    if (isActionDown(keys, Action::run)) sum *= 4.0f;
+    if (isActionDown(keys, Action::creep)) sum *= 0.2f;
     return sum * deltaTime;
 }
 
@@ -180,24 +180,26 @@ glm::vec3 PlayerCamera::computeMovement(const KeyState& keys, ControllerCollisio
         if (!chargingJump) {
             float x = 0.0f;
             float z = 0.0f;
-            const int walkKeys[] = {GLFW_KEY_W, GLFW_KEY_A, GLFW_KEY_S, GLFW_KEY_D};
-            if (keys.isKeyDown(GLFW_KEY_W)) z = -1.0f;
-            if (keys.isKeyDown(GLFW_KEY_A)) x = -1.0f;
-            if (keys.isKeyDown(GLFW_KEY_S)) z += 1.0f;
-            if (keys.isKeyDown(GLFW_KEY_D)) x += 1.0f;
-            bool walking = false;
-            for (int key : walkKeys) walking = walking || keys.isKeyDown(key);
+            const bool forward = isActionDown(keys, Action::forward);
+            const bool left = isActionDown(keys, Action::left);
+            const bool back = isActionDown(keys, Action::back);
+            const bool right = isActionDown(keys, Action::right);
+            if (forward) z = -1.0f;
+            if (left) x = -1.0f;
+            if (back) z += 1.0f;
+            if (right) x += 1.0f;
+            bool walking = forward || left || back || right;
             if (const std::optional<glm::vec2> stick = keys.walkDirection()) {
                 x = stick->x;
                 z = stick->y;
                 walking = true;
             }
             if (walking && !sounds.isCurrentlyPlaying(stepSound)) sounds.playOnce(stepSound);
-            if (keys.isKeyDown(GLFW_KEY_LEFT_SHIFT)) {
+            if (isActionDown(keys, Action::run)) {
                 x *= 2.0f;
                 z *= 2.0f;
             }
-            if (keys.isKeyDown(GLFW_KEY_LEFT_CONTROL)) {
+            if (isActionDown(keys, Action::creep)) {
                 x *= 0.2f;
                 z *= 0.2f;
             }
@@ -205,7 +207,7 @@ glm::vec3 PlayerCamera::computeMovement(const KeyState& keys, ControllerCollisio
             v = glm::vec3(glm::transpose(yawView) * glm::vec4(x, 0.0f, z, 1.0f));
         }
         bool launch = false;
-        if (keys.isKeyDown(GLFW_KEY_SPACE)) {
+        if (isActionDown(keys, Action::jump)) {
             if (jumpPower < fullJumpPower) jumpPower += fullJumpPower * deltaTime;
             if (jumpForward < fullJumpForward) jumpForward += fullJumpForward * deltaTime;
             chargingJump = true;

@@ -70,8 +70,9 @@ public:
     glm::mat4 getViewProjection() const override { return projection * view; }
     glm::mat4 getView() const override { return view; }
     float getJumpPower() const override { return 3.0f; }
-    // Flies along the camera's own axes (W A S D, pitch included); Space and C move along world y;
-    // Left Shift speeds up four times, Left Control slows to a fifth. Collision flags are ignored.
+    // Flies along the camera's own axes on the walking keys (pitch included); the jump key and C
+    // move up and down along world y (C only while no action is bound to it); the run key speeds
+    // up four times, the creep key slows to a fifth. Collision flags are ignored.
     glm::vec3 computeMovement(const KeyState& keys, ControllerCollisionFlags flags,
                               float deltaTime) override;
     void processMouse(std::int32_t cursorX, std::int32_t cursorY, float deltaTime) override;
@@ -136,4 +137,3 @@ public:
 
     float jumpPower = 0.0f;
 };
-

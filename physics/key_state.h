@@ -5,6 +5,8 @@
 #include <glm/vec2.hpp>
 #include <optional>
 
+#include "physics/action_keys.h"
+
 struct GLFWwindow;
 
 class KeyState {
@@ -14,10 +16,15 @@ public:
     virtual bool isKeyDown(int glfwKey) const = 0;
     // The cursor position in window coordinates, truncated to whole pixels.
     virtual glm::ivec2 cursorPosition() const = 0;
-    // A walking direction that replaces W, A, S and D while set (a gamepad's stick): x to the
-    // right, y backwards as S walks, length up to 1. None for a keyboard.
+    // A walking direction that replaces the four walking keys while set (a gamepad's stick): x to
+    // the right, y backwards as S walks, length up to 1. None for a keyboard.
     virtual std::optional<glm::vec2> walkDirection() const { return std::nullopt; }
 };
+
+// True while the key `keyBindings` binds to `action` is held.
+inline bool isActionDown(const KeyState& keys, Action action) {
+    return keys.isKeyDown(keyBindings.key(action));
+}
 
 // Key and cursor state of a GLFW window.
 class GlfwKeyState : public KeyState {

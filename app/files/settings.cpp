@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "app/files/xdg_dirs.h"
+#include "app/input/key_bindings.h"
 
 const char* const settingsPath = "assets/settings.ini";
 
 namespace {
 
-enum class Kind { Integer, Real, Boolean };
+enum class Kind { Integer, Real, Boolean, KeyName };
 
 // One key: how it is read, which values can work and which field takes it. Values travel as
 // doubles already narrowed to the field's type, so a check sees what the game would get.
@@ -63,9 +64,33 @@ bool frameRate(double v) {
 bool unitRange(double v) {
     return std::isfinite(v) && v >= 0.0 && v <= 1.0;
 }
+// The command keys act whatever else is held, so an action on one would fire both.
+bool bindableKey(double v) {
+    return !isCommandKey(static_cast<int>(v));
+}
 // Half the angle must stay below a right angle, or the projection turns the picture over.
 bool fieldOfView(double v) {
     return std::isfinite(v) && v > 0.0 && v < M_PI;
+}
+
+template <Action action>
+std::optional<double> boundKey(const Settings& s) {
+    return s.keys.key(action);
+}
+template <Action action>
+void bindKey(Settings& s, double v) {
+    s.keys.set(action, static_cast<int>(v));
+}
+// The [controls] key of `action`, named as the menu and the help screen know it.
+template <Action action>
+Key binding() {
+    return {"controls",
+            actionSettingKey(action),
+            Kind::KeyName,
+            "the name of a key that is not a command key, such as W, Left Shift or Space",
+            bindableKey,
+            boundKey<action>,
+            bindKey<action>};
 }
 
 const Key keys[] = {
@@ -105,6 +130,14 @@ const Key keys[] = {
     {"controls", "invert_y", Kind::Boolean, "true or false", anyValue,
      [](const Settings& s) -> std::optional<double> { return s.invert_y; },
      [](Settings& s, double v) { s.invert_y = v != 0.0; }},
+    binding<Action::forward>(),
+    binding<Action::back>(),
+    binding<Action::left>(),
+    binding<Action::right>(),
+    binding<Action::run>(),
+    binding<Action::creep>(),
+    binding<Action::jump>(),
+    binding<Action::interact>(),
     {"graphics", "antialiasing", Kind::Integer, "0 (off) or a power of two up to 8", sampleCount,
      [](const Settings& s) -> std::optional<double> { return s.antialiasing; },
      [](Settings& s, double v) { s.antialiasing = static_cast<int>(v); }},
@@ -143,11 +176,13 @@ struct Layer {
     bool reportsUnparsable;  // the shipped file's unparsable values go unreported
 };
 
-// A value a layer gave and the key accepted; the first entry of a key is its default (no path).
+// A value a layer gave and the key accepted; the first entry of a key is its default (no path,
+// layer 0), the files count from 1 upwards.
 struct Accepted {
     std::optional<double> value;
     std::string text;
     std::string path;
+    size_t layer = 0;
 };
 using Stack = std::vector<Accepted>;
 
@@ -179,12 +214,38 @@ std::optional<double> parse(const INIReader& reader, const Key& key) {
             if (!a && b) return std::nullopt;
             return a ? 1.0 : 0.0;
         }
+        case Kind::KeyName: {
+            const std::optional<int> code =
+                keyFromName(reader.GetString(key.section, key.name, ""));
+            if (!code) return std::nullopt;
+            return double(*code);
+        }
     }
     return std::nullopt;
 }
 
+// The value as the settings file spells it; a real number with the nine significant digits that
+// bring every float back exactly.
+std::string written(const Key& key, double value) {
+    char text[32];
+    switch (key.kind) {
+        case Kind::Boolean:
+            return value != 0.0 ? "true" : "false";
+        case Kind::KeyName:
+            return keyName(static_cast<int>(value));
+        case Kind::Integer:
+            std::snprintf(text, sizeof text, "%.0f", value);
+            return text;
+        case Kind::Real:
+            break;
+    }
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+// The value as the console lines show it.
 std::string shown(const Key& key, double value) {
-    if (key.kind == Kind::Boolean) return value != 0.0 ? "true" : "false";
+    if (key.kind != Kind::Real) return written(key, value);
     char text[32];
     std::snprintf(text, sizeof text, "%.8g", value);
     return text;
@@ -196,23 +257,31 @@ std::string fallbackText(const Key& key, const Accepted& below) {
     return "the default " + shown(key, *below.value);
 }
 
-void refuse(const Key& key, const std::string& text, const std::string& path,
+void refuse(std::ostream& log, const Key& key, const std::string& text, const std::string& path,
             const std::string& needs, const Accepted& below) {
-    std::cout << "ERROR: [" << key.section << "] " << key.name << " = " << text << " in '" << path
-              << "' cannot work (needs " << needs << "). Using " << fallbackText(key, below)
-              << " instead." << std::endl;
+    log << "ERROR: [" << key.section << "] " << key.name << " = " << text << " in '" << path
+        << "' cannot work (needs " << needs << "). Using " << fallbackText(key, below)
+        << " instead." << std::endl;
 }
 
-Stack resolve(const Key& key, const std::vector<Layer>& layers) {
-    Stack stack{{key.field(Settings{}), "", ""}};
-    for (const Layer& layer : layers) {
+// The value `reader` gives the key when it parses and can work.
+std::optional<double> usableValue(const INIReader& reader, const Key& key) {
+    const std::optional<double> value = parse(reader, key);
+    if (value && key.usable(*value)) return value;
+    return std::nullopt;
+}
+
+Stack resolve(std::ostream& log, const Key& key, const std::vector<Layer>& layers) {
+    Stack stack{{key.field(Settings{}), "", "", 0}};
+    for (size_t i = 0; i < layers.size(); ++i) {
+        const Layer& layer = layers[i];
         if (!layer.reader->HasValue(key.section, key.name)) continue;
         const std::string text = layer.reader->GetString(key.section, key.name, "");
         const std::optional<double> value = parse(*layer.reader, key);
         if (value && key.usable(*value)) {
-            stack.push_back({value, text, layer.path});
+            stack.push_back({value, text, layer.path, i + 1});
         } else if (value || layer.reportsUnparsable) {
-            refuse(key, text, layer.path, key.needs, stack.back());
+            refuse(log, key, text, layer.path, key.needs, stack.back());
         }
     }
     return stack;
@@ -220,7 +289,7 @@ Stack resolve(const Key& key, const std::vector<Layer>& layers) {
 
 // far must lie beyond near: the far value of the highest layer goes first; when far is at its
 // default, near gives way instead. The two defaults agree, so this ends.
-void keepFarBeyondNear(Stack& nearStack, Stack& farStack) {
+void keepFarBeyondNear(std::ostream& log, Stack& nearStack, Stack& farStack) {
     while (*farStack.back().value <= *nearStack.back().value) {
         const bool farGoes = farStack.size() > 1;
         Stack& going = farGoes ? farStack : nearStack;
@@ -231,8 +300,72 @@ void keepFarBeyondNear(Stack& nearStack, Stack& farStack) {
                                   shown(other, *(farGoes ? nearStack : farStack).back().value);
         const Accepted refused = going.back();
         going.pop_back();
-        refuse(key, refused.text, refused.path, needs, going.back());
+        refuse(log, key, refused.text, refused.path, needs, going.back());
     }
+}
+
+// Two actions on one key: the one set in the higher layer gives way to the layer below, the later
+// one on a tie. The defaults are all different keys, so this ends.
+void keepKeysApart(std::ostream& log, std::vector<Stack>& stacks) {
+    std::vector<size_t> bound;
+    for (size_t i = 0; i < stacks.size(); ++i) {
+        if (keys[i].kind == Kind::KeyName) bound.push_back(i);
+    }
+    for (bool clash = true; clash;) {
+        clash = false;
+        for (size_t a = 0; a < bound.size() && !clash; ++a) {
+            for (size_t b = a + 1; b < bound.size() && !clash; ++b) {
+                Stack& first = stacks[bound[a]];
+                Stack& second = stacks[bound[b]];
+                if (*first.back().value != *second.back().value) continue;
+                clash = true;
+                const bool firstGoes = first.back().layer > second.back().layer;
+                Stack& going = firstGoes ? first : second;
+                const Key& key = keys[bound[firstGoes ? a : b]];
+                const Key& other = keys[bound[firstGoes ? b : a]];
+                const std::string needs = std::string("a key other than ") + other.name + " = " +
+                                          shown(other, *(firstGoes ? second : first).back().value);
+                const Accepted refused = going.back();
+                going.pop_back();
+                refuse(log, key, refused.text, refused.path, needs, going.back());
+            }
+        }
+    }
+}
+
+Settings readSettings(std::ostream& log, const std::string& path, const std::string& userPath) {
+    const INIReader shipped(path);
+    // A negative result means the file could not be opened (or the parser ran out of memory); a
+    // positive one is the first line with a syntax error, whose neighbours still count.
+    std::vector<Layer> layers;
+    if (shipped.ParseError() < 0) {
+        log << "ERROR: Failed to load '" << path << "'. Using default values instead." << std::endl;
+    } else {
+        layers.push_back({&shipped, path, false});
+    }
+
+    std::error_code ignored;
+    std::optional<INIReader> user;
+    if (!userPath.empty() && std::filesystem::exists(userPath, ignored)) {
+        user.emplace(userPath);
+        if (user->ParseError() < 0) {
+            log << "ERROR: Failed to load '" << userPath << "'. Using the shipped settings instead."
+                << std::endl;
+        } else {
+            layers.push_back({&*user, userPath, true});
+        }
+    }
+
+    std::vector<Stack> stacks;
+    for (const Key& key : keys) stacks.push_back(resolve(log, key, layers));
+    keepFarBeyondNear(log, stacks[nearKey], stacks[farKey]);
+    keepKeysApart(log, stacks);
+
+    Settings settings;
+    for (size_t i = 0; i < stacks.size(); ++i) {
+        if (stacks[i].back().value) keys[i].store(settings, *stacks[i].back().value);
+    }
+    return settings;
 }
 
 }  // namespace
@@ -243,39 +376,34 @@ std::string userSettingsPath() {
 }
 
 Settings loadSettings(const std::string& path, const std::string& userPath) {
-    const INIReader shipped(path);
-    // A negative result means the file could not be opened (or the parser ran out of memory); a
-    // positive one is the first line with a syntax error, whose neighbours still count.
-    std::vector<Layer> layers;
-    if (shipped.ParseError() < 0) {
-        std::cout << "ERROR: Failed to load '" << path << "'. Using default values instead."
-                  << std::endl;
-    } else {
-        layers.push_back({&shipped, path, false});
-    }
+    const Settings settings = readSettings(std::cout, path, userPath);
+    brightness = settings.brightness;
+    keyBindings = settings.keys;
+    return settings;
+}
 
+Settings loadShippedSettings(const std::string& path) {
+    std::ostream nowhere(nullptr);
+    return readSettings(nowhere, path, "");
+}
+
+std::vector<SettingEdit> settingEdits(const std::string& userPath, const Settings& values,
+                                      const Settings& shipped) {
     std::error_code ignored;
     std::optional<INIReader> user;
-    if (!userPath.empty() && std::filesystem::exists(userPath, ignored)) {
-        user.emplace(userPath);
-        if (user->ParseError() < 0) {
-            std::cout << "ERROR: Failed to load '" << userPath
-                      << "'. Using the shipped settings instead." << std::endl;
-        } else {
-            layers.push_back({&*user, userPath, true});
-        }
+    if (std::filesystem::exists(userPath, ignored)) user.emplace(userPath);
+    std::vector<SettingEdit> edits;
+    for (const Key& key : keys) {
+        const std::optional<double> wanted = key.field(values);
+        const bool held = user && user->HasValue(key.section, key.name);
+        if (held ? usableValue(*user, key) == wanted : wanted == key.field(shipped)) continue;
+        // An absent value is the shipped one: the player's line goes.
+        if (!wanted && !held) continue;
+        edits.push_back(
+            {key.section, key.name,
+             wanted ? std::optional<std::string>(written(key, *wanted)) : std::nullopt});
     }
-
-    std::vector<Stack> stacks;
-    for (const Key& key : keys) stacks.push_back(resolve(key, layers));
-    keepFarBeyondNear(stacks[nearKey], stacks[farKey]);
-
-    Settings settings;
-    for (size_t i = 0; i < stacks.size(); ++i) {
-        if (stacks[i].back().value) keys[i].store(settings, *stacks[i].back().value);
-    }
-    brightness = settings.brightness;
-    return settings;
+    return edits;
 }
 
 void applySwapInterval(const Settings& settings, void (*setSwapInterval)(int)) {

@@ -1,6 +1,7 @@
 // The user settings (sections window, camera, controls, graphics and sound), read once at
 // start-up before anything else: the shipped assets/settings.ini, then the player's own file,
-// whose keys override the shipped ones key by key. The game never writes either file.
+// whose keys override the shipped ones key by key. The game writes only the player's file
+// (app/files/settings_writer.h), never the shipped one.
 //
 // Each key resolves through three layers: the built-in default, the shipped file, the player's
 // file. A layer's value that does not parse or cannot work is refused with one console line and
@@ -11,12 +12,18 @@
 //   ERROR: [<section>] <key> = <value> in '<path>' cannot work (needs <rule>).
 //          Using <fallback> instead.                                     (one line)
 // where <fallback> is "the default <value>" or "<value> from '<shipped path>'".
+// The [controls] keys forward, back, left, right, run, creep, jump and interact take key names
+// ("W", "Left Shift", "Space", ...); a name no key has, a command key, or a key another action
+// already has in the end is refused the same way (of two actions on one key, the one set in the
+// higher file, or the later in that order, gives way).
 #pragma once
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/brightness.h"
+#include "physics/action_keys.h"
 
 struct Settings {
     int width = 800;                 // window width; camera aspect and HUD layout use it
@@ -37,6 +44,7 @@ struct Settings {
     float master_volume = 1.0f;      // 0 to 1, over every sound (sound/sound_volumes.h)
     float music_volume = 1.0f;       // 0 to 1, over the music
     float effects_volume = 1.0f;     // 0 to 1, over the torches and the player's own sounds
+    KeyBindings keys;                // the key of each of the player's actions
 };
 
 // Where the game looks for its shipped settings, relative to the working directory.
@@ -48,9 +56,26 @@ extern const char* const settingsPath;
 std::string userSettingsPath();
 
 // Reads the shipped file at `path`, then the player's file at `userPath` when it exists (an empty
-// path: none), layered as above. Stores the brightness into the process-wide `brightness`.
+// path: none), layered as above. Stores the brightness into the process-wide `brightness` and the
+// key bindings into `keyBindings`.
 Settings loadSettings(const std::string& path = settingsPath,
                       const std::string& userPath = userSettingsPath());
+// The shipped file at `path` alone, as loadSettings reads it without a player's file, touching no
+// process-wide value and printing nothing: what the settings writer compares against.
+Settings loadShippedSettings(const std::string& path = settingsPath);
+
+// One key the player's file must change so that it reads back as wanted: `text` is the value as
+// the reader reads it; without a text the key's lines go (the value is then the shipped one).
+struct SettingEdit {
+    std::string section;
+    std::string name;
+    std::optional<std::string> text;
+};
+// The edits that make the player's file at `userPath` (missing: an empty file) read back as
+// `values` over `shipped`: a key the file holds changes only when it reads otherwise now; a key
+// it lacks is added only when its value differs from the shipped one.
+std::vector<SettingEdit> settingEdits(const std::string& userPath, const Settings& values,
+                                      const Settings& shipped);
 
 // Sets the swap interval the vsync key asks for through `setSwapInterval` (glfwSwapInterval in
 // the game, with the window's context current); makes no call when the key is absent.

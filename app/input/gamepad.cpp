@@ -11,8 +11,11 @@ struct ButtonKey {
     int key;
 };
 
+// Stands in the table for the key interact is bound to when the button is released.
+constexpr int interactKey = GLFW_KEY_UNKNOWN;
+
 const ButtonKey buttonKeys[] = {
-    {GLFW_GAMEPAD_BUTTON_X, GLFW_KEY_E},
+    {GLFW_GAMEPAD_BUTTON_X, interactKey},
     {GLFW_GAMEPAD_BUTTON_START, GLFW_KEY_F10},
     {GLFW_GAMEPAD_BUTTON_BACK, GLFW_KEY_H},
 };
@@ -70,7 +73,10 @@ PadFrame Gamepad::read(const GLFWgamepadstate* state, double seconds) {
     frame.look = glm::ivec2(glm::floor(look));
     frame.jump = state->buttons[GLFW_GAMEPAD_BUTTON_A] == GLFW_PRESS;
     for (const ButtonKey& b : buttonKeys) {
-        if (released(previous, *state, b.button)) frame.releasedKeys.push_back(b.key);
+        if (released(previous, *state, b.button)) {
+            frame.releasedKeys.push_back(b.key == interactKey ? keyBindings.key(Action::interact)
+                                                              : b.key);
+        }
     }
     for (const ButtonKey& b : menuPressKeys) {
         if (previous.buttons[b.button] != GLFW_PRESS && state->buttons[b.button] == GLFW_PRESS) {
@@ -98,7 +104,7 @@ std::optional<std::string> readGlfwGamepad(GLFWgamepadstate& state) {
 }
 
 bool PadKeys::isKeyDown(int glfwKey) const {
-    return keys.isKeyDown(glfwKey) || (glfwKey == GLFW_KEY_SPACE && pad.jump);
+    return keys.isKeyDown(glfwKey) || (glfwKey == keyBindings.key(Action::jump) && pad.jump);
 }
 
 glm::ivec2 PadKeys::cursorPosition() const {

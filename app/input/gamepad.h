@@ -1,9 +1,9 @@
 // The gamepad, through GLFW's gamepad API and its built-in standard mappings: the left stick
-// walks, the right stick looks, the south button (A) charges and releases a jump as Space does,
-// the west button (X) interacts as E does, Start opens and closes the menu as F10 does and Back
-// shows or hides the help as H does. In the menu the d-pad and the left stick move as the arrow
-// keys do, A chooses as Enter does and B goes back as Backspace does. Keyboard and mouse keep
-// working alongside.
+// walks, the right stick looks, the south button (A) charges and releases a jump as the jump key
+// does, the west button (X) interacts as the interact key does, Start opens and closes the menu as
+// F10 does and Back shows or hides the help as H does. In the menu the d-pad and the left stick
+// move as the arrow keys do, A chooses as Enter does and B goes back as Backspace does. Keyboard
+// and mouse keep working alongside.
 //
 // The pad's state is read once a frame into a `PadFrame`, a plain value, and applied through the
 // same seam as the keyboard (`PadKeys`), so every simulation step of the frame sees it like held
@@ -59,8 +59,8 @@ private:
 // is present. Needs glfwInit.
 std::optional<std::string> readGlfwGamepad(GLFWgamepadstate& state);
 
-// The keyboard and mouse of `keys` with a pad's frame laid over them: Space is also held by A,
-// the cursor moves by the right stick as well, the left stick replaces W, A, S and D.
+// The keyboard and mouse of `keys` with a pad's frame laid over them: the jump key is also held by
+// A, the cursor moves by the right stick as well, the left stick replaces the walking keys.
 class PadKeys : public KeyState {
 public:
     PadKeys(const KeyState& keys, const PadFrame& pad) : keys(keys), pad(pad) {}

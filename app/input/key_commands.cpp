@@ -26,11 +26,12 @@ std::string positionLine(const glm::vec3& position) {
 
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
     if (!windowPause.focused || menuTakesKey(key, action) || action != GLFW_RELEASE) return;
+    if (key == keyBindings.key(Action::interact)) {
+        // Before start-up has made the player there is no camera to place the zones.
+        if (player.camera) interact(player.camera->getPosition());
+        return;
+    }
     switch (key) {
-        case GLFW_KEY_E:
-            // Before start-up has made the player there is no camera to place the zones.
-            if (player.camera) interact(player.camera->getPosition());
-            break;
         case GLFW_KEY_F:
             if (gameState.faceCulling) {
                 glDisable(GL_CULL_FACE);

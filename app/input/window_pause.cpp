@@ -3,14 +3,6 @@
 
 #include <GLFW/glfw3.h>
 
-namespace {
-
-// Every key the simulation reads while it is held.
-const int heldKeys[] = {GLFW_KEY_W,     GLFW_KEY_A, GLFW_KEY_S,          GLFW_KEY_D,
-                        GLFW_KEY_SPACE, GLFW_KEY_C, GLFW_KEY_LEFT_SHIFT, GLFW_KEY_LEFT_CONTROL};
-
-}  // namespace
-
 WindowPause windowPause;
 
 PauseFrame WindowPause::beginFrame(const KeyState& keys) {
@@ -20,9 +12,11 @@ PauseFrame WindowPause::beginFrame(const KeyState& keys) {
     frame.resuming = !frame.paused && wasPaused;
     wasPaused = frame.paused;
     if (frame.pausing) {
-        for (int key : heldKeys) {
-            if (keys.isKeyDown(key)) heldBack.insert(key);
+        // Every key the simulation reads while it is held, as bound now.
+        for (Action action : allActions) {
+            if (isActionDown(keys, action)) heldBack.insert(keyBindings.key(action));
         }
+        if (keys.isKeyDown(freeRoamDownKey)) heldBack.insert(freeRoamDownKey);
     }
     for (auto key = heldBack.begin(); key != heldBack.end();) {
         key = keys.isKeyDown(*key) ? std::next(key) : heldBack.erase(key);

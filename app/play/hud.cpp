@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/input/key_bindings.h"
 #include "app/play/game_flow.h"
 
 namespace {
@@ -18,12 +19,19 @@ struct HelpRow {
     const char* description;
 };
 
+// The rows of the bound keys, above the fixed ones.
+const float movementRow = 1.069f;
+const float jumpRow = 1.102f;
+const float interactRow = 1.137f;
+
 const HelpRow helpRows[] = {
-    {1.069f, "WASD:", "Movement"},  {1.102f, "Spacebar:", "Charge jump (release to jump)"},
-    {1.137f, "E:", "Interact"},     {1.174f, "F1:", "Toggle Free roam camera"},
-    {1.213f, "F2:", "Reset"},       {1.256f, "Escape:", "End game"},
-    {1.301f, "P:", "Toggle Power"}, {1.35f, "T:", "Toggle Timer"},
-    {1.403f, "H:", "Toggle Help"},  {1.453f, "F7:", "Toggle Culling info"},
+    {1.174f, "F1:", "Toggle Free roam camera"},
+    {1.213f, "F2:", "Reset"},
+    {1.256f, "Escape:", "End game"},
+    {1.301f, "P:", "Toggle Power"},
+    {1.35f, "T:", "Toggle Timer"},
+    {1.403f, "H:", "Toggle Help"},
+    {1.453f, "F7:", "Toggle Culling info"},
 };
 
 // The later keys and the gamepad, in a second column beside the rows of the same height, below
@@ -37,6 +45,39 @@ const HelpRow moreHelpRows[] = {
     {1.35f, "", "A jump, X interact"},
     {1.403f, "", "Start menu, Back help"},
 };
+
+// The four walking keys as one label: "WASD" while each is one letter, else their names apart.
+std::string movementKeys() {
+    std::string joined;
+    bool letters = true;
+    for (Action action : {Action::forward, Action::left, Action::back, Action::right}) {
+        const std::string name = keyName(keyBindings.key(action));
+        letters = letters && name.size() == 1;
+        joined += (joined.empty() ? "" : "/") + name;
+    }
+    if (!letters) return joined;
+    joined.erase(std::remove(joined.begin(), joined.end(), '/'), joined.end());
+    return joined;
+}
+
+// The longest label the label column holds ("Spacebar:"); a longer one shares a line with its
+// description, so the two cannot overlap.
+const size_t longestLabel = 9;
+
+void helpRow(const std::string& label, const std::string& description, float xLabel,
+             float xDescription, float y, float scale, std::vector<TextLine>& lines) {
+    if (label.size() > longestLabel) {
+        lines.push_back({label + " " + description, xLabel, y, scale, helpColour});
+        return;
+    }
+    if (!label.empty()) lines.push_back({label, xLabel, y, scale, helpColour});
+    lines.push_back({description, xDescription, y, scale, helpColour});
+}
+
+// "Press <interact key> to <what>", the prompt of the door and the key.
+std::string pressPrompt(const std::string& what) {
+    return "Press " + keyName(keyBindings.key(Action::interact)) + " to " + what;
+}
 
 // Rounds to the nearest whole number, halves away from zero.
 std::int32_t roundToInt(double value) {
@@ -80,11 +121,11 @@ void playingLines(const HudInput& input, const GameState& state, std::vector<Tex
             lines.push_back({"The door is locked! There has to be a key somewhere", W / 5.0f,
                              H / 2.16f, H / 6400.0f, hudColour});
         } else {
-            lines.push_back({"Press E to escape", W / 2.5f, H / 2.16f, H / 5400.0f, hudColour});
+            lines.push_back({pressPrompt("escape"), W / 2.5f, H / 2.16f, H / 5400.0f, hudColour});
         }
     }
     if (keyZone.contains(p) && !state.keyTaken) {
-        lines.push_back({"Press E to take key", W / 2.5f, H / 2.16f, H / 5400.0f, hudColour});
+        lines.push_back({pressPrompt("take key"), W / 2.5f, H / 2.16f, H / 5400.0f, hudColour});
     }
     if (state.showJumpPower) {
         lines.push_back({"Jump-Power: " + std::to_string(jumpPowerPercent(input.jumpPower)) + "%",
@@ -146,17 +187,21 @@ std::vector<TextLine> helpScreenLines(int H, int W) {
     std::vector<TextLine> lines;
     lines.push_back({"Controls:", xl, static_cast<float>(static_cast<double>(H) / 1.028),
                      height / 12000.0f, helpColour});
+    // Space keeps the name the help always gave it.
+    const std::string jumpKey = keyBindings.key(Action::jump) == GLFW_KEY_SPACE
+                                    ? "Spacebar"
+                                    : keyName(keyBindings.key(Action::jump));
+    helpRow(movementKeys() + ":", "Movement", xl, xr, height / movementRow, scale, lines);
+    helpRow(jumpKey + ":", "Charge jump (release to jump)", xl, xr, height / jumpRow, scale, lines);
+    helpRow(keyName(keyBindings.key(Action::interact)) + ":", "Interact", xl, xr,
+            height / interactRow, scale, lines);
     for (const HelpRow& row : helpRows) {
-        const float y = height / row.divisor;
-        lines.push_back({row.label, xl, y, scale, helpColour});
-        lines.push_back({row.description, xr, y, scale, helpColour});
+        helpRow(row.label, row.description, xl, xr, height / row.divisor, scale, lines);
     }
     const float xl2 = static_cast<float>(W) / 2.0f;
     const float xr2 = xl2 + static_cast<float>(W) / 8.0f;
     for (const HelpRow& row : moreHelpRows) {
-        const float y = height / row.divisor;
-        if (row.label[0] != '\0') lines.push_back({row.label, xl2, y, scale, helpColour});
-        lines.push_back({row.description, xr2, y, scale, helpColour});
+        helpRow(row.label, row.description, xl2, xr2, height / row.divisor, scale, lines);
     }
     return lines;
 }

@@ -2,16 +2,13 @@
 #include "app/play/records.h"
 
 #include <INIReader.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 
+#include "app/files/whole_file.h"
 #include "app/files/xdg_dirs.h"
 
 namespace {
@@ -24,18 +21,6 @@ void unreadable(const std::string& path, const std::string& why) {
 bool unwritable(const std::string& path, const std::string& why) {
     std::cout << "Could not keep the best time in '" << path << "' (" << why << ")." << std::endl;
     return false;
-}
-
-// Writes all of `text` to `fd`, through short writes and interruptions.
-bool writeAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -81,37 +66,7 @@ std::optional<std::int64_t> readBestTime(const std::string& path) {
 bool writeBestTime(const std::string& path, std::int64_t milliseconds,
                    const std::function<void()>& beforeRename) {
     if (path.empty()) return unwritable(path, "no home folder");
-    const std::filesystem::path file(path);
-    const std::filesystem::path folderPath =
-        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    std::error_code error;
-    std::filesystem::create_directories(folderPath, error);
-    if (error) return unwritable(path, "its folder cannot be made: " + error.message());
-
-    // One fixed name: a temporary file left by a killed game is simply overwritten next time.
-    const std::string temporary = path + ".new";
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return unwritable(path, std::strerror(errno));
     const std::string text = "[best]\ntime_ms = " + std::to_string(milliseconds) + "\n";
-    const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-    const int writeError = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        ::unlink(temporary.c_str());
-        return unwritable(path, std::strerror(written ? errno : writeError));
-    }
-    if (beforeRename) beforeRename();
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int renameError = errno;
-        ::unlink(temporary.c_str());
-        return unwritable(path, std::strerror(renameError));
-    }
-    // The rename itself is on the disk once the folder is.
-    const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    if (const auto why = replaceFileWhole(path, text, beforeRename)) return unwritable(path, *why);
     return true;
 }

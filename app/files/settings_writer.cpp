@@ -1,0 +1,174 @@
+// Edits the player's settings file line by line, read the way inih reads it, and replaces it whole.
+#include "app/files/settings_writer.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "app/files/whole_file.h"
+
+namespace {
+
+struct Line {
+    std::string text;  // without its line ending
+    std::string end;   // "\n", "\r\n" or "" for a last line without one
+};
+
+std::vector<Line> splitLines(const std::string& content) {
+    std::vector<Line> lines;
+    size_t start = 0;
+    while (start < content.size()) {
+        const size_t newline = content.find('\n', start);
+        if (newline == std::string::npos) {
+            lines.push_back({content.substr(start), ""});
+            break;
+        }
+        const bool crlf = newline > start && content[newline - 1] == '\r';
+        lines.push_back(
+            {content.substr(start, newline - start - (crlf ? 1 : 0)), crlf ? "\r\n" : "\n"});
+        start = newline + 1;
+    }
+    return lines;
+}
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\f\v");
+    if (first == std::string::npos) return "";
+    const size_t last = text.find_last_not_of(" \t\r\f\v");
+    return text.substr(first, last - first + 1);
+}
+
+bool isSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
+
+// `line` with the value of its `name = value` replaced by `value`: the indentation, the name, the
+// spacing around the separator and an inline comment (a ';' after whitespace, as inih reads it)
+// stay as they were.
+std::string withValue(const std::string& line, size_t separator, const std::string& value) {
+    size_t begin = separator + 1;
+    while (begin < line.size() && isSpace(line[begin])) ++begin;
+    size_t comment = begin;
+    while (comment < line.size() &&
+           !(line[comment] == ';' && comment > 0 && isSpace(line[comment - 1]))) {
+        ++comment;
+    }
+    size_t end = comment;
+    while (end > begin && isSpace(line[end - 1])) --end;
+    const std::string gap = begin == separator + 1 ? " " : "";
+    return line.substr(0, separator + 1) + gap + value + line.substr(end);
+}
+
+// The edits applied to the lines of the player's file; see the header for the rules.
+std::string applyEdits(const std::string& content, const std::vector<SettingEdit>& edits) {
+    std::vector<Line> lines = splitLines(content);
+    const std::string newline = !lines.empty() && lines[0].end == "\r\n" ? "\r\n" : "\n";
+    std::vector<bool> done(edits.size(), false);
+    std::vector<Line> out;
+    std::map<std::string, size_t> sectionEnd;  // where a key added to the section goes in `out`
+    std::string section;
+    bool afterKey = false;  // inih continues a key's value on indented lines that follow it
+    bool dropContinuation = false;
+    for (const Line& line : lines) {
+        const std::string text = trimmed(line.text);
+        const bool indented = !line.text.empty() && isSpace(line.text[0]);
+        if (text.empty() || text[0] == ';' || text[0] == '#') {
+            out.push_back(line);
+            continue;
+        }
+        if (afterKey && indented) {
+            if (!dropContinuation) out.push_back(line);
+            continue;
+        }
+        if (text[0] == '[') {
+            const size_t close = text.find(']');
+            section =
+                lowerCase(trimmed(text.substr(1, close == std::string::npos ? close : close - 1)));
+            afterKey = false;
+            out.push_back(line);
+            sectionEnd[section] = out.size();
+            continue;
+        }
+        const size_t separator = line.text.find_first_of("=:");
+        afterKey = separator != std::string::npos;
+        dropContinuation = false;
+        if (!afterKey) {
+            out.push_back(line);
+            continue;
+        }
+        const std::string name = lowerCase(trimmed(line.text.substr(0, separator)));
+        const auto edit = std::find_if(edits.begin(), edits.end(), [&](const SettingEdit& e) {
+            return e.section == section && e.name == name;
+        });
+        if (edit == edits.end()) {
+            out.push_back(line);
+        } else {
+            done[size_t(edit - edits.begin())] = true;
+            dropContinuation = true;
+            if (edit->text) out.push_back({withValue(line.text, separator, *edit->text), line.end});
+        }
+        sectionEnd[section] = out.size();
+    }
+    if (!out.empty() && out.back().end.empty()) out.back().end = newline;
+
+    for (size_t i = 0; i < edits.size(); ++i) {
+        const SettingEdit& edit = edits[i];
+        if (done[i] || !edit.text) continue;
+        const Line added{edit.name + " = " + *edit.text, newline};
+        const auto found = sectionEnd.find(edit.section);
+        if (found == sectionEnd.end()) {
+            if (!out.empty()) out.push_back({"", newline});
+            out.push_back({"[" + edit.section + "]", newline});
+            out.push_back(added);
+            sectionEnd[edit.section] = out.size();
+            continue;
+        }
+        const size_t at = found->second;
+        out.insert(out.begin() + long(at), added);
+        for (auto& [name, end] : sectionEnd) {
+            if (end >= at) ++end;
+        }
+    }
+
+    std::string result;
+    for (const Line& line : out) result += line.text + line.end;
+    return result;
+}
+
+bool failed(const std::string& path, const std::string& why, std::string& error) {
+    error = "Could not save the settings in '" + path + "' (" + why + ").";
+    std::cout << error << std::endl;
+    return false;
+}
+
+}  // namespace
+
+bool saveSettings(const std::string& userPath, const Settings& values, const Settings& shipped,
+                  std::string& error, const std::function<void()>& beforeRename) {
+    if (userPath.empty()) return failed(userPath, "no home folder", error);
+    const std::vector<SettingEdit> edits = settingEdits(userPath, values, shipped);
+    if (edits.empty()) return true;
+
+    std::string content;
+    std::error_code missing;
+    if (std::filesystem::exists(userPath, missing)) {
+        std::ifstream file(userPath, std::ios::binary);
+        std::ostringstream read;
+        read << file.rdbuf();
+        if (!file || file.bad()) return failed(userPath, "it cannot be read", error);
+        content = read.str();
+    }
+    if (const auto why = replaceFileWhole(userPath, applyEdits(content, edits), beforeRename)) {
+        return failed(userPath, *why, error);
+    }
+    return true;
+}
