@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "app/files/settings.h"
+#include "app/files/settings_writer.h"
 #include "app/game_scene.h"
 #include "app/input/gamepad.h"
 #include "app/input/key_commands.h"
@@ -22,8 +23,10 @@
 
 namespace {
 
-// The settings in force: the start-up's, with every menu change written in.
+// The settings in force: the start-up's, with every menu change written in; and the shipped
+// file's, which the player's file is written against.
 Settings inForce;
+Settings shipped;
 // A swap interval was set (by the settings or the menu): the driver's own choice can then only
 // come back with the next start, as GLFW cannot ask for it.
 bool swapIntervalSet = false;
@@ -158,8 +161,9 @@ Menu gameMenu;
 
 void startMenu(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered) {
     inForce = settings;
+    shipped = loadShippedSettings();
     swapIntervalSet = settings.vsync.has_value();
-    gameMenu = Menu(menuValues(settings, fullScreen), std::move(samplesOffered));
+    gameMenu = Menu(menuValues(settings, fullScreen), std::move(samplesOffered), keyBindings);
 }
 
 void toggleGameMenu() {
@@ -177,7 +181,12 @@ bool menuTakesKey(int key, int action) {
         if (action == GLFW_RELEASE) toggleGameMenu();
         return true;
     }
-    if (!gameMenu.isOpen() || passesThrough(key)) return false;
+    if (!gameMenu.isOpen()) return false;
+    if (gameMenu.waitingForKey() && action == GLFW_PRESS) {
+        actOnMenu(gameMenu.keyPressed(key));
+        return true;
+    }
+    if (passesThrough(key)) return false;
     if (action == GLFW_RELEASE) return true;
     if (const std::optional<MenuInput> input = inputForKey(key)) {
         actOnMenu(gameMenu.input(*input));
@@ -212,6 +221,11 @@ void actOnMenu(const MenuResult& result) {
         applyMenuSetting(*result.changed, gameMenu.allValues());
         toSettings(gameMenu.allValues(), inForce);
     }
+    if (result.rebound) {
+        keyBindings = gameMenu.keys();
+        inForce.keys = keyBindings;
+    }
+    if (result.leftPage) saveMenuSettings(userSettingsPath());
     if (result.pressed == MenuButton::restart) {
         restart();
         actOnMenu(gameMenu.toggle());
@@ -221,6 +235,13 @@ void actOnMenu(const MenuResult& result) {
         glfwSetWindowShouldClose(gameScene().window, GLFW_TRUE);
     }
     windowPause.menuOpen = gameMenu.isOpen();
+}
+
+bool saveMenuSettings(const std::string& userPath) {
+    std::string error;
+    if (saveSettings(userPath, inForce, shipped, error)) return true;
+    gameMenu.message = error;
+    return false;
 }
 
 void applyMenuSetting(Setting setting, const MenuValues& values) {

@@ -7,6 +7,9 @@
 // (screenshot). The menu's navigation keys act when pressed and again while held (the system's
 // key repeat); F10 acts when released, as every command does.
 //
+// Rebinding a key sets the process-wide bindings (physics/action_keys.h), so the new key walks at
+// once. Leaving a page saves the settings in force into the player's settings file.
+//
 // Applied at once: antialiasing, render scale, dynamic resolution and target frame rate restart
 // the game's dynamic resolution with the new ceiling (app/game_scene.h); full screen and vsync
 // act on the window; brightness rescales every loaded material's ambient weight; the volumes
@@ -14,7 +17,10 @@
 // view go to both player cameras (the start-up camera and the one F1 made), projection included.
 #pragma once
 
+#include <GL/glew.h>  // before GLFW, which the key bindings bring
+
 #include <glm/vec2.hpp>
+#include <string>
 #include <vector>
 
 #include "app/menu/menu_model.h"
@@ -48,6 +54,10 @@ void menuScrollCallback(GLFWwindow* window, double dx, double dy);
 
 // Acts on what a menu call did: applies a changed value, restarts, quits, lifts the pause.
 void actOnMenu(const MenuResult& result);
+// The settings in force written into the player's file at `userPath` (app/files/settings_writer.h);
+// a file that cannot be written gives its line on the page (and in the console) and false. Leaving
+// a page saves this way.
+bool saveMenuSettings(const std::string& userPath);
 // One value of `values` applied to the running game.
 void applyMenuSetting(Setting setting, const MenuValues& values);
 

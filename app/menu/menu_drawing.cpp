@@ -40,6 +40,11 @@ std::vector<std::pair<std::string, std::string>> rowTexts(const Menu& menu) {
             value = "< " + valueText(row.setting, menu.value(row.setting)) + " >";
         } else if (row.kind == RowKind::page) {
             value = ">";
+        } else if (row.kind == RowKind::key) {
+            value = menu.waitingForKey() &&
+                            menu.rows()[static_cast<size_t>(menu.selected())].action == row.action
+                        ? "..."
+                        : keyName(menu.keys().key(row.action));
         }
         texts.emplace_back(row.label, value);
     }

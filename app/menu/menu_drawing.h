@@ -13,6 +13,8 @@
 // are what the mouse hits.
 #pragma once
 
+#include <GL/glew.h>  // before GLFW, which the key bindings bring
+
 #include <map>
 #include <optional>
 #include <vector>

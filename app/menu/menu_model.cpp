@@ -1,6 +1,8 @@
 // The pause menu's pages, rows, values and navigation.
 #include "app/menu/menu_model.h"
 
+#include <GLFW/glfw3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -41,6 +43,14 @@ MenuRow buttonRow(const char* label, MenuButton button) {
     MenuRow row;
     row.label = label;
     row.button = button;
+    return row;
+}
+
+MenuRow keyRow(Action action) {
+    MenuRow row;
+    row.kind = RowKind::key;
+    row.label = actionLabel(action);
+    row.action = action;
     return row;
 }
 
@@ -129,10 +139,13 @@ std::vector<MenuRow> pageRows(MenuPage page) {
                     valueRow("Music volume", Setting::musicVolume),
                     valueRow("Effects volume", Setting::effectsVolume),
                     valueRow("Mute", Setting::mute)};
-        case MenuPage::controls:
-            return {valueRow("Mouse sensitivity", Setting::sensitivity),
-                    valueRow("Invert look", Setting::invertLook),
-                    valueRow("Field of view", Setting::fieldOfView)};
+        case MenuPage::controls: {
+            std::vector<MenuRow> rows{valueRow("Mouse sensitivity", Setting::sensitivity),
+                                      valueRow("Invert look", Setting::invertLook),
+                                      valueRow("Field of view", Setting::fieldOfView)};
+            for (Action action : allActions) rows.push_back(keyRow(action));
+            return rows;
+        }
     }
     return {};
 }
@@ -203,8 +216,8 @@ std::string valueText(Setting setting, double value) {
     return "";
 }
 
-Menu::Menu(const MenuValues& values, std::vector<int> samplesOffered)
-    : values(values), samplesOffered(std::move(samplesOffered)) {}
+Menu::Menu(const MenuValues& values, std::vector<int> samplesOffered, const KeyBindings& bindings)
+    : values(values), samplesOffered(std::move(samplesOffered)), bindings(bindings) {}
 
 MenuResult Menu::toggle() {
     MenuResult result;
@@ -217,12 +230,28 @@ MenuResult Menu::toggle() {
     }
     currentPage = MenuPage::main;
     selectedRow = 0;
+    waiting.reset();
     message.clear();
     return result;
 }
 
+MenuResult Menu::keyPressed(int glfwKey) {
+    if (!open || !waiting) return {};
+    const Action action = *waiting;
+    waiting.reset();
+    if (glfwKey == GLFW_KEY_BACKSPACE) {
+        message.clear();
+        return {};
+    }
+    const Rebinding rebinding = rebind(bindings, action, glfwKey);
+    message = rebindingLine(action, glfwKey, rebinding, bindings);
+    MenuResult result;
+    result.rebound = rebinding.accepted;
+    return result;
+}
+
 MenuResult Menu::input(MenuInput what) {
-    if (!open) return {};
+    if (!open || waiting) return {};
     const std::vector<MenuRow> rowList = rows();
     const int count = static_cast<int>(rowList.size());
     const MenuRow& row = rowList[static_cast<size_t>(selectedRow)];
@@ -247,17 +276,20 @@ MenuResult Menu::input(MenuInput what) {
 }
 
 void Menu::hover(std::optional<int> row) {
-    if (open && row && *row >= 0 && *row < static_cast<int>(rows().size())) selectedRow = *row;
+    if (open && !waiting && row && *row >= 0 && *row < static_cast<int>(rows().size()))
+        selectedRow = *row;
 }
 
 MenuResult Menu::click(int row) {
-    if (!open || row < 0 || row >= static_cast<int>(rows().size())) return {};
+    if (!open || waiting || row < 0 || row >= static_cast<int>(rows().size())) return {};
     selectedRow = row;
     return choose(row);
 }
 
 MenuResult Menu::wheel(int row, int steps) {
-    if (!open || row < 0 || row >= static_cast<int>(rows().size()) || steps == 0) return {};
+    if (!open || waiting || row < 0 || row >= static_cast<int>(rows().size()) || steps == 0) {
+        return {};
+    }
     selectedRow = row;
     const MenuRow target = rows()[static_cast<size_t>(row)];
     if (target.kind != RowKind::value) return {};
@@ -276,6 +308,10 @@ MenuResult Menu::choose(int row) {
             return goTo(chosen.target);
         case RowKind::value:
             return step(chosen.setting, 1, true);
+        case RowKind::key:
+            waiting = chosen.action;
+            message = "Press a key for " + chosen.label + " (Backspace cancels)";
+            return {};
         case RowKind::button:
             break;
     }
@@ -314,6 +350,7 @@ MenuResult Menu::goTo(MenuPage page) {
     result.leftPage = currentPage != MenuPage::main;
     currentPage = page;
     selectedRow = 0;
+    waiting.reset();
     message.clear();
     return result;
 }

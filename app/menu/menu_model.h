@@ -8,12 +8,18 @@
 // step up and come round to the first choice after the last, so a click always changes something.
 // A value that lies between choices (written by hand into the settings file) is shown as it is
 // and steps to the neighbouring choice.
+//
+// A key row (one per rebindable action on the Controls page) waits, once chosen, for the next key:
+// that key is bound to the action (app/input/key_bindings.h: a key another action holds swaps the
+// two, a command key is refused) and the page says what happened; Backspace cancels.
 #pragma once
 
 #include <array>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "app/input/key_bindings.h"
 
 struct Settings;
 
@@ -47,7 +53,7 @@ MenuValues menuValues(const Settings& settings, bool fullScreen);
 void toSettings(const MenuValues& values, Settings& settings);
 
 // What a row does when chosen.
-enum class RowKind { button, page, value };
+enum class RowKind { button, page, value, key };
 
 enum class MenuButton { none, resume, restart, quit };
 
@@ -57,6 +63,7 @@ struct MenuRow {
     MenuButton button = MenuButton::none;     // RowKind::button
     MenuPage target = MenuPage::main;         // RowKind::page
     Setting setting = Setting::antialiasing;  // RowKind::value
+    Action action = Action::forward;          // RowKind::key
 };
 
 // The page's title and rows, in order.
@@ -78,12 +85,14 @@ struct MenuResult {
     bool leftPage = false;                  // a page other than main was left: save the values
     bool closed = false;                    // the menu closed (Resume, Back on main, the open key)
     MenuButton pressed = MenuButton::none;  // Restart run or Quit was pressed
+    bool rebound = false;                   // the key bindings changed
 };
 
 class Menu {
 public:
-    // The values at start-up and what the driver offers for antialiasing.
-    Menu(const MenuValues& values, std::vector<int> samplesOffered);
+    // The values and key bindings at start-up and what the driver offers for antialiasing.
+    Menu(const MenuValues& values, std::vector<int> samplesOffered,
+         const KeyBindings& bindings = KeyBindings());
     Menu() : Menu(MenuValues{}, {}) {}
 
     bool isOpen() const { return open; }
@@ -94,6 +103,9 @@ public:
     // The mouse: `row` is the row under the cursor (none: not over a row). Hovering selects;
     // a click chooses; the wheel changes a value row under the cursor by `steps` (up positive).
     void hover(std::optional<int> row);
+    // While a key row waits: the key pressed (Backspace cancels).
+    bool waitingForKey() const { return waiting.has_value(); }
+    MenuResult keyPressed(int glfwKey);
     MenuResult click(int row);
     MenuResult wheel(int row, int steps);
 
@@ -102,6 +114,7 @@ public:
     std::vector<MenuRow> rows() const { return pageRows(currentPage); }
     double value(Setting setting) const { return values[static_cast<size_t>(setting)]; }
     const MenuValues& allValues() const { return values; }
+    const KeyBindings& keys() const { return bindings; }
     // Sets a value from outside (F11 switched full screen, M muted) so the row shows it.
     void setValue(Setting setting, double v) { values[static_cast<size_t>(setting)] = v; }
     std::vector<double> choices(Setting setting) const {
@@ -121,4 +134,6 @@ private:
     int selectedRow = 0;
     MenuValues values{};
     std::vector<int> samplesOffered;
+    KeyBindings bindings;
+    std::optional<Action> waiting;
 };

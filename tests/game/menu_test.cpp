@@ -197,7 +197,7 @@ TEST_F(PauseMenu, TheControlsPageTurnsBothPlayerCameras) {
     key(GLFW_KEY_RIGHT);
     EXPECT_NEAR(gameMenu.value(Setting::fieldOfView), std::floor(fov + 1e-3) + 2.0, 1e-9);
     const float radians = glm::radians(float(gameMenu.value(Setting::fieldOfView)));
-    for (const Camera* camera : {player.camera, &startup}) {
+    for (const Camera* camera : {static_cast<const Camera*>(player.camera), &startup}) {
         EXPECT_FLOAT_EQ(camera->fov, radians);
         EXPECT_EQ(camera->projection,
                   cameraProjection(radians, camera->aspect, camera->nearPlane, camera->farPlane));
@@ -208,7 +208,7 @@ TEST_F(PauseMenu, TheControlsPageTurnsBothPlayerCameras) {
     key(GLFW_KEY_UP);
     key(GLFW_KEY_LEFT);  // sensitivity one step down
     const float sensitivity = float(gameMenu.value(Setting::sensitivity)) / 1000.0f;
-    for (const Camera* camera : {player.camera, &startup}) {
+    for (const Camera* camera : {static_cast<const Camera*>(player.camera), &startup}) {
         EXPECT_NE(camera->invertY, startValues[size_t(Setting::invertLook)] > 0.5);
         EXPECT_FLOAT_EQ(camera->sensitivity, sensitivity);
     }

@@ -66,7 +66,9 @@ TEST(MenuLayout, EveryPageFitsFromSmallToLargeWindows) {
             ASSERT_EQ(layout.rows.size(), rows.size());
             for (size_t i = 0; i < layout.rows.size(); ++i) {
                 EXPECT_TRUE(within(layout.rows[i], layout.panel));
-                if (i > 0) EXPECT_LE(layout.rows[i].top, layout.rows[i - 1].bottom + 0.01f);
+                if (i > 0) {
+                    EXPECT_LE(layout.rows[i].top, layout.rows[i - 1].bottom + 0.01f);
+                }
             }
             for (const TextLine& line : layout.lines) {
                 SCOPED_TRACE(line.text);
