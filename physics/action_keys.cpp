@@ -1,5 +1,15 @@
-// The process-wide key bindings and the reverse look-up from a key to its action.
+// The original controls, the process-wide key bindings and the look-up from a key to its action.
 #include "physics/action_keys.h"
+
+#include <GLFW/glfw3.h>
+
+std::array<int, actionCount> defaultActionKeys() {
+    return {GLFW_KEY_W,     GLFW_KEY_S,          GLFW_KEY_A,
+            GLFW_KEY_D,     GLFW_KEY_LEFT_SHIFT, GLFW_KEY_LEFT_CONTROL,
+            GLFW_KEY_SPACE, GLFW_KEY_E};
+}
+
+const int freeRoamDownKey = GLFW_KEY_C;
 
 KeyBindings keyBindings;
 

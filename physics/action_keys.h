@@ -1,8 +1,7 @@
 // The player's actions and the key each one is bound to. The cameras read the held actions
 // through `keyBindings`, the process-wide bindings in force, so a rebound key walks at once.
+// (The GLFW header stays out of this one: it brings gl.h, which must not come before GLEW's.)
 #pragma once
-
-#include <GLFW/glfw3.h>
 
 #include <array>
 #include <optional>
@@ -13,11 +12,13 @@ inline constexpr std::array<Action, actionCount> allActions{
     Action::forward, Action::back,  Action::left, Action::right,
     Action::run,     Action::creep, Action::jump, Action::interact};
 
+// The game's original controls as GLFW key codes in the order of `Action`: W, S, A, D,
+// Left Shift, Left Control, Space, E.
+std::array<int, actionCount> defaultActionKeys();
+
 struct KeyBindings {
-    // GLFW key codes in the order of `Action`; the defaults are the game's original controls.
-    std::array<int, actionCount> keys{GLFW_KEY_W,     GLFW_KEY_S,          GLFW_KEY_A,
-                                      GLFW_KEY_D,     GLFW_KEY_LEFT_SHIFT, GLFW_KEY_LEFT_CONTROL,
-                                      GLFW_KEY_SPACE, GLFW_KEY_E};
+    // GLFW key codes in the order of `Action`.
+    std::array<int, actionCount> keys = defaultActionKeys();
 
     int key(Action action) const { return keys[static_cast<int>(action)]; }
     void set(Action action, int glfwKey) { keys[static_cast<int>(action)] = glfwKey; }
@@ -27,8 +28,8 @@ struct KeyBindings {
     bool operator!=(const KeyBindings& other) const { return keys != other.keys; }
 };
 
-// The free-roam camera flies down on this key, which is no action's: up is the jump key.
-inline constexpr int freeRoamDownKey = GLFW_KEY_C;
+// The key the free-roam camera flies down on (C), no action's by default; up is the jump key.
+extern const int freeRoamDownKey;
 
 // The bindings in force: set from the settings at start-up and by the menu's rebinding.
 extern KeyBindings keyBindings;

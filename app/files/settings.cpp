@@ -224,8 +224,8 @@ std::optional<double> parse(const INIReader& reader, const Key& key) {
     return std::nullopt;
 }
 
-// The value as the settings file spells it; a real number with the nine significant digits that
-// bring every float back exactly.
+// The value as the settings file spells it; a real number with the fewest significant digits
+// that bring the float back exactly (nine always do), so 0.1 stays "0.1".
 std::string written(const Key& key, double value) {
     char text[32];
     switch (key.kind) {
@@ -238,6 +238,12 @@ std::string written(const Key& key, double value) {
             return text;
         case Kind::Real:
             break;
+    }
+    for (int digits = 6; digits < 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (static_cast<double>(static_cast<float>(std::strtod(text, nullptr))) == value) {
+            return text;
+        }
     }
     std::snprintf(text, sizeof text, "%.9g", value);
     return text;

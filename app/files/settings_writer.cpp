@@ -65,7 +65,7 @@ std::string withValue(const std::string& line, size_t separator, const std::stri
     size_t end = comment;
     while (end > begin && isSpace(line[end - 1])) --end;
     const std::string gap = begin == separator + 1 ? " " : "";
-    return line.substr(0, separator + 1) + gap + value + line.substr(end);
+    return line.substr(0, begin) + gap + value + line.substr(end);
 }
 
 // The edits applied to the lines of the player's file; see the header for the rules.

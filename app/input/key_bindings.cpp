@@ -1,6 +1,8 @@
 // Names of keys and actions, the command keys and rebinding with a swap.
 #include "app/input/key_bindings.h"
 
+#include <GLFW/glfw3.h>
+
 #include <algorithm>
 #include <cctype>
 #include <vector>

@@ -1,6 +1,8 @@
 // The HUD's layout: help, timer, prompts, jump power, culling panel and end screen.
 #include "app/play/hud.h"
 
+#include <GLFW/glfw3.h>
+
 #include <algorithm>
 #include <cmath>
 

@@ -3,6 +3,7 @@
 // XDG_CONFIG_HOME.
 #include "app/files/settings.h"
 
+#include <GLFW/glfw3.h>
 #include <INIReader.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/input/key_bindings.h"
 #include "support/process.h"
 
 namespace {
@@ -71,7 +73,9 @@ void expectSame(const Settings& s, const Settings& expected) {
     EXPECT_FLOAT_EQ(s.master_volume, expected.master_volume);
     EXPECT_FLOAT_EQ(s.music_volume, expected.music_volume);
     EXPECT_FLOAT_EQ(s.effects_volume, expected.effects_volume);
+    EXPECT_EQ(s.keys.keys, expected.keys.keys);
     EXPECT_FLOAT_EQ(brightness, expected.brightness);  // published process-wide
+    EXPECT_EQ(keyBindings.keys, expected.keys.keys);   // in force for the cameras at once
 }
 
 TEST_F(SettingsFiles, ShippedFilesAndTheValuesTheyGive) {
@@ -355,6 +359,75 @@ TEST_F(SettingsFiles, ThePlayersFileStillCountsWithoutAShippedFile) {
     expectSame(s, with([](Settings& s) { s.fov = 1.2f; }));
 }
 
+Settings bound(std::vector<std::pair<Action, int>> keys) {
+    Settings s;
+    for (const auto& [action, key] : keys) s.keys.set(action, key);
+    return s;
+}
+
+// The [controls] keys of the actions: names in the player's file over the shipped ones; a name no
+// key has, a command key, or a key another action has in the end gets the usual line and the
+// value below. Catches: a refused binding kept, two actions left on one key (one of them could
+// never act), the wrong one of two giving way, a fallback that is not the layer below.
+TEST_F(SettingsFiles, KeyBindingsAreReadByNameAndRefusedLikeEveryOtherKey) {
+    const std::string needs =
+        "(needs the name of a key that is not a command key, such as W, Left Shift or Space)";
+    struct Case {
+        const char* what;
+        std::string shippedText;
+        std::string userText;
+        Settings expected;
+        std::string output;  // "<user>" stands for the player's file
+    };
+    const std::vector<Case> cases = {
+        {"names in any case", "", "[controls]\nforward = up arrow\nrun = RIGHT SHIFT\n",
+         bound({{Action::forward, GLFW_KEY_UP}, {Action::run, GLFW_KEY_RIGHT_SHIFT}}), ""},
+        {"a swap of two defaults in one file", "", "[controls]\nforward = S\nback = W\n",
+         bound({{Action::forward, GLFW_KEY_S}, {Action::back, GLFW_KEY_W}}), ""},
+        {"an unknown name", "", "[controls]\njump = Spacebar\n", Settings{},
+         "ERROR: [controls] jump = Spacebar in '<user>' cannot work " + needs +
+             ". Using the default Space instead.\n"},
+        {"a command key", "", "[controls]\ninteract = F\n", Settings{},
+         "ERROR: [controls] interact = F in '<user>' cannot work " + needs +
+             ". Using the default E instead.\n"},
+        {"the key of another action's default", "", "[controls]\njump = W\n", Settings{},
+         "ERROR: [controls] jump = W in '<user>' cannot work (needs a key other than forward = "
+         "W). Using the default Space instead.\n"},
+        {"two actions on one key in one file: the later gives way", "",
+         "[controls]\nforward = Up Arrow\nback = Up Arrow\n",
+         bound({{Action::forward, GLFW_KEY_UP}}),
+         "ERROR: [controls] back = Up Arrow in '<user>' cannot work (needs a key other than "
+         "forward = Up Arrow). Using the default S instead.\n"},
+        {"the player's file gives way to the shipped one", "[controls]\njump = J\n",
+         "[controls]\nforward = J\n", bound({{Action::jump, GLFW_KEY_J}}),
+         "ERROR: [controls] forward = J in '<user>' cannot work (needs a key other than jump = "
+         "J). Using the default W instead.\n"},
+        {"the fallback is the shipped value", "[controls]\njump = J\n",
+         "[controls]\njump = Escape\n", bound({{Action::jump, GLFW_KEY_J}}),
+         "ERROR: [controls] jump = Escape in '<user>' cannot work " + needs +
+             ". Using J from 'assets/settings.ini' instead.\n"},
+        {"a fallback that clashes gives way in turn", "", "[controls]\njump = S\nback = Banana\n",
+         Settings{},
+         "ERROR: [controls] back = Banana in '<user>' cannot work " + needs +
+             ". Using the default S instead.\n"
+             "ERROR: [controls] jump = S in '<user>' cannot work (needs a key other than back = "
+             "S). Using the default Space instead.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shipped(c.shippedText);
+        user(c.userText);
+        const Settings s = load();
+        std::string output = c.output;
+        for (size_t at; (at = output.find("<user>")) != std::string::npos;) {
+            output.replace(at, 6, userPath());
+        }
+        EXPECT_EQ(printed, output);
+        expectSame(s, c.expected);
+    }
+    keyBindings = KeyBindings{};
+}
+
 TEST(UserSettingsPath, FollowsTheXdgBaseDirectoryRules) {
     struct Case {
         const char* configHome;  // nullptr: unset
@@ -450,6 +523,11 @@ TEST(LoadSettings, TheShippedFileHoldsEveryKeyAtItsDefault) {
         } else {
             EXPECT_FLOAT_EQ(float(reader.GetReal(section, key, -1.0)), float(value));
         }
+    }
+    for (Action action : allActions) {
+        EXPECT_EQ(keyFromName(reader.GetString("controls", actionSettingKey(action), "")),
+                  d.keys.key(action))
+            << actionSettingKey(action);
     }
     // Absent on purpose: the driver keeps its own swap interval unless the player sets one.
     EXPECT_FALSE(reader.HasValue("window", "vsync"));

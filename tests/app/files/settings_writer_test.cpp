@@ -1,0 +1,285 @@
+// The settings writer through the real reader: a player's file edited in scratch folders, read
+// back with loadSettings, and a save killed between writing and renaming in a child process.
+#include "app/files/settings_writer.h"
+
+#include <GLFW/glfw3.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/child_case.h"
+#include "support/process.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+// The shipped file of these tests: every key at its built-in default except the width, so that
+// "differs from the shipped value" and "differs from the default" part ways.
+const std::string shippedText = "[window]\nwidth = 1024\n[controls]\nforward = W\njump = Space\n";
+
+class SettingsWriter : public ::testing::Test {
+protected:
+    SettingsWriter() : cwd(dir.path()) { dir.write("assets/settings.ini", shippedText); }
+    ~SettingsWriter() override { keyBindings = KeyBindings{}; }
+    std::string userPath() const { return dir.file("config/umbravault/settings.ini"); }
+    Settings shipped() const { return loadShippedSettings(); }
+    // Reads the shipped and the player's file as start-up does; what it printed in `printed`.
+    Settings reload() {
+        ::testing::internal::CaptureStdout();
+        const Settings s = loadSettings(settingsPath, userPath());
+        printed = ::testing::internal::GetCapturedStdout();
+        return s;
+    }
+    bool save(const Settings& values) {
+        ::testing::internal::CaptureStdout();
+        const bool saved = saveSettings(userPath(), values, shipped(), error);
+        printed = ::testing::internal::GetCapturedStdout();
+        return saved;
+    }
+
+    test::TempDir dir;
+    test::ScopedCwd cwd;
+    std::string printed;
+    std::string error;
+};
+
+// Bit for bit: a float that reads back one step off would drift a little at every save.
+void expectIdentical(const Settings& a, const Settings& b) {
+    const auto bits = [](float v) {
+        std::uint32_t u;
+        std::memcpy(&u, &v, sizeof u);
+        return u;
+    };
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    EXPECT_EQ(a.refresh_rate, b.refresh_rate);
+    EXPECT_EQ(a.fullscreen, b.fullscreen);
+    EXPECT_EQ(bits(a.brightness), bits(b.brightness));
+    EXPECT_EQ(a.vsync, b.vsync);
+    EXPECT_EQ(bits(a.fov), bits(b.fov));
+    EXPECT_EQ(bits(a.near), bits(b.near));
+    EXPECT_EQ(bits(a.far), bits(b.far));
+    EXPECT_EQ(bits(a.sensitivity), bits(b.sensitivity));
+    EXPECT_EQ(a.invert_y, b.invert_y);
+    EXPECT_EQ(a.antialiasing, b.antialiasing);
+    EXPECT_EQ(bits(a.render_scale), bits(b.render_scale));
+    EXPECT_EQ(a.dynamic_resolution, b.dynamic_resolution);
+    EXPECT_EQ(a.target_fps, b.target_fps);
+    EXPECT_EQ(bits(a.master_volume), bits(b.master_volume));
+    EXPECT_EQ(bits(a.music_volume), bits(b.music_volume));
+    EXPECT_EQ(bits(a.effects_volume), bits(b.effects_volume));
+    EXPECT_EQ(a.keys.keys, b.keys.keys);
+}
+
+// Catches: comments, blank lines, unknown keys and sections, indentation or inline comments of
+// the player's file lost; a key written into the wrong section; a changed key appended instead
+// of edited in place (two values, the reader joins them); a key back at its shipped value left
+// at the old one; a shipped value copied into the file; a bad line left in force.
+TEST_F(SettingsWriter, APlayersFileKeepsEveryOtherLineAndReadsBackTheSavedValues) {
+    dir.write("config/umbravault/settings.ini",
+              "; my own settings\n"
+              "[window]\n"
+              "  width = 1280   ; my monitor\n"
+              "\n"
+              "my_note = keep me\n"
+              "[camera]\n"
+              "# what I like\n"
+              "fov = 1.2\n"
+              "near = nonsense\n"
+              "[mods]\n"
+              "speed = 11\n"
+              "[controls]\n"
+              "jump = J\n");
+    Settings values = reload();
+    ASSERT_EQ(values.width, 1280);
+    values.width = 1600;        // edited in place, comment kept
+    values.fov = 1.0471976f;    // back to the shipped value: edited, not left at 1.2
+    values.vsync = false;       // added at the end of [window]
+    values.sensitivity = 2.5f;  // added to [controls]
+    values.keys.set(Action::jump, GLFW_KEY_SPACE);  // back to shipped
+    values.keys.set(Action::forward, GLFW_KEY_UP);
+    values.master_volume = 0.3f;        // a section the file lacks
+    values.render_scale = 1.0f / 3.0f;  // a new section too, in the order of the sections
+    ASSERT_TRUE(save(values)) << error;
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(test::readFile(userPath()),
+              "; my own settings\n"
+              "[window]\n"
+              "  width = 1600   ; my monitor\n"
+              "\n"
+              "my_note = keep me\n"
+              "vsync = false\n"
+              "[camera]\n"
+              "# what I like\n"
+              "fov = 1.0471976\n"
+              "near = 0.1\n"
+              "[mods]\n"
+              "speed = 11\n"
+              "[controls]\n"
+              "jump = Space\n"
+              "sensitivity = 2.5\n"
+              "forward = Up Arrow\n"
+              "\n"
+              "[graphics]\n"
+              "render_scale = 0.33333334\n"
+              "\n"
+              "[sound]\n"
+              "master_volume = 0.3\n");
+    const Settings back = reload();
+    EXPECT_EQ(printed, "");
+    expectIdentical(back, values);
+    EXPECT_EQ(keyBindings.key(Action::forward), GLFW_KEY_UP);
+}
+
+// Catches: a value of any type written otherwise than the reader reads it; a float off by one
+// step; an absent vsync that stays set; an unchanged file written again.
+TEST_F(SettingsWriter, EveryTypeOfValueReadsBackExactly) {
+    struct Case {
+        const char* what;
+        std::string before;  // the player's file before the save
+        void (*change)(Settings&);
+    };
+    const std::vector<Case> cases = {
+        {"whole numbers", "",
+         [](Settings& s) {
+             s.width = 16384;
+             s.height = 1;
+             s.refresh_rate = 2147483647;
+             s.antialiasing = 0;
+             s.target_fps = 240;
+         }},
+        {"floats that need every digit", "",
+         [](Settings& s) {
+             s.fov = std::nextafter(1.0471976f, 0.0f);
+             s.near = 1e-7f;
+             s.far = 3.0e38f;
+             s.sensitivity = -0.1f;
+             s.brightness = 123456.789f;
+             s.master_volume = std::nextafter(1.0f, 0.0f);
+             s.music_volume = 0.0f;
+             s.effects_volume = 1e-30f;
+         }},
+        {"booleans", "",
+         [](Settings& s) {
+             s.fullscreen = true;
+             s.invert_y = true;
+             s.dynamic_resolution = false;
+         }},
+        {"vsync on over none", "", [](Settings& s) { s.vsync = true; }},
+        {"vsync off over on", "[window]\nvsync = on\n", [](Settings& s) { s.vsync = false; }},
+        {"vsync back to the driver's", "[window]\nvsync = on\nheight = 600\n",
+         [](Settings& s) { s.vsync.reset(); }},
+        {"every key bound elsewhere", "",
+         [](Settings& s) {
+             const int keys[] = {GLFW_KEY_KP_8,      GLFW_KEY_KP_2,      GLFW_KEY_KP_4,
+                                 GLFW_KEY_KP_6,      GLFW_KEY_RIGHT_ALT, GLFW_KEY_GRAVE_ACCENT,
+                                 GLFW_KEY_BACKSPACE, GLFW_KEY_SEMICOLON};
+             for (Action action : allActions) s.keys.set(action, keys[int(action)]);
+         }},
+        {"a swap", "",
+         [](Settings& s) {
+             s.keys.set(Action::left, GLFW_KEY_D);
+             s.keys.set(Action::right, GLFW_KEY_A);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("config/umbravault/settings.ini", c.before);
+        Settings values = reload();
+        c.change(values);
+        ASSERT_TRUE(save(values)) << error;
+        const std::string saved = test::readFile(userPath());
+        expectIdentical(reload(), values);
+        EXPECT_EQ(printed, "");
+        // Saving what the file already reads writes nothing, not even the same text again.
+        std::filesystem::remove(userPath());
+        dir.write("config/umbravault/settings.ini", saved);
+        const auto written = std::filesystem::last_write_time(userPath());
+        std::filesystem::last_write_time(userPath(), written - std::chrono::hours(1));
+        ASSERT_TRUE(save(values));
+        EXPECT_EQ(std::filesystem::last_write_time(userPath()), written - std::chrono::hours(1));
+    }
+}
+
+// Catches: values equal to the shipped ones copied into a player's file that did not exist.
+TEST_F(SettingsWriter, ANewFileHoldsOnlyWhatDiffersFromTheShippedFile) {
+    Settings values = shipped();
+    values.width = 800;  // the built-in default, but not the shipped 1024
+    values.keys.set(Action::interact, GLFW_KEY_ENTER);
+    ASSERT_TRUE(save(values)) << error;
+    EXPECT_EQ(test::readFile(userPath()),
+              "[window]\nwidth = 800\n\n[controls]\ninteract = Enter\n");
+    expectIdentical(reload(), values);
+}
+
+// Catches: a link to the player's real file (kept with the rest of their configuration)
+// replaced by a plain file.
+TEST_F(SettingsWriter, ALinkedFileIsWrittenThroughTheLink) {
+    dir.write("dotfiles/umbravault.ini", "[camera]\nfov = 1.2\n");
+    std::filesystem::create_directories(dir.file("config/umbravault"));
+    std::filesystem::create_symlink(dir.file("dotfiles/umbravault.ini"), userPath());
+    Settings values = reload();
+    values.fov = 1.3f;
+    ASSERT_TRUE(save(values)) << error;
+    EXPECT_TRUE(std::filesystem::is_symlink(userPath()));
+    EXPECT_EQ(test::readFile(dir.file("dotfiles/umbravault.ini")), "[camera]\nfov = 1.3\n");
+}
+
+// Catches: a folder that cannot be made or written ending the game or going unreported, or a
+// report of more than one line.
+TEST_F(SettingsWriter, AnUnwritableFolderGivesOneLine) {
+    dir.write("file", "x");
+    Settings values = shipped();
+    values.fov = 1.3f;
+    const std::string path = dir.file("file/umbravault/settings.ini");
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(saveSettings(path, values, shipped(), error));
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(error, HasSubstr("Could not save the settings in '" + path + "' ("));
+    EXPECT_EQ(test::countOf(error, "\n"), 0);
+    EXPECT_EQ(printed, error + "\n");
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(saveSettings("", values, shipped(), error));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), error + "\n");
+    EXPECT_EQ(error, "Could not save the settings in '' (no home folder).");
+}
+
+REGISTER_CHILD_CASE(settingsKilledBeforeRename, [] {
+    Settings values = loadShippedSettings();
+    values.fov = 1.5f;
+    values.keys.set(Action::jump, GLFW_KEY_J);
+    std::string error;
+    saveSettings(userSettingsPath(), values, loadShippedSettings(), error,
+                 [] { std::raise(SIGKILL); });
+    return 0;
+});
+
+// Catches: a save that truncates or rewrites the file in place, so a game killed mid-save
+// leaves the player's settings torn or empty.
+TEST_F(SettingsWriter, AGameKilledBetweenWritingAndRenamingKeepsTheOldFileWhole) {
+    const std::string old = "; mine\n[camera]\nfov = 1.2\n";
+    dir.write("config/umbravault/settings.ini", old);
+    const test::ChildResult child = test::runChildCase("settingsKilledBeforeRename", dir.path(),
+                                                       {"XDG_CONFIG_HOME=" + dir.file("config")});
+    EXPECT_EQ(child.exitStatus, -1) << "the child was not killed\n" << child.output;
+    ASSERT_TRUE(std::filesystem::exists(userPath() + ".new")) << "never reached the rename";
+    EXPECT_EQ(test::readFile(userPath() + ".new"),
+              "; mine\n[camera]\nfov = 1.5\n\n[controls]\njump = J\n")
+        << "flushed whole";
+    EXPECT_EQ(test::readFile(userPath()), old);
+    EXPECT_FLOAT_EQ(reload().fov, 1.2f);
+    EXPECT_EQ(printed, "");
+}
+
+}  // namespace
