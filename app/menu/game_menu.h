@@ -17,8 +17,6 @@
 // view go to both player cameras (the start-up camera and the one F1 made), projection included.
 #pragma once
 
-#include <GL/glew.h>  // before GLFW, which the key bindings bring
-
 #include <glm/vec2.hpp>
 #include <string>
 #include <vector>

@@ -13,8 +13,6 @@
 // are what the mouse hits.
 #pragma once
 
-#include <GL/glew.h>  // before GLFW, which the key bindings bring
-
 #include <map>
 #include <optional>
 #include <vector>
