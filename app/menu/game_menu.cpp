@@ -197,7 +197,11 @@ bool menuTakesKey(int key, int action) {
 void padKeysToCallback(GLFWwindow* window, const PadFrame& pad) {
     for (int key : pad.releasedKeys) keyCallback(window, key, 0, GLFW_RELEASE, 0);
     if (!gameMenu.isOpen()) return;
-    for (int key : pad.menuKeys) keyCallback(window, key, 0, GLFW_PRESS, 0);
+    for (int key : pad.menuKeys) {
+        // A key row waits for a keyboard key: of the pad, only B (cancel) reaches it.
+        if (gameMenu.waitingForKey() && key != GLFW_KEY_BACKSPACE) continue;
+        keyCallback(window, key, 0, GLFW_PRESS, 0);
+    }
 }
 
 void menuCursorCallback(GLFWwindow* window, double, double) {

@@ -41,7 +41,8 @@ void toggleGameMenu();
 bool menuTakesKey(int key, int action);
 
 // The pad's commands through the key callback as the keys they stand for: its released buttons
-// as key releases, and while the menu is open its menu keys as key presses.
+// as key releases, and while the menu is open its menu keys as key presses (only B's while a key
+// row waits for a keyboard key).
 void padKeysToCallback(GLFWwindow* window, const PadFrame& pad);
 
 // The mouse while the menu is open, as GLFW callbacks: the cursor in window coordinates

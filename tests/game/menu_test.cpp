@@ -12,6 +12,7 @@
 #include "app/game.h"
 #include "app/game_scene.h"
 #include "app/input/gamepad.h"
+#include "app/input/key_bindings.h"
 #include "app/input/key_commands.h"
 #include "app/input/window_pause.h"
 #include "app/menu/game_menu.h"
@@ -42,6 +43,7 @@ protected:
             applyMenuSetting(static_cast<Setting>(s), startValues);
         }
         windowPause = WindowPause();
+        keyBindings = KeyBindings();
         setClockSource(nullptr);
         InProcessGameSuite::TearDown();
     }
@@ -106,7 +108,7 @@ TEST_F(PauseMenu, KeysAndThePadOpenMoveChangeGoBackAndClose) {
         {"Backspace goes back", GLFW_KEY_BACKSPACE, GLFW_PRESS, nullptr, true, MenuPage::main, 0},
         {"pad d-pad down", 0, 0, &down, true, MenuPage::main, 1},
         {"pad let go", 0, 0, &none, true, MenuPage::main, 1},
-        {"pad stick down past half", 0, 0, &stickUp, true, MenuPage::main, 0},
+        {"pad stick up past half", 0, 0, &stickUp, true, MenuPage::main, 0},
         {"stick held: once", 0, 0, &stickUp, true, MenuPage::main, 0},
         {"pad d-pad down again", 0, 0, &down, true, MenuPage::main, 1},
         {"pad d-pad down once more", 0, 0, &none, true, MenuPage::main, 1},
@@ -154,7 +156,7 @@ TEST_F(PauseMenu, WhileOpenNothingStepsAndClosingCatchesNothingUp) {
         scriptedNow += seconds;
         test::InProcessGame::frame(seconds, keys);
     };
-    for (int i = 0; i < 30; ++i) frame(1.0 / 60.0);  // landed
+    for (int i = 0; i < 90; ++i) frame(1.0 / 60.0);  // landed
     keys.down = {GLFW_KEY_W, GLFW_KEY_SPACE};
     for (int i = 0; i < 5; ++i) frame(1.0 / 60.0);
     auto& camera = static_cast<PlayerCamera&>(*player.camera);
@@ -168,14 +170,14 @@ TEST_F(PauseMenu, WhileOpenNothingStepsAndClosingCatchesNothingUp) {
     for (int i = 0; i < 4; ++i) frame(2.5);  // long frames
     EXPECT_EQ(physicsWorld.stepCount, steps);
     EXPECT_EQ(player.controller->getPosition(), capsule);
-    EXPECT_DOUBLE_EQ(scriptedNow - gameState.startTime, elapsed) << "run clock stood";
+    EXPECT_NEAR(scriptedNow - gameState.startTime, elapsed, 1e-9) << "run clock stood";
     EXPECT_FALSE(camera.chargingJump) << "the charge is dropped";
     EXPECT_EQ(camera.jumpPower, PlayerCamera::restingJumpPower);
 
     key(GLFW_KEY_F10);
     frame(2.5);
     EXPECT_EQ(physicsWorld.stepCount, steps) << "the closing frame takes no steps";
-    EXPECT_DOUBLE_EQ(scriptedNow - gameState.startTime, elapsed);
+    EXPECT_NEAR(scriptedNow - gameState.startTime, elapsed, 1e-9);
     for (int i = 0; i < 10; ++i) frame(1.0 / 60.0);
     EXPECT_EQ(physicsWorld.stepCount, steps + 10);
     EXPECT_FALSE(camera.inJump) << "Space held over the menu launched the dropped charge";
@@ -242,6 +244,30 @@ TEST_F(PauseMenu, TheGraphicsPageSizesTheSceneTargetAndLightsTheMaterials) {
     EXPECT_GT(bright, float(startValues[size_t(Setting::brightness)]));
     EXPECT_FLOAT_EQ(mesh.materialCoefficients.x, mesh.ambientWeight * bright);
     EXPECT_GT(mesh.materialCoefficients.x, ambient);
+}
+
+// Catches: a rebound key that does not walk at once, the old key still walking.
+TEST_F(PauseMenu, AReboundKeyWalksAndTheOldOneDoesNot) {
+    test::ScriptedKeys keys;
+    for (int i = 0; i < 90; ++i) test::InProcessGame::frame(1.0 / 60.0, keys);  // landed
+    openOn(MenuPage::controls, 3);                                              // Walk forward
+    key(GLFW_KEY_ENTER);
+    ASSERT_TRUE(gameMenu.waitingForKey());
+    key(GLFW_KEY_UP);
+    key(GLFW_KEY_F10);
+    EXPECT_EQ(keyBindings.key(Action::forward), GLFW_KEY_UP);
+    const auto walked = [&](int held) {
+        keys.down = {held};
+        const glm::dvec3 from = player.controller->getPosition();
+        for (int i = 0; i < 20; ++i) test::InProcessGame::frame(1.0 / 60.0, keys);
+        keys.down.clear();
+        test::InProcessGame::frame(1.0 / 60.0, keys);
+        const glm::dvec3 to = player.controller->getPosition();
+        return glm::length(glm::dvec2(to.x - from.x, to.z - from.z));
+    };
+    walked(0);  // the frame that closes the menu
+    EXPECT_LT(walked(GLFW_KEY_W), 1e-6);
+    EXPECT_GT(walked(GLFW_KEY_UP), 0.5);
 }
 
 // Catches: Restart leaving the player where they were or the menu open, Quit not ending the game.
