@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -51,6 +52,18 @@ bool isSpace(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
+// The first of `chars` in `text` from `from` on, as inih looks for it: the search ends at an inline
+// comment (a ';' after whitespace). npos when there is none before the end or the comment.
+size_t findBeforeComment(const std::string& text, size_t from, const char* chars) {
+    bool wasSpace = false;
+    for (size_t i = from; i < text.size(); ++i) {
+        if (std::strchr(chars, text[i]) != nullptr) return i;
+        if (text[i] == ';' && wasSpace) return std::string::npos;
+        wasSpace = isSpace(text[i]);
+    }
+    return std::string::npos;
+}
+
 // `line` with the value of its `name = value` replaced by `value`: the indentation, the name, the
 // spacing around the separator and an inline comment (a ';' after whitespace, as inih reads it)
 // stay as they were.
@@ -68,6 +81,26 @@ std::string withValue(const std::string& line, size_t separator, const std::stri
     return line.substr(0, begin) + gap + value + line.substr(end);
 }
 
+// Adds a key the file lacks after the last key of its section (`sectionEnd`, kept up to date), or
+// in a new section at the end.
+void addKey(const SettingEdit& edit, const std::string& newline, std::vector<Line>& out,
+            std::map<std::string, size_t>& sectionEnd) {
+    const Line added{edit.name + " = " + *edit.text, newline};
+    const auto found = sectionEnd.find(edit.section);
+    if (found == sectionEnd.end()) {
+        if (!out.empty()) out.push_back({"", newline});
+        out.push_back({"[" + edit.section + "]", newline});
+        out.push_back(added);
+        sectionEnd[edit.section] = out.size();
+        return;
+    }
+    const size_t at = found->second;
+    out.insert(out.begin() + long(at), added);
+    for (auto& [name, end] : sectionEnd) {
+        if (end >= at) ++end;
+    }
+}
+
 // The edits applied to the lines of the player's file; see the header for the rules.
 std::string applyEdits(const std::string& content, const std::vector<SettingEdit>& edits) {
     std::vector<Line> lines = splitLines(content);
@@ -78,9 +111,14 @@ std::string applyEdits(const std::string& content, const std::vector<SettingEdit
     std::string section;
     bool afterKey = false;  // inih continues a key's value on indented lines that follow it
     bool dropContinuation = false;
-    for (const Line& line : lines) {
-        const std::string text = trimmed(line.text);
-        const bool indented = !line.text.empty() && isSpace(line.text[0]);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        // inih skips a byte-order mark at the start of the file.
+        const std::string bom = "\xEF\xBB\xBF";
+        const std::string read =
+            i == 0 && line.text.rfind(bom, 0) == 0 ? line.text.substr(bom.size()) : line.text;
+        const std::string text = trimmed(read);
+        const bool indented = !read.empty() && isSpace(read[0]);
         if (text.empty() || text[0] == ';' || text[0] == '#') {
             out.push_back(line);
             continue;
@@ -90,53 +128,49 @@ std::string applyEdits(const std::string& content, const std::vector<SettingEdit
             continue;
         }
         if (text[0] == '[') {
-            const size_t close = text.find(']');
-            section =
-                lowerCase(trimmed(text.substr(1, close == std::string::npos ? close : close - 1)));
-            afterKey = false;
+            // inih takes the name between the brackets as it stands; without ']' the line is
+            // an error and the section does not change.
+            const size_t close = findBeforeComment(text, 1, "]");
+            if (close != std::string::npos) {
+                section = lowerCase(text.substr(1, close - 1));
+                afterKey = false;
+                sectionEnd[section] = out.size() + 1;
+            }
             out.push_back(line);
-            sectionEnd[section] = out.size();
             continue;
         }
-        const size_t separator = line.text.find_first_of("=:");
-        afterKey = separator != std::string::npos;
+        // A line that is no key is an error to inih, which then goes on as if it were not there.
+        const size_t indent = read.find_first_not_of(" \t\r\f\v");
+        const size_t separator = findBeforeComment(read, indent, "=:");
+        if (separator == std::string::npos) {
+            out.push_back(line);
+            continue;
+        }
+        afterKey = true;
         dropContinuation = false;
-        if (!afterKey) {
-            out.push_back(line);
-            continue;
-        }
-        const std::string name = lowerCase(trimmed(line.text.substr(0, separator)));
+        const std::string name = lowerCase(trimmed(read.substr(0, separator)));
         const auto edit = std::find_if(edits.begin(), edits.end(), [&](const SettingEdit& e) {
             return e.section == section && e.name == name;
         });
         if (edit == edits.end()) {
             out.push_back(line);
         } else {
-            done[size_t(edit - edits.begin())] = true;
+            // The reader joins the values of a repeated key, which would spoil the new one: the
+            // first line takes the value, later ones go.
+            const size_t index = size_t(edit - edits.begin());
+            if (edit->text && !done[index]) {
+                out.push_back(
+                    {withValue(line.text, separator + line.text.size() - read.size(), *edit->text),
+                     line.end});
+            }
+            done[index] = true;
             dropContinuation = true;
-            if (edit->text) out.push_back({withValue(line.text, separator, *edit->text), line.end});
         }
         sectionEnd[section] = out.size();
     }
     if (!out.empty() && out.back().end.empty()) out.back().end = newline;
-
     for (size_t i = 0; i < edits.size(); ++i) {
-        const SettingEdit& edit = edits[i];
-        if (done[i] || !edit.text) continue;
-        const Line added{edit.name + " = " + *edit.text, newline};
-        const auto found = sectionEnd.find(edit.section);
-        if (found == sectionEnd.end()) {
-            if (!out.empty()) out.push_back({"", newline});
-            out.push_back({"[" + edit.section + "]", newline});
-            out.push_back(added);
-            sectionEnd[edit.section] = out.size();
-            continue;
-        }
-        const size_t at = found->second;
-        out.insert(out.begin() + long(at), added);
-        for (auto& [name, end] : sectionEnd) {
-            if (end >= at) ++end;
-        }
+        if (!done[i] && edits[i].text) addKey(edits[i], newline, out, sectionEnd);
     }
 
     std::string result;

@@ -11,7 +11,8 @@ struct GLFWwindow;
 // GLFW key callback. F10 and, while the menu is open, every key but Escape, F11 and F12 go to the
 // menu (app/menu/game_menu.h). Otherwise it ignores everything but releases; scancode and mods
 // are not used. Holding a key does nothing and one release runs exactly one command:
-//   E        interact at the active camera's position (take the key, open the door)
+//   E        (the key interact is bound to, app/input/key_bindings.h) interact at the active
+//            camera's position (take the key, open the door)
 //   F        face culling off / on
 //   H        help screen off / on
 //   P        jump-power line off / on

@@ -6,7 +6,10 @@
 // and whatever the files hold, the settings returned must follow every refusal rule: a window of
 // 1 to 16384 pixels a side, a refresh rate of at least 1, a brightness of at least 0, a field of
 // view above 0 and below pi, near above 0 and far above near, a sensitivity other than 0, all of
-// them finite; the process-wide brightness is the returned one.
+// them finite; every action on a key with a name, no command key, no two actions on one key; the
+// process-wide brightness and key bindings are the returned ones. Then the settings are saved
+// into the player's file and read again: when every line of the player's file is one inih reads
+// as a line (below its line limit, no zero byte), they read back bit for bit.
 #include "app/files/settings.h"
 
 #include <sys/stat.h>
@@ -21,6 +24,8 @@
 #include <sstream>
 #include <string>
 
+#include "app/files/settings_writer.h"
+#include "app/input/key_bindings.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
@@ -59,6 +64,47 @@ bool finite(float v) {
     return std::isfinite(v);
 }
 
+// Settings as bytes, fields one by one (the struct has padding).
+std::string bytesOf(const Settings& s) {
+    std::string bytes;
+    const auto add = [&bytes](const auto& field) {
+        bytes.append(reinterpret_cast<const char*>(&field), sizeof field);
+    };
+    add(s.width);
+    add(s.height);
+    add(s.refresh_rate);
+    add(s.fullscreen);
+    add(s.brightness);
+    add(s.vsync.has_value());
+    add(s.vsync.value_or(false));
+    add(s.fov);
+    add(s.near);
+    add(s.far);
+    add(s.sensitivity);
+    add(s.invert_y);
+    add(s.antialiasing);
+    add(s.render_scale);
+    add(s.dynamic_resolution);
+    add(s.target_fps);
+    add(s.master_volume);
+    add(s.music_volume);
+    add(s.effects_volume);
+    add(s.keys.keys);
+    return bytes;
+}
+
+// inih reads lines of up to 199 bytes and stops a line at a zero byte; a file beyond that is not
+// one a player writes, and the writer does not follow the reader there.
+bool readsAsWritten(const std::uint8_t* data, std::size_t size) {
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) return false;
+        length = data[i] == '\n' ? 0 : length + 1;
+        if (length >= 199) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -94,5 +140,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(finite(s.near) && s.near > 0.0f, "near not above 0");
     check(finite(s.far) && s.far > s.near, "far not above near");
     check(finite(s.sensitivity) && s.sensitivity != 0.0f, "sensitivity 0 or not finite");
+    check(keyBindings == s.keys, "the bindings in force are not the returned ones");
+    for (Action action : allActions) {
+        const int key = s.keys.key(action);
+        check(!keyName(key).empty(), "an action on a key without a name");
+        check(!isCommandKey(key), "an action on a command key");
+        check(s.keys.actionOf(key) == action, "two actions on one key");
+    }
+
+    const std::uint8_t* user = zero != nullptr ? zero + 1 : data + size;
+    if (!readsAsWritten(user, std::size_t(data + size - user))) return 0;
+    std::string error;
+    std::cout.rdbuf(printed.rdbuf());
+    const bool saved = saveSettings(userPath, s, loadShippedSettings(), error);
+    const Settings back = loadSettings();
+    std::cout.rdbuf(console);
+    check(saved, "the player's file could not be saved");
+    check(bytesOf(back) == bytesOf(s), "the saved file does not read back as saved");
     return 0;
 }

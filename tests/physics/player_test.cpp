@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include "geometry.h"
+#include "physics/action_keys.h"
 #include "physics/character_controller.h"
 #include "physics/physics_world.h"
 #include "support/scripted_input.h"
@@ -248,6 +251,94 @@ TEST_F(PlayerTest, ResetInMidJumpKeepsTheJumpUntilTheNextLanding) {
     ASSERT_TRUE(until([&] { return standing(); }));
     frame();
     EXPECT_EQ(sounds.count(landingSound), 1);
+}
+
+// Catches: a walking, running, creeping or jumping key read by its old code instead of its
+// binding (the old key still acting, the new one doing nothing), and a swap that moves the wrong
+// way. Each case rebinds, then holds keys for half a second from standing at the spawn.
+TEST_F(PlayerTest, AReboundKeyActsAndTheOldKeyDoesNot) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Action, int>> bindings;
+        std::set<int> held;
+        glm::vec2 walked;  // x and z over 30 frames, within 0.05; run and creep scale it
+        bool jumps;        // a jump charges (and then goes forward: no walk is measured)
+    };
+    const float walk = 30 * 14.0f / 60.0f;  // one unit a second times the move speed
+    const std::vector<Case> cases = {
+        {"forward on Up: Up walks",
+         {{Action::forward, GLFW_KEY_UP}},
+         {GLFW_KEY_UP},
+         {0.0f, -walk},
+         false},
+        {"forward on Up: W is nothing",
+         {{Action::forward, GLFW_KEY_UP}},
+         {GLFW_KEY_W},
+         {0.0f, 0.0f},
+         false},
+        {"left on Left Arrow: A is nothing, the arrow steps left",
+         {{Action::left, GLFW_KEY_LEFT}},
+         {GLFW_KEY_LEFT, GLFW_KEY_A},
+         {-walk, 0.0f},
+         false},
+        {"forward and back swapped: W walks back",
+         {{Action::forward, GLFW_KEY_S}, {Action::back, GLFW_KEY_W}},
+         {GLFW_KEY_W},
+         {0.0f, walk},
+         false},
+        {"run on Right Shift: it runs",
+         {{Action::run, GLFW_KEY_RIGHT_SHIFT}},
+         {GLFW_KEY_W, GLFW_KEY_RIGHT_SHIFT},
+         {0.0f, -2.0f * walk},
+         false},
+        {"run on Right Shift: Left Shift walks",
+         {{Action::run, GLFW_KEY_RIGHT_SHIFT}},
+         {GLFW_KEY_W, GLFW_KEY_LEFT_SHIFT},
+         {0.0f, -walk},
+         false},
+        {"creep on Z: it creeps",
+         {{Action::creep, GLFW_KEY_Z}},
+         {GLFW_KEY_W, GLFW_KEY_Z},
+         {0.0f, -0.2f * walk},
+         false},
+        {"creep on Z: Left Control walks",
+         {{Action::creep, GLFW_KEY_Z}},
+         {GLFW_KEY_W, GLFW_KEY_LEFT_CONTROL},
+         {0.0f, -walk},
+         false},
+        {"jump on J: J charges", {{Action::jump, GLFW_KEY_J}}, {GLFW_KEY_J}, {0.0f, 0.0f}, true},
+        {"jump on J: Space is nothing",
+         {{Action::jump, GLFW_KEY_J}},
+         {GLFW_KEY_SPACE},
+         {0.0f, 0.0f},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        keyBindings = KeyBindings{};
+        for (const auto& [action, key] : c.bindings) keyBindings.set(action, key);
+        resetPlayer();
+        keys.down.clear();
+        ASSERT_TRUE(until([&] { return standing(); }));
+        frame();
+        const glm::dvec3 start = player.controller->getPosition();
+        keys.down = c.held;
+        bool jumped = false;
+        for (int i = 0; i < 30; ++i) {
+            frame();
+            jumped = jumped || camera().chargingJump || camera().inJump;
+        }
+        EXPECT_EQ(jumped, c.jumps);
+        if (!c.jumps) {
+            const glm::dvec3 end = player.controller->getPosition();
+            EXPECT_NEAR(end.x - start.x, c.walked.x, 0.05);
+            EXPECT_NEAR(end.z - start.z, c.walked.y, 0.05);
+        }
+        // Let a charged jump go and land before the next case.
+        keys.down.clear();
+        ASSERT_TRUE(until([&] { return standing() && !camera().inJump; }));
+    }
+    keyBindings = KeyBindings{};
 }
 
 TEST_F(PlayerTest, FreeRoamFliesWithoutGravityOrSoundsAndStillCollides) {

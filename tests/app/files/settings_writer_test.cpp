@@ -211,6 +211,42 @@ TEST_F(SettingsWriter, EveryTypeOfValueReadsBackExactly) {
     }
 }
 
+// The player's file is read the way inih reads it. Catches: a key edited where the reader does
+// not see it (so the old value stays in force), a repeated key whose joined values no longer
+// parse, a continued value left behind a rewritten key, a byte-order mark hiding the first
+// section.
+TEST_F(SettingsWriter, ThePlayersFileIsEditedAsTheReaderReadsIt) {
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"a byte-order mark", "\xEF\xBB\xBF[camera]\nfov = 1.2\n",
+         "\xEF\xBB\xBF[camera]\nfov = 1.3\n"},
+        {"a repeated key", "[camera]\nfov = 1.2\n[camera]\nfov = 1.1\n",
+         "[camera]\nfov = 1.3\n[camera]\n"},
+        {"a section name with spaces is another section", "[ camera ]\nfov = 1.2\n",
+         "[ camera ]\nfov = 1.2\n\n[camera]\nfov = 1.3\n"},
+        {"a section without its bracket changes nothing", "[camera]\n[window\nfov = 1.2\n",
+         "[camera]\n[window\nfov = 1.3\n"},
+        {"a continued value goes with its key", "[camera]\nfov = 1.2\n  1.5\nnear = 0.2\n",
+         "[camera]\nfov = 1.3\nnear = 0.2\n"},
+        {"a colon, no spaces, upper case and an inline comment",
+         "[CAMERA]\r\nFov:1.2;x ; the widest I like\r\n",
+         "[CAMERA]\r\nFov: 1.3 ; the widest I like\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("config/umbravault/settings.ini", c.before);
+        Settings values = reload();
+        values.fov = 1.3f;
+        ASSERT_TRUE(save(values)) << error;
+        EXPECT_EQ(test::readFile(userPath()), c.after);
+        EXPECT_EQ(reload().fov, 1.3f);
+    }
+}
+
 // Catches: values equal to the shipped ones copied into a player's file that did not exist.
 TEST_F(SettingsWriter, ANewFileHoldsOnlyWhatDiffersFromTheShippedFile) {
     Settings values = shipped();

@@ -88,6 +88,30 @@ TEST(Gamepad, SticksAndButtonsMoveAsTheirKeysDo) {
     }
 }
 
+// Catches: the pad's jump and interact tied to Space and E instead of the keys those actions are
+// bound to (A would charge nothing, X would release a key that no longer interacts).
+TEST(Gamepad, AAndXFollowTheJumpAndInteractBindings) {
+    test::RecordingSounds sounds;
+    keyBindings.set(Action::jump, GLFW_KEY_J);
+    keyBindings.set(Action::interact, GLFW_KEY_G);
+    Gamepad gamepad;
+    const GLFWgamepadstate a = pad(0.0f, 0.0f, {GLFW_GAMEPAD_BUTTON_A});
+    const PadFrame held = gamepad.read(&a, 1.0f / 60.0f);
+    test::ScriptedKeys keyboard;
+    const PadKeys keys(keyboard, held);
+    EXPECT_TRUE(keys.isKeyDown(GLFW_KEY_J));
+    EXPECT_FALSE(keys.isKeyDown(GLFW_KEY_SPACE));
+    PlayerCamera camera = restingCamera();
+    step(keys, &camera);
+    EXPECT_TRUE(camera.chargingJump);
+
+    const GLFWgamepadstate x = pad(0.0f, 0.0f, {GLFW_GAMEPAD_BUTTON_X});
+    const GLFWgamepadstate none = pad();
+    gamepad.read(&x, 1.0f / 60.0f);
+    EXPECT_EQ(gamepad.read(&none, 1.0f / 60.0f).releasedKeys, std::vector<int>{GLFW_KEY_G});
+    keyBindings = KeyBindings{};
+}
+
 // Catches: a dead zone that is square (a diagonal nudge walks), a jump in speed at its edge,
 // deflection past the rim walking faster than a key.
 TEST(Gamepad, TheDeadZoneIsRadialAndTheSpeedRisesFromItsEdge) {

@@ -220,6 +220,19 @@ TEST_F(Keyboard, EAndF2DriveTheGameFlow) {
     EXPECT_FALSE(player.playerCameraActive) << "a restart keeps the camera kind";
 }
 
+// Catches: interact read from E instead of its binding, or E still interacting after a rebinding.
+TEST_F(Keyboard, InteractFollowsItsBinding) {
+    auto release = [&](int key) { keyCallback(gl->window, key, 0, GLFW_RELEASE, 0); };
+    keyBindings.set(Action::interact, GLFW_KEY_G);
+    toggleCamera();
+    player.camera->setPosition(15.0f, 50.0f, -45.0f);  // in the key zone
+    release(GLFW_KEY_E);
+    EXPECT_FALSE(gameState.keyTaken);
+    release(GLFW_KEY_G);
+    EXPECT_TRUE(gameState.keyTaken);
+    keyBindings = KeyBindings{};
+}
+
 // Catches: the releases GLFW sends for the held keys when the focus goes running their commands.
 TEST_F(Keyboard, ReleasesWhileUnfocusedDoNothing) {
     windowFocusCallback(gl->window, GLFW_FALSE);

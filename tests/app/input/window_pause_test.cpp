@@ -48,4 +48,24 @@ TEST(WindowPause, FocusAndMinimiseDriveThePauseAndHeldKeysAreLetGo) {
     windowPause = WindowPause();
 }
 
+// Catches: the keys held back over a pause taken from the original controls instead of the
+// bindings, so a rebound walking key held when the window is left walks on when it comes back.
+TEST(WindowPause, TheBoundKeysAreHeldBack) {
+    windowPause = WindowPause();
+    keyBindings.set(Action::forward, GLFW_KEY_UP);
+    keyBindings.set(Action::jump, GLFW_KEY_J);
+    test::ScriptedKeys keys;
+    const UnpausedKeys seen(keys, windowPause);
+    keys.down = {GLFW_KEY_UP, GLFW_KEY_J, GLFW_KEY_C};
+    windowFocusCallback(nullptr, 0);
+    windowPause.beginFrame(keys);
+    windowFocusCallback(nullptr, 1);
+    windowPause.beginFrame(keys);
+    for (int key : {GLFW_KEY_UP, GLFW_KEY_J, GLFW_KEY_C}) {
+        EXPECT_FALSE(seen.isKeyDown(key)) << key;
+    }
+    keyBindings = KeyBindings{};
+    windowPause = WindowPause();
+}
+
 }  // namespace

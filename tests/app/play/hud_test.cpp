@@ -3,6 +3,7 @@
 // real text renderer into a real framebuffer, from the glyph atlas and glyph by glyph.
 #include "app/play/hud.h"
 
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 
 #include "app/play/game_flow.h"
 #include "overlay/text_renderer.h"
+#include "physics/action_keys.h"
 #include "physics/camera.h"
 #include "support/gl_context.h"
 
@@ -305,6 +307,70 @@ TEST(HudFit, EveryLineLiesInsideTheWindowFromSmallToLarge) {
             EXPECT_GE(moved, 4);
         }
     }
+}
+
+// Catches: the help screen or the prompts naming the original keys after a rebinding, a long
+// key name written over its description or over the column beside it (measured with the game's
+// glyphs), and a movement label that does not follow a swap.
+TEST(HudFit, TheHelpAndThePromptsShowTheKeysAsBound) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<Action, int>> bindings;
+        std::vector<std::string> help;  // lines the help screen holds
+        std::string prompt;
+    };
+    const std::vector<Case> cases = {
+        {"the original keys", {}, {"WASD:", "Spacebar:", "E:"}, "Press E to escape"},
+        {"letters swapped",
+         {{Action::forward, GLFW_KEY_S},
+          {Action::back, GLFW_KEY_W},
+          {Action::jump, GLFW_KEY_J},
+          {Action::interact, GLFW_KEY_G}},
+         {"SAWD:", "J:", "G:"},
+         "Press G to escape"},
+        {"long names",
+         {{Action::forward, GLFW_KEY_UP},
+          {Action::back, GLFW_KEY_DOWN},
+          {Action::left, GLFW_KEY_LEFT},
+          {Action::right, GLFW_KEY_RIGHT},
+          {Action::jump, GLFW_KEY_RIGHT_CONTROL},
+          {Action::interact, GLFW_KEY_KP_MULTIPLY}},
+         {"Up Arrow/Left Arrow/Down Arrow/Right Arrow: Movement",
+          "Right Control: Charge jump (release to jump)", "Keypad Multiply: Interact"},
+         "Press Keypad Multiply to escape"},
+    };
+    GameState state;
+    state.keyTaken = true;  // at the door
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        keyBindings = KeyBindings{};
+        for (const auto& [action, key] : c.bindings) keyBindings.set(action, key);
+        for (const glm::ivec2 size : {glm::ivec2(640, 480), glm::ivec2(800, 800)}) {
+            HudInput input = at800({0.0f, 47.0f, 44.0f});  // in the door zone
+            input.width = size.x;
+            input.height = size.y;
+            const auto lines =
+                fitToWindow(hudLines(input, state, true), gameGlyphs(), size.x, size.y);
+            for (const std::string& text : c.help) {
+                EXPECT_NE(std::find(texts(lines).begin(), texts(lines).end(), text),
+                          texts(lines).end())
+                    << text;
+            }
+            ASSERT_NE(findLine(lines, "Press "), nullptr);
+            EXPECT_EQ(findLine(lines, "Press ")->text, c.prompt);
+            // No two help lines of one row overlap.
+            for (size_t i = 0; i < lines.size(); ++i) {
+                for (size_t j = i + 1; j < lines.size(); ++j) {
+                    if (lines[i].y != lines[j].y || lines[i].colour != pink) continue;
+                    const TextExtent a = extentOf(lines[i]);
+                    const TextExtent b = extentOf(lines[j]);
+                    EXPECT_TRUE(a.right < b.left || b.right < a.left)
+                        << "\"" << lines[i].text << "\" over \"" << lines[j].text << "\"";
+                }
+            }
+        }
+    }
+    keyBindings = KeyBindings{};
 }
 
 // Catches: a line wider or taller than the window only moved, a line past the left or bottom
