@@ -8,6 +8,7 @@
 #include <glm/trigonometric.hpp>
 #include <iostream>
 #include <optional>
+#include <set>
 
 #include "app/files/settings.h"
 #include "app/files/settings_writer.h"
@@ -30,6 +31,9 @@ Settings shipped;
 // A swap interval was set (by the settings or the menu): the driver's own choice can then only
 // come back with the next start, as GLFW cannot ask for it.
 bool swapIntervalSet = false;
+// The keys pressed since the menu opened: only their repeats move the selection, so a walking
+// key still held when the menu opens does not run down its rows.
+std::set<int> pressedInMenu;
 
 std::optional<MenuInput> inputForKey(int key) {
     switch (key) {
@@ -47,7 +51,6 @@ std::optional<MenuInput> inputForKey(int key) {
             return MenuInput::right;
         case GLFW_KEY_ENTER:
         case GLFW_KEY_KP_ENTER:
-        case GLFW_KEY_SPACE:
             return MenuInput::choose;
         case GLFW_KEY_BACKSPACE:
             return MenuInput::back;
@@ -173,6 +176,7 @@ void toggleGameMenu() {
                           window != nullptr && glfwGetWindowMonitor(window) != nullptr ? 1 : 0);
         gameMenu.setValue(Setting::mute, playerVolumes.muted ? 1 : 0);
     }
+    pressedInMenu.clear();
     actOnMenu(gameMenu.toggle());
 }
 
@@ -187,8 +191,16 @@ bool menuTakesKey(int key, int action) {
         return true;
     }
     if (passesThrough(key)) return false;
-    if (action == GLFW_RELEASE) return true;
-    if (const std::optional<MenuInput> input = inputForKey(key)) {
+    if (action == GLFW_RELEASE) {
+        pressedInMenu.erase(key);
+        return true;
+    }
+    const bool repeat = action == GLFW_REPEAT;
+    if (!repeat) pressedInMenu.insert(key);
+    const std::optional<MenuInput> input = inputForKey(key);
+    // Choosing and going back act once a press; moving and changing repeat while held.
+    const bool repeats = input && *input != MenuInput::choose && *input != MenuInput::back;
+    if (input && (!repeat || (repeats && pressedInMenu.count(key) != 0))) {
         actOnMenu(gameMenu.input(*input));
     }
     return true;

@@ -4,8 +4,9 @@
 // F10 (and the pad's Start, which the pad turns into F10) opens and closes it. While it is open
 // the window's pause (app/input/window_pause.h) holds the game exactly as a lost focus does, and
 // every key goes to the menu except Escape (ends the game), F11 (full screen) and F12
-// (screenshot). The menu's navigation keys act when pressed and again while held (the system's
-// key repeat); F10 acts when released, as every command does.
+// (screenshot). The menu's navigation keys act when pressed, and moving and changing a value again
+// while held (the system's key repeat, for keys pressed since the menu opened); F10 acts when
+// released, as every command does.
 //
 // Rebinding a key sets the process-wide bindings (physics/action_keys.h), so the new key walks at
 // once. Leaving a page saves the settings in force into the player's settings file.

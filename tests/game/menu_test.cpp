@@ -102,6 +102,8 @@ TEST_F(PauseMenu, KeysAndThePadOpenMoveChangeGoBackAndClose) {
          1},
         {"S", GLFW_KEY_S, GLFW_PRESS, nullptr, true, MenuPage::main, 2},
         {"held S repeats", GLFW_KEY_S, GLFW_REPEAT, nullptr, true, MenuPage::main, 3},
+        {"a key held since before the menu does not", GLFW_KEY_W, GLFW_REPEAT, nullptr, true,
+         MenuPage::main, 3},
         {"W", GLFW_KEY_W, GLFW_PRESS, nullptr, true, MenuPage::main, 2},
         {"E is not a command here", GLFW_KEY_E, GLFW_RELEASE, nullptr, true, MenuPage::main, 2},
         {"Enter opens Graphics", GLFW_KEY_ENTER, GLFW_PRESS, nullptr, true, MenuPage::graphics, 0},
