@@ -20,9 +20,10 @@ void runFrameLoop(GLFWwindow* window) {
     gameState.deltaTime = 0.0;
     double frameSeconds = 0.0;
     while (!glfwWindowShouldClose(window)) {
-        // Paused, the loop waits for the window's events instead of spinning; the wait belongs
-        // to no frame, so it is neither simulated nor counted on the run clock.
-        if (windowPause.paused()) {
+        // Away from the window, the loop waits for its events instead of spinning (the menu keeps
+        // the frames going, for the pad and the picture); the wait belongs to no frame, so it is
+        // neither simulated nor counted on the run clock.
+        if (windowPause.away()) {
             glfwWaitEventsTimeout(pausedWaitSeconds);
             skipIdleTime(gameState);
         } else {

@@ -14,6 +14,7 @@
 #include "app/frame_time_average.h"
 #include "app/game_scene.h"
 #include "app/input/key_commands.h"
+#include "app/menu/game_menu.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
 #include "app/play/ghost_race.h"
@@ -69,8 +70,10 @@ void readInput(FrameRecord& frame, const KeyState& input) {
     GameScene& scene = mutableGameScene();
     frame.pause = windowPause.beginFrame(input);
     followPause(frame.pause, scene.window);
-    frame.pad = readGamepad(frame.frameSeconds, frame.pause.paused);
-    for (int key : frame.pad.releasedKeys) keyCallback(scene.window, key, 0, GLFW_RELEASE, 0);
+    // The menu is read from the pad while it pauses the game; only away from the window do the
+    // pad's buttons count as let go.
+    frame.pad = readGamepad(frame.frameSeconds, windowPause.away());
+    padKeysToCallback(scene.window, frame.pad);
     frame.framebuffer = framebufferSize(scene.window);
 }
 
@@ -183,7 +186,7 @@ void drawOverlay(const FrameRecord& frame) {
     HudInput hud;
     hud.width = window.x;
     hud.height = window.y;
-    hud.paused = frame.pause.paused;
+    hud.paused = windowPause.away() && !gameMenu.isOpen();
     if (gameState.showCullingInfo) {
         const glm::ivec2 drawn = scene.target.drawnSize(window);
         hud.renderLevel = renderLevelText(drawn.x, drawn.y, scene.target.samples(),
@@ -218,6 +221,7 @@ void draw(const FrameRecord& frame) {
     scene.movingPlatforms->showLatestPoses();
     scene.target.present(window);
     drawOverlay(frame);
+    drawGameMenu(window);
     scene.costTimer.end();
 }
 

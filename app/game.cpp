@@ -12,6 +12,8 @@
 #include "app/files/settings.h"
 #include "app/frame_clock.h"
 #include "app/game_scene.h"
+#include "app/menu/game_menu.h"
+#include "app/menu/menu_drawing.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
 #include "app/play/ghost_file.h"
@@ -160,6 +162,8 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     textRenderer = TextRenderer(scene.hudShader);
 
     startSceneTarget(settings);
+    menuPainter = MenuPainter(true);
+    startMenu(settings, glfwGetWindowMonitor(window) != nullptr, SceneTarget::samplesOffered());
 
     scene.simulation = FixedStep(simulationStepLength, maxStepsPerFrame);
     scene.resolutionSize = {0, 0};
@@ -211,6 +215,7 @@ DynamicResolution::Config gameResolutionConfig() {
 }
 
 void restartGameResolution(const DynamicResolution::Config& config) {
+    scene.resolutionConfig = config;
     scene.resolution = DynamicResolution(config);
     scene.costTimer.collect();  // costs measured at the old levels
 }

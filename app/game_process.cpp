@@ -13,6 +13,7 @@
 #include "app/input/key_commands.h"
 #include "app/input/window_mode.h"
 #include "app/input/window_pause.h"
+#include "app/menu/game_menu.h"
 #include "framework/debug_output.h"
 #include "framework/framework.h"
 
@@ -101,6 +102,9 @@ GLFWwindow* startGameProcess(const Settings& settings, const WindowOptions& opti
 
     glfwSetKeyCallback(window, keyCallback);
     startWindowMode(options.width, options.height);
+    glfwSetCursorPosCallback(window, menuCursorCallback);
+    glfwSetMouseButtonCallback(window, menuMouseButtonCallback);
+    glfwSetScrollCallback(window, menuScrollCallback);
     glfwSetWindowFocusCallback(window, windowFocusCallback);
     glfwSetWindowIconifyCallback(window, windowIconifyCallback);
     // A window that opens behind another one gets no focus event until it is clicked: it starts

@@ -93,3 +93,4 @@ void updatePlayer(GLFWwindow* window, std::int32_t cursorX, std::int32_t cursorY
 // F2: teleports the capsule back to the spawn position; nothing else of the player changes (a
 // jump in progress goes on and lands with its sound).
 void resetPlayer();
+

@@ -89,6 +89,9 @@ public:
     std::shared_ptr<const GlTexture> specularTexture;
     glm::vec3 baseColorDiffuse{0.0f};
     glm::vec3 materialCoefficients{0.0f};  // ambient, diffuse, specular weights
+    // The ambient weight before the brightness setting multiplied it into materialCoefficients.x,
+    // so a new brightness applies to a loaded mesh.
+    float ambientWeight = 0.0f;
     float specularAlpha = 0.0f;
     std::shared_ptr<Shader> shader;
     bool castsShadow = false;

@@ -75,7 +75,9 @@ void Model::applyMaterial(Mesh& mesh, const aiMaterial& material, ModelKind kind
     const bool dynamic = kind == ModelKind::dynamicModel;
     if (mesh.diffuseTexture) {
         mesh.baseColorDiffuse = glm::vec3(0.0f);
-        mesh.materialCoefficients = glm::vec3(0.3f * brightness, 0.8f, dynamic ? 0.3f : 0.1f);
+        mesh.ambientWeight = 0.3f;
+        mesh.materialCoefficients =
+            glm::vec3(mesh.ambientWeight * brightness, 0.8f, dynamic ? 0.3f : 0.1f);
         mesh.shader = shaders.at(0);
     } else {
         mesh.diffuseTexture = defaultTexture;
@@ -85,13 +87,20 @@ void Model::applyMaterial(Mesh& mesh, const aiMaterial& material, ModelKind kind
         } else {
             mesh.baseColorDiffuse = glm::vec3(0.0f);
         }
-        mesh.materialCoefficients = glm::vec3((dynamic ? 0.3f : 0.5f) * brightness, 0.8f, 0.5f);
+        mesh.ambientWeight = dynamic ? 0.3f : 0.5f;
+        mesh.materialCoefficients = glm::vec3(mesh.ambientWeight * brightness, 0.8f, 0.5f);
         mesh.shader = shaders.at(1);
     }
     float shininess = 0.0f;
     if (aiGetMaterialFloatArray(&material, AI_MATKEY_SHININESS, &shininess, nullptr) ==
         AI_SUCCESS) {
         mesh.specularAlpha = shininess;
+    }
+}
+
+void Model::applyBrightness(float factor) {
+    for (const std::shared_ptr<Mesh>& mesh : meshes) {
+        mesh->materialCoefficients.x = mesh->ambientWeight * factor;
     }
 }
 

@@ -62,6 +62,8 @@ public:
     virtual void drawShadowVolumes(ExtendedShader& shader, PointLight light);
     // The shadow casters in range of the light, in mesh order: what drawShadowVolumes draws.
     void addShadowCasters(const PointLight& light, std::vector<Mesh*>& casters) const;
+    // Every mesh's ambient weight multiplied by `factor` anew (copies share the meshes).
+    void applyBrightness(float factor);
 
     glm::mat4 modelMatrix;
     glm::vec3 position;

@@ -1,6 +1,7 @@
 // The gamepad: sticks and buttons turned into walking, looking and key presses.
 #include "app/input/gamepad.h"
 
+#include <cmath>
 #include <glm/glm.hpp>
 
 namespace {
@@ -15,11 +16,37 @@ constexpr int interactKey = GLFW_KEY_UNKNOWN;
 
 const ButtonKey buttonKeys[] = {
     {GLFW_GAMEPAD_BUTTON_X, interactKey},
-    {GLFW_GAMEPAD_BUTTON_START, GLFW_KEY_F2},
+    {GLFW_GAMEPAD_BUTTON_START, GLFW_KEY_F10},
     {GLFW_GAMEPAD_BUTTON_BACK, GLFW_KEY_H},
 };
 
 GamepadSource gamepadSource = nullptr;
+
+const ButtonKey menuReleaseKeys[] = {
+    {GLFW_GAMEPAD_BUTTON_A, GLFW_KEY_ENTER},
+    {GLFW_GAMEPAD_BUTTON_B, GLFW_KEY_BACKSPACE},
+};
+
+const ButtonKey menuPressKeys[] = {
+    {GLFW_GAMEPAD_BUTTON_DPAD_UP, GLFW_KEY_UP},
+    {GLFW_GAMEPAD_BUTTON_DPAD_DOWN, GLFW_KEY_DOWN},
+    {GLFW_GAMEPAD_BUTTON_DPAD_LEFT, GLFW_KEY_LEFT},
+    {GLFW_GAMEPAD_BUTTON_DPAD_RIGHT, GLFW_KEY_RIGHT},
+};
+
+bool released(const GLFWgamepadstate& before, const GLFWgamepadstate& now, int button) {
+    return before.buttons[button] == GLFW_PRESS && now.buttons[button] != GLFW_PRESS;
+}
+
+// The stick's direction as an arrow key past the menu threshold along its stronger axis; 0 when
+// nearer the centre. Stick y grows downwards.
+int stickArrow(const GLFWgamepadstate& state) {
+    const float x = state.axes[GLFW_GAMEPAD_AXIS_LEFT_X];
+    const float y = state.axes[GLFW_GAMEPAD_AXIS_LEFT_Y];
+    if (std::abs(x) < stickMenuThreshold && std::abs(y) < stickMenuThreshold) return 0;
+    if (std::abs(y) >= std::abs(x)) return y < 0.0f ? GLFW_KEY_UP : GLFW_KEY_DOWN;
+    return x < 0.0f ? GLFW_KEY_LEFT : GLFW_KEY_RIGHT;
+}
 
 }  // namespace
 
@@ -48,10 +75,21 @@ PadFrame Gamepad::read(const GLFWgamepadstate* state, double seconds, bool pause
     frame.look = glm::ivec2(glm::floor(look));
     frame.jump = state->buttons[GLFW_GAMEPAD_BUTTON_A] == GLFW_PRESS;
     for (const ButtonKey& b : buttonKeys) {
-        if (previous.buttons[b.button] == GLFW_PRESS && state->buttons[b.button] != GLFW_PRESS) {
+        if (released(previous, *state, b.button)) {
             frame.releasedKeys.push_back(b.key == interactKey ? keyBindings.key(Action::interact)
                                                               : b.key);
         }
+    }
+    for (const ButtonKey& b : menuPressKeys) {
+        if (previous.buttons[b.button] != GLFW_PRESS && state->buttons[b.button] == GLFW_PRESS) {
+            frame.menuKeys.push_back(b.key);
+        }
+    }
+    // Once per push: the stick must come back inside the threshold before it moves again.
+    const int arrow = stickArrow(*state);
+    if (arrow != 0 && arrow != stickArrow(previous)) frame.menuKeys.push_back(arrow);
+    for (const ButtonKey& b : menuReleaseKeys) {
+        if (released(previous, *state, b.button)) frame.menuKeys.push_back(b.key);
     }
     previous = *state;
     return frame;

@@ -1,7 +1,9 @@
 // The gamepad, through GLFW's gamepad API and its built-in standard mappings: the left stick
 // walks, the right stick looks, the south button (A) charges and releases a jump as the jump key
-// does, the west button (X) interacts as the interact key does, Start restarts as F2 does and Back
-// shows or hides the help as H does. Keyboard and mouse keep working alongside.
+// does, the west button (X) interacts as the interact key does, Start opens and closes the menu as
+// F10 does and Back shows or hides the help as H does. In the menu the d-pad and the left stick
+// move as the arrow keys do, A chooses as Enter does and B goes back as Backspace does. Keyboard
+// and mouse keep working alongside.
 //
 // The pad's state is read once a frame into a `PadFrame`, a plain value, and applied through the
 // same seam as the keyboard (`PadKeys`), so every simulation step of the frame sees it like held
@@ -26,6 +28,7 @@
 
 inline constexpr float stickDeadZone = 0.2f;
 inline constexpr double lookPixelsPerSecond = 1000.0;
+inline constexpr float stickMenuThreshold = 0.5f;
 
 // What a pad contributes to one frame.
 struct PadFrame {
@@ -33,6 +36,10 @@ struct PadFrame {
     glm::ivec2 look{0, 0};          // the right stick's cursor-like offset, summed since start
     bool jump = false;              // A held
     std::vector<int> releasedKeys;  // GLFW key codes of the commands released this frame
+    // The menu's keys this frame: arrows as the d-pad is pressed or the left stick pushed past
+    // half way, Enter and Backspace as A and B are released (a chosen Resume then leaves no A
+    // held to charge a jump).
+    std::vector<int> menuKeys;
 };
 
 // A stick's deflection past the radial dead zone, rescaled to 0..1 along its own direction; none

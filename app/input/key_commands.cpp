@@ -9,6 +9,7 @@
 
 #include "app/input/window_mode.h"
 #include "app/input/window_pause.h"
+#include "app/menu/game_menu.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
 #include "lighting/frustum.h"
@@ -24,7 +25,7 @@ std::string positionLine(const glm::vec3& position) {
 }
 
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
-    if (action != GLFW_RELEASE || !windowPause.focused) return;
+    if (!windowPause.focused || menuTakesKey(key, action) || action != GLFW_RELEASE) return;
     if (key == keyBindings.key(Action::interact)) {
         // Before start-up has made the player there is no camera to place the zones.
         if (player.camera) interact(player.camera->getPosition());

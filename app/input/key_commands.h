@@ -8,8 +8,9 @@
 
 struct GLFWwindow;
 
-// GLFW key callback. Ignores everything but releases; scancode and mods are not used. Holding a
-// key does nothing and one release runs exactly one command:
+// GLFW key callback. F10 and, while the menu is open, every key but Escape, F11 and F12 go to the
+// menu (app/menu/game_menu.h). Otherwise it ignores everything but releases; scancode and mods
+// are not used. Holding a key does nothing and one release runs exactly one command:
 //   E        (the key interact is bound to, app/input/key_bindings.h) interact at the active
 //            camera's position (take the key, open the door)
 //   F        face culling off / on
@@ -22,6 +23,7 @@ struct GLFWwindow;
 //   F2       restart the run from the spawn position
 //   F7       culling counters off / on
 //   F8       frustum culling off / on
+//   F10      the menu open / closed (the game paused while it is open)
 //   F11      full screen on the window's monitor / back to the window (app/input/window_mode.h)
 //   F12      a screenshot of this frame once it is drawn (app/files/screenshot.h)
 //   M        every sound muted / back at the player's volumes

@@ -27,7 +27,9 @@ public:
 
     // A menu over the game pauses it exactly as leaving the window does; closing it plays on.
     void setMenuOpen(bool open) { menuOpen = open; }
-    bool paused() const { return !focused || iconified || menuOpen; }
+    // The window is left: the pad counts as absent and keys are not read.
+    bool away() const { return !focused || iconified; }
+    bool paused() const { return away() || menuOpen; }
     // Drawing is pointless while minimised (the framebuffer is 0 x 0).
     bool visible() const { return !iconified; }
 

@@ -44,10 +44,11 @@ const HelpRow moreHelpRows[] = {
     {1.137f, "F11:", "Toggle Full screen"},
     {1.174f, "F12:", "Screenshot"},
     {1.213f, "M:", "Mute sound"},
-    {1.256f, "Gamepad:", "Left stick walk, right stick look"},
-    {1.301f, "", "A jump, X interact"},
-    {1.35f, "", "Start reset, Back help"},
-    {1.403f, "G:", "Toggle best run's ghost"},
+    {1.256f, "F10:", "Menu: pause, settings"},
+    {1.301f, "G:", "Toggle best run's ghost"},
+    {1.35f, "Gamepad:", "Left stick walk, right stick look"},
+    {1.403f, "", "A jump, X interact"},
+    {1.453f, "", "Start menu, Back help"},
 };
 
 // The four walking keys as one label: "WASD" while each is one letter, else their names apart.

@@ -628,18 +628,16 @@ void reportScreenshots(GLFWwindow* window, int shots, int after) {
     double previous = 1.0 / 60.0;
     const auto frame = [&](ScreenshotWay way) {
         const auto start = Clock::now();
-        clearFrame();
         glfwPollEvents();
         aimPlayer(spawn.eye, spawn.target);
         gameState.screenshotRequested = way == offTheFrame;
         updateFrame(previous, keys);
         if (way == inTheFrame) {
-            const glm::ivec2 size = gameScene().framebuffer;
+            const glm::ivec2 size = gameScene().resolutionSize;
             writeScreenshot(screenshotFolder(), screenshotName(std::time(nullptr)), size.x, size.y,
                             readWindowPixels(size.x, size.y));
         }
         glfwSwapBuffers(window);
-        frameSwapped();
         previous = msSince(start) / 1000.0;
         return previous * 1000.0;
     };
@@ -656,7 +654,7 @@ void reportScreenshots(GLFWwindow* window, int shots, int after) {
         }
     }
 
-    const glm::ivec2 framebuffer = gameScene().framebuffer;
+    const glm::ivec2 framebuffer = gameScene().resolutionSize;
     std::printf(
         "\nF12 at the spawn, %s, budget %.1f ms; %d screenshots each way, the ways taking "
         "turns, %d frames after each:\n",

@@ -165,7 +165,8 @@ std::vector<Case> cases() {
     // Programs: every file of the six `Shader`s ends the game before the first frame.
     for (const char* name :
          {"texture.vert", "texture.frag", "cel.vert", "cel.frag", "ambient.vert", "ambient.frag",
-          "particle.vert", "particle.frag", "HUD.vert", "HUD.frag", "ghost.vert", "ghost.frag"}) {
+          "particle.vert", "particle.frag", "HUD.vert", "HUD.frag", "ghost.vert", "ghost.frag",
+          "menu_panel.vert", "menu_panel.frag"}) {
         add(std::string("shader/") + name, [name](Break how) { return programStops(name, how); });
     }
     for (const char* name :

@@ -90,6 +90,10 @@ const std::vector<ProgramSpec>& programs() {
          false,
          {{0, GL_FLOAT_VEC4}},
          {{"projection", GL_FLOAT_MAT4}, {"textColor", GL_FLOAT_VEC3}}},
+        {"menu_panel",
+         false,
+         {{0, GL_FLOAT_VEC2}},
+         {{"projection", GL_FLOAT_MAT4}, {"colour", GL_FLOAT_VEC3}, {"alpha", GL_FLOAT}}},
     };
     return specs;
 }

@@ -151,7 +151,7 @@ TEST(Gamepad, ButtonsActOnReleaseAndPadsComeAndGo) {
         {&x, {}, true},
         {&none, {GLFW_KEY_E}, true},
         {&start, {}, true},
-        {&none, {GLFW_KEY_F2}, true},
+        {&none, {GLFW_KEY_F10}, true},
         {&back, {}, true},
         {&none, {GLFW_KEY_H}, true},
         {&a, {}, true},  // A is held like Space, not a command

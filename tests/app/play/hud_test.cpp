@@ -137,27 +137,28 @@ TEST(Hud, EveryLineAt800By800) {
     const char* more[][2] = {{"F11:", "Toggle Full screen"},
                              {"F12:", "Screenshot"},
                              {"M:", "Mute sound"},
+                             {"F10:", "Menu: pause, settings"},
+                             {"G:", "Toggle best run's ghost"},
                              {"Gamepad:", "Left stick walk, right stick look"},
                              {"", "A jump, X interact"},
-                             {"", "Start reset, Back help"},
-                             {"G:", "Toggle best run's ghost"}};
+                             {"", "Start menu, Back help"}};
     size_t at = 21;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 8; ++i) {
         if (more[i][0][0] != '\0')
             expectLine(lines[at++], more[i][0], 400.0f, rowY[i + 2], 0.051852f, pink);
         expectLine(lines[at++], more[i][1], 500.0f, rowY[i + 2], 0.051852f, pink);
     }
-    ASSERT_EQ(at, 33u);
-    expectLine(lines[33], "Time: 0.0", 707.965f, 740.741f, 0.088889f, grey);
-    expectLine(lines[34], "The door is locked! There has to be a key somewhere", 160.0f, 370.370f,
+    ASSERT_EQ(at, 35u);
+    expectLine(lines[35], "Time: 0.0", 707.965f, 740.741f, 0.088889f, grey);
+    expectLine(lines[36], "The door is locked! There has to be a key somewhere", 160.0f, 370.370f,
                0.125f, grey);
-    expectLine(lines[35], "Jump-Power: 0%", 333.333f, 18.519f, 0.125926f, grey);
+    expectLine(lines[37], "Jump-Power: 0%", 333.333f, 18.519f, 0.125926f, grey);
     // The frame time one panel spacing above the four counters.
-    expectLine(lines[36], "frame time: 250 ms", 683.761f, 108.339f, 0.051852f, grey);
-    expectLine(lines[37], "culled lights: 12", 683.761f, 86.957f, 0.051852f, grey);
-    expectLine(lines[38], "culled meshes: 7", 683.761f, 65.574f, 0.051852f, grey);
-    expectLine(lines[39], "drawn lights: 5", 683.761f, 43.956f, 0.051852f, grey);
-    expectLine(lines[40], "drawn meshes: 41", 683.761f, 18.519f, 0.051852f, grey);
+    expectLine(lines[38], "frame time: 250 ms", 683.761f, 108.339f, 0.051852f, grey);
+    expectLine(lines[39], "culled lights: 12", 683.761f, 86.957f, 0.051852f, grey);
+    expectLine(lines[40], "culled meshes: 7", 683.761f, 65.574f, 0.051852f, grey);
+    expectLine(lines[41], "drawn lights: 5", 683.761f, 43.956f, 0.051852f, grey);
+    expectLine(lines[42], "drawn meshes: 41", 683.761f, 18.519f, 0.051852f, grey);
 
     // Paused: one line over the view, the rest as it was.
     input.paused = true;

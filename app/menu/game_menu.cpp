@@ -1,0 +1,293 @@
+// The pause menu wired into the running game: input routing, applying values, the pause.
+#include "app/menu/game_menu.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+
+#include <cmath>
+#include <glm/trigonometric.hpp>
+#include <iostream>
+#include <optional>
+#include <set>
+
+#include "app/files/settings.h"
+#include "app/files/settings_writer.h"
+#include "app/game_scene.h"
+#include "app/input/gamepad.h"
+#include "app/input/key_commands.h"
+#include "app/input/window_mode.h"
+#include "app/input/window_pause.h"
+#include "app/menu/menu_drawing.h"
+#include "app/play/game_flow.h"
+#include "physics/player.h"
+#include "sound/sound_volumes.h"
+
+namespace {
+
+// The settings in force: the start-up's, with every menu change written in; and the shipped
+// file's, which the player's file is written against.
+Settings inForce;
+Settings shipped;
+// A swap interval was set (by the settings or the menu): the driver's own choice can then only
+// come back with the next start, as GLFW cannot ask for it.
+bool swapIntervalSet = false;
+// The keys pressed since the menu opened: only their repeats move the selection, so a walking
+// key still held when the menu opens does not run down its rows.
+std::set<int> pressedInMenu;
+
+std::optional<MenuInput> inputForKey(int key) {
+    switch (key) {
+        case GLFW_KEY_UP:
+        case GLFW_KEY_W:
+            return MenuInput::up;
+        case GLFW_KEY_DOWN:
+        case GLFW_KEY_S:
+            return MenuInput::down;
+        case GLFW_KEY_LEFT:
+        case GLFW_KEY_A:
+            return MenuInput::left;
+        case GLFW_KEY_RIGHT:
+        case GLFW_KEY_D:
+            return MenuInput::right;
+        case GLFW_KEY_ENTER:
+        case GLFW_KEY_KP_ENTER:
+            return MenuInput::choose;
+        case GLFW_KEY_BACKSPACE:
+            return MenuInput::back;
+        default:
+            return std::nullopt;
+    }
+}
+
+// Keys that keep their command while the menu is open.
+bool passesThrough(int key) {
+    return key == GLFW_KEY_ESCAPE || key == GLFW_KEY_F11 || key == GLFW_KEY_F12;
+}
+
+double get(const MenuValues& values, Setting setting) {
+    return values[static_cast<size_t>(setting)];
+}
+
+// Both player cameras: the start-up camera and the one F1 made, whichever is active.
+template <typename Change>
+void forEachCamera(Change change) {
+    if (Camera* startup = gameScene().startupCamera.get()) change(*startup);
+    if (player.toggledCamera) change(*player.toggledCamera);
+}
+
+void applyLens(const MenuValues& values) {
+    const auto fov = static_cast<float>(glm::radians(get(values, Setting::fieldOfView)));
+    const auto sensitivity = static_cast<float>(get(values, Setting::sensitivity) / 1000.0);
+    const bool invert = get(values, Setting::invertLook) > 0.5;
+    forEachCamera([&](Camera& camera) {
+        camera.fov = fov;
+        camera.sensitivity = sensitivity;
+        camera.invertY = invert;
+        camera.projection =
+            cameraProjection(camera.fov, camera.aspect, camera.nearPlane, camera.farPlane);
+    });
+}
+
+void applyResolution(const MenuValues& values) {
+    DynamicResolution::Config config = gameResolutionConfig();
+    config.maxSamples = static_cast<int>(std::lround(get(values, Setting::antialiasing)));
+    config.maxScale = static_cast<float>(get(values, Setting::renderScale));
+    config.enabled = get(values, Setting::dynamicResolution) > 0.5;
+    config.targetFps = static_cast<int>(std::lround(get(values, Setting::targetFps)));
+    restartGameResolution(config);
+}
+
+void applyWindow(Setting setting, const MenuValues& values) {
+    GLFWwindow* window = gameScene().window;
+    if (window == nullptr) return;
+    if (setting == Setting::fullScreen) {
+        const bool wanted = get(values, Setting::fullScreen) > 0.5;
+        if ((glfwGetWindowMonitor(window) != nullptr) != wanted) toggleFullScreen(window);
+        return;
+    }
+    const double vsync = get(values, Setting::vsync);
+    if (vsync > -0.5) {
+        glfwSwapInterval(vsync > 0.5 ? 1 : 0);
+        swapIntervalSet = true;
+    } else if (swapIntervalSet) {
+        gameMenu.message = "The driver's vsync comes back at the next start.";
+    }
+}
+
+void applySound(const MenuValues& values) {
+    playerVolumes.master = static_cast<float>(get(values, Setting::masterVolume));
+    playerVolumes.music = static_cast<float>(get(values, Setting::musicVolume));
+    playerVolumes.effects = static_cast<float>(get(values, Setting::effectsVolume));
+    playerVolumes.muted = get(values, Setting::mute) > 0.5;
+    applySoundVolumes(playerVolumes);
+}
+
+void applyBrightness(const MenuValues& values) {
+    brightness = static_cast<float>(get(values, Setting::brightness));
+    const GameScene& scene = gameScene();
+    for (Model* model :
+         {static_cast<Model*>(scene.dungeonMain.get()),
+          static_cast<Model*>(scene.dungeonSide.get()), static_cast<Model*>(scene.key.get()),
+          static_cast<Model*>(scene.movingPlatforms.get())}) {
+        if (model != nullptr) model->applyBrightness(brightness);
+    }
+}
+
+// The mouse in framebuffer pixels from the bottom-left corner, from window coordinates.
+glm::vec2 framebufferPoint(GLFWwindow* window, double x, double y) {
+    int width = 0, height = 0, fbWidth = 0, fbHeight = 0;
+    glfwGetWindowSize(window, &width, &height);
+    glfwGetFramebufferSize(window, &fbWidth, &fbHeight);
+    if (width <= 0 || height <= 0) return glm::vec2(-1.0f);
+    const double sx = static_cast<double>(fbWidth) / width;
+    const double sy = static_cast<double>(fbHeight) / height;
+    return {static_cast<float>(x * sx), static_cast<float>(fbHeight - y * sy)};
+}
+
+std::optional<int> rowUnderCursor(GLFWwindow* window) {
+    double x = 0.0, y = 0.0;
+    glfwGetCursorPos(window, &x, &y);
+    int fbWidth = 0, fbHeight = 0;
+    glfwGetFramebufferSize(window, &fbWidth, &fbHeight);
+    const glm::vec2 point = framebufferPoint(window, x, y);
+    return rowAt(menuLayout(gameMenu, textRenderer.characters, fbWidth, fbHeight), point.x,
+                 point.y);
+}
+
+}  // namespace
+
+Menu gameMenu;
+
+void startMenu(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered) {
+    inForce = settings;
+    shipped = loadShippedSettings();
+    swapIntervalSet = settings.vsync.has_value();
+    gameMenu = Menu(menuValues(settings, fullScreen), std::move(samplesOffered), keyBindings);
+}
+
+void toggleGameMenu() {
+    if (!gameMenu.isOpen()) {
+        GLFWwindow* window = gameScene().window;
+        gameMenu.setValue(Setting::fullScreen,
+                          window != nullptr && glfwGetWindowMonitor(window) != nullptr ? 1 : 0);
+        gameMenu.setValue(Setting::mute, playerVolumes.muted ? 1 : 0);
+    }
+    pressedInMenu.clear();
+    actOnMenu(gameMenu.toggle());
+}
+
+bool menuTakesKey(int key, int action) {
+    if (key == GLFW_KEY_F10) {
+        if (action == GLFW_RELEASE) toggleGameMenu();
+        return true;
+    }
+    if (!gameMenu.isOpen()) return false;
+    if (gameMenu.waitingForKey() && action == GLFW_PRESS) {
+        actOnMenu(gameMenu.keyPressed(key));
+        return true;
+    }
+    if (passesThrough(key)) return false;
+    if (action == GLFW_RELEASE) {
+        pressedInMenu.erase(key);
+        return true;
+    }
+    const bool repeat = action == GLFW_REPEAT;
+    if (!repeat) pressedInMenu.insert(key);
+    const std::optional<MenuInput> input = inputForKey(key);
+    // Choosing and going back act once a press; moving and changing repeat while held.
+    const bool repeats = input && *input != MenuInput::choose && *input != MenuInput::back;
+    if (input && (!repeat || (repeats && pressedInMenu.count(key) != 0))) {
+        actOnMenu(gameMenu.input(*input));
+    }
+    return true;
+}
+
+void padKeysToCallback(GLFWwindow* window, const PadFrame& pad) {
+    for (int key : pad.releasedKeys) keyCallback(window, key, 0, GLFW_RELEASE, 0);
+    if (!gameMenu.isOpen()) return;
+    for (int key : pad.menuKeys) {
+        // A key row waits for a keyboard key: of the pad, only B (cancel) reaches it.
+        if (gameMenu.waitingForKey() && key != GLFW_KEY_BACKSPACE) continue;
+        keyCallback(window, key, 0, GLFW_PRESS, 0);
+    }
+}
+
+void menuCursorCallback(GLFWwindow* window, double, double) {
+    if (gameMenu.isOpen()) gameMenu.hover(rowUnderCursor(window));
+}
+
+void menuMouseButtonCallback(GLFWwindow* window, int button, int action, int) {
+    if (!gameMenu.isOpen() || button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS) return;
+    if (const std::optional<int> row = rowUnderCursor(window)) actOnMenu(gameMenu.click(*row));
+}
+
+void menuScrollCallback(GLFWwindow* window, double, double dy) {
+    if (!gameMenu.isOpen() || dy == 0.0) return;
+    if (const std::optional<int> row = rowUnderCursor(window)) {
+        actOnMenu(gameMenu.wheel(*row, dy > 0.0 ? 1 : -1));
+    }
+}
+
+void actOnMenu(const MenuResult& result) {
+    if (result.changed) {
+        applyMenuSetting(*result.changed, gameMenu.allValues());
+        toSettings(gameMenu.allValues(), inForce);
+    }
+    if (result.rebound) {
+        keyBindings = gameMenu.keys();
+        inForce.keys = keyBindings;
+    }
+    if (result.leftPage) saveMenuSettings(userSettingsPath());
+    if (result.pressed == MenuButton::restart) {
+        restart();
+        actOnMenu(gameMenu.toggle());
+        return;
+    }
+    if (result.pressed == MenuButton::quit && gameScene().window != nullptr) {
+        glfwSetWindowShouldClose(gameScene().window, GLFW_TRUE);
+    }
+    windowPause.menuOpen = gameMenu.isOpen();
+}
+
+bool saveMenuSettings(const std::string& userPath) {
+    std::string error;
+    if (saveSettings(userPath, inForce, shipped, error)) return true;
+    gameMenu.message = error;
+    return false;
+}
+
+void applyMenuSetting(Setting setting, const MenuValues& values) {
+    switch (setting) {
+        case Setting::antialiasing:
+        case Setting::renderScale:
+        case Setting::dynamicResolution:
+        case Setting::targetFps:
+            applyResolution(values);
+            break;
+        case Setting::fullScreen:
+        case Setting::vsync:
+            applyWindow(setting, values);
+            break;
+        case Setting::brightness:
+            applyBrightness(values);
+            break;
+        case Setting::masterVolume:
+        case Setting::musicVolume:
+        case Setting::effectsVolume:
+        case Setting::mute:
+            applySound(values);
+            break;
+        case Setting::sensitivity:
+        case Setting::invertLook:
+        case Setting::fieldOfView:
+            applyLens(values);
+            break;
+    }
+}
+
+void drawGameMenu(glm::ivec2 framebuffer) {
+    if (!gameMenu.isOpen()) return;
+    const MenuLayout layout =
+        menuLayout(gameMenu, textRenderer.characters, framebuffer.x, framebuffer.y);
+    menuPainter.draw(layout, gameMenu.selected(), framebuffer.x, framebuffer.y);
+}

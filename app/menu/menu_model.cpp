@@ -1,0 +1,356 @@
+// The pause menu's pages, rows, values and navigation.
+#include "app/menu/menu_model.h"
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <glm/trigonometric.hpp>
+
+#include "app/files/settings.h"
+
+namespace {
+
+// Two values closer than this are the same choice: the values pass through floats (settings)
+// and degree conversions.
+constexpr double sameValue = 1e-4;
+
+std::vector<double> range(double from, double to, double step) {
+    std::vector<double> values;
+    const int count = static_cast<int>(std::lround((to - from) / step));
+    for (int i = 0; i <= count; ++i) values.push_back(from + step * i);
+    return values;
+}
+
+std::string percent(double value) {
+    return std::to_string(std::lround(value * 100.0)) + "%";
+}
+
+std::string onOff(double value) {
+    return value > 0.5 ? "on" : "off";
+}
+
+MenuRow pageRow(const char* label, MenuPage target) {
+    MenuRow row;
+    row.kind = RowKind::page;
+    row.label = label;
+    row.target = target;
+    return row;
+}
+
+MenuRow buttonRow(const char* label, MenuButton button) {
+    MenuRow row;
+    row.label = label;
+    row.button = button;
+    return row;
+}
+
+MenuRow keyRow(Action action) {
+    MenuRow row;
+    row.kind = RowKind::key;
+    row.label = actionLabel(action);
+    row.action = action;
+    return row;
+}
+
+MenuRow valueRow(const char* label, Setting setting) {
+    MenuRow row;
+    row.kind = RowKind::value;
+    row.label = label;
+    row.setting = setting;
+    return row;
+}
+
+}  // namespace
+
+MenuValues menuValues(const Settings& settings, bool fullScreen) {
+    MenuValues v{};
+    auto set = [&v](Setting s, double value) { v[static_cast<size_t>(s)] = value; };
+    set(Setting::antialiasing, settings.antialiasing > 1 ? settings.antialiasing : 0);
+    set(Setting::renderScale, settings.render_scale);
+    set(Setting::dynamicResolution, settings.dynamic_resolution ? 1 : 0);
+    set(Setting::targetFps, settings.target_fps);
+    set(Setting::fullScreen, fullScreen ? 1 : 0);
+    set(Setting::vsync, settings.vsync ? (*settings.vsync ? 1 : 0) : -1);
+    set(Setting::brightness, settings.brightness);
+    set(Setting::masterVolume, settings.master_volume);
+    set(Setting::musicVolume, settings.music_volume);
+    set(Setting::effectsVolume, settings.effects_volume);
+    set(Setting::mute, 0);
+    set(Setting::sensitivity, settings.sensitivity);
+    set(Setting::invertLook, settings.invert_y ? 1 : 0);
+    set(Setting::fieldOfView, glm::degrees(static_cast<double>(settings.fov)));
+    return v;
+}
+
+void toSettings(const MenuValues& values, Settings& settings) {
+    auto get = [&values](Setting s) { return values[static_cast<size_t>(s)]; };
+    auto flag = [&get](Setting s) { return get(s) > 0.5; };
+    settings.antialiasing = static_cast<int>(std::lround(get(Setting::antialiasing)));
+    settings.render_scale = static_cast<float>(get(Setting::renderScale));
+    settings.dynamic_resolution = flag(Setting::dynamicResolution);
+    settings.target_fps = static_cast<int>(std::lround(get(Setting::targetFps)));
+    settings.fullscreen = flag(Setting::fullScreen);
+    const double vsync = get(Setting::vsync);
+    settings.vsync = vsync < -0.5 ? std::nullopt : std::optional<bool>(vsync > 0.5);
+    settings.brightness = static_cast<float>(get(Setting::brightness));
+    settings.master_volume = static_cast<float>(get(Setting::masterVolume));
+    settings.music_volume = static_cast<float>(get(Setting::musicVolume));
+    settings.effects_volume = static_cast<float>(get(Setting::effectsVolume));
+    settings.sensitivity = static_cast<float>(get(Setting::sensitivity));
+    settings.invert_y = flag(Setting::invertLook);
+    settings.fov = static_cast<float>(glm::radians(get(Setting::fieldOfView)));
+}
+
+std::string pageTitle(MenuPage page) {
+    switch (page) {
+        case MenuPage::main:
+            return "Paused";
+        case MenuPage::graphics:
+            return "Graphics";
+        case MenuPage::sound:
+            return "Sound";
+        case MenuPage::controls:
+            return "Controls";
+    }
+    return "";
+}
+
+std::vector<MenuRow> pageRows(MenuPage page) {
+    switch (page) {
+        case MenuPage::main:
+            return {buttonRow("Resume", MenuButton::resume),
+                    buttonRow("Restart run", MenuButton::restart),
+                    pageRow("Graphics", MenuPage::graphics),
+                    pageRow("Sound", MenuPage::sound),
+                    pageRow("Controls", MenuPage::controls),
+                    buttonRow("Quit", MenuButton::quit)};
+        case MenuPage::graphics:
+            return {valueRow("Antialiasing", Setting::antialiasing),
+                    valueRow("Render scale", Setting::renderScale),
+                    valueRow("Dynamic resolution", Setting::dynamicResolution),
+                    valueRow("Target frame rate", Setting::targetFps),
+                    valueRow("Full screen", Setting::fullScreen),
+                    valueRow("Vsync", Setting::vsync),
+                    valueRow("Brightness", Setting::brightness)};
+        case MenuPage::sound:
+            return {valueRow("Master volume", Setting::masterVolume),
+                    valueRow("Music volume", Setting::musicVolume),
+                    valueRow("Effects volume", Setting::effectsVolume),
+                    valueRow("Mute", Setting::mute)};
+        case MenuPage::controls: {
+            std::vector<MenuRow> rows{valueRow("Mouse sensitivity", Setting::sensitivity),
+                                      valueRow("Invert look", Setting::invertLook),
+                                      valueRow("Field of view", Setting::fieldOfView)};
+            for (Action action : allActions) rows.push_back(keyRow(action));
+            return rows;
+        }
+    }
+    return {};
+}
+
+std::vector<double> settingChoices(Setting setting, const std::vector<int>& samplesOffered) {
+    switch (setting) {
+        case Setting::antialiasing: {
+            std::vector<double> choices{0.0};
+            for (int samples : {2, 4, 8}) {
+                if (std::count(samplesOffered.begin(), samplesOffered.end(), samples) != 0) {
+                    choices.push_back(samples);
+                }
+            }
+            return choices;
+        }
+        case Setting::renderScale:
+            return range(0.25, 1.0, 0.05);
+        case Setting::targetFps:
+            return {30, 45, 60, 75, 90, 120, 144, 165, 240};
+        case Setting::vsync:
+            return {-1, 0, 1};
+        case Setting::brightness:
+            return range(0.2, 2.0, 0.1);
+        case Setting::masterVolume:
+        case Setting::musicVolume:
+        case Setting::effectsVolume:
+            return range(0.0, 1.0, 0.1);
+        case Setting::sensitivity:
+            return range(0.1, 5.0, 0.1);
+        case Setting::fieldOfView:
+            return range(50.0, 110.0, 1.0);
+        case Setting::dynamicResolution:
+        case Setting::fullScreen:
+        case Setting::mute:
+        case Setting::invertLook:
+            return {0, 1};
+    }
+    return {};
+}
+
+std::string valueText(Setting setting, double value) {
+    switch (setting) {
+        case Setting::antialiasing:
+            return value < 1.5 ? "off" : std::to_string(std::lround(value)) + "x";
+        case Setting::renderScale:
+        case Setting::brightness:
+        case Setting::masterVolume:
+        case Setting::musicVolume:
+        case Setting::effectsVolume:
+            return percent(value);
+        case Setting::targetFps:
+            return std::to_string(std::lround(value)) + " fps";
+        case Setting::vsync:
+            return value < -0.5 ? "driver" : onOff(value);
+        case Setting::sensitivity: {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.2g", value);
+            return text;
+        }
+        case Setting::fieldOfView:
+            return std::to_string(std::lround(value)) + " degrees";
+        case Setting::dynamicResolution:
+        case Setting::fullScreen:
+        case Setting::mute:
+        case Setting::invertLook:
+            return onOff(value);
+    }
+    return "";
+}
+
+Menu::Menu(const MenuValues& values, std::vector<int> samplesOffered, const KeyBindings& bindings)
+    : values(values), samplesOffered(std::move(samplesOffered)), bindings(bindings) {}
+
+MenuResult Menu::toggle() {
+    MenuResult result;
+    if (open) {
+        result.leftPage = currentPage != MenuPage::main;
+        result.closed = true;
+        open = false;
+    } else {
+        open = true;
+    }
+    currentPage = MenuPage::main;
+    selectedRow = 0;
+    waiting.reset();
+    message.clear();
+    return result;
+}
+
+MenuResult Menu::keyPressed(int glfwKey) {
+    if (!open || !waiting) return {};
+    const Action action = *waiting;
+    waiting.reset();
+    if (glfwKey == GLFW_KEY_BACKSPACE) {
+        message.clear();
+        return {};
+    }
+    const Rebinding rebinding = rebind(bindings, action, glfwKey);
+    message = rebindingLine(action, glfwKey, rebinding, bindings);
+    MenuResult result;
+    result.rebound = rebinding.accepted;
+    return result;
+}
+
+MenuResult Menu::input(MenuInput what) {
+    if (!open || waiting) return {};
+    const std::vector<MenuRow> rowList = rows();
+    const int count = static_cast<int>(rowList.size());
+    const MenuRow& row = rowList[static_cast<size_t>(selectedRow)];
+    switch (what) {
+        case MenuInput::up:
+            selectedRow = (selectedRow + count - 1) % count;
+            return {};
+        case MenuInput::down:
+            selectedRow = (selectedRow + 1) % count;
+            return {};
+        case MenuInput::left:
+        case MenuInput::right:
+            if (row.kind != RowKind::value) return {};
+            return step(row.setting, what == MenuInput::right ? 1 : -1, false);
+        case MenuInput::choose:
+            return choose(selectedRow);
+        case MenuInput::back:
+            if (currentPage == MenuPage::main) return toggle();
+            return goTo(MenuPage::main);
+    }
+    return {};
+}
+
+void Menu::hover(std::optional<int> row) {
+    if (open && !waiting && row && *row >= 0 && *row < static_cast<int>(rows().size()))
+        selectedRow = *row;
+}
+
+MenuResult Menu::click(int row) {
+    if (!open || waiting || row < 0 || row >= static_cast<int>(rows().size())) return {};
+    selectedRow = row;
+    return choose(row);
+}
+
+MenuResult Menu::wheel(int row, int steps) {
+    if (!open || waiting || row < 0 || row >= static_cast<int>(rows().size()) || steps == 0) {
+        return {};
+    }
+    selectedRow = row;
+    const MenuRow target = rows()[static_cast<size_t>(row)];
+    if (target.kind != RowKind::value) return {};
+    MenuResult result;
+    for (int i = 0; i < std::abs(steps); ++i) {
+        const MenuResult one = step(target.setting, steps > 0 ? 1 : -1, false);
+        if (one.changed) result = one;
+    }
+    return result;
+}
+
+MenuResult Menu::choose(int row) {
+    const MenuRow chosen = rows()[static_cast<size_t>(row)];
+    switch (chosen.kind) {
+        case RowKind::page:
+            return goTo(chosen.target);
+        case RowKind::value:
+            return step(chosen.setting, 1, true);
+        case RowKind::key:
+            waiting = chosen.action;
+            message = "Press a key for " + chosen.label + " (Backspace cancels)";
+            return {};
+        case RowKind::button:
+            break;
+    }
+    if (chosen.button == MenuButton::resume) return toggle();
+    MenuResult result;
+    result.pressed = chosen.button;
+    return result;
+}
+
+MenuResult Menu::step(Setting setting, int direction, bool wrap) {
+    const std::vector<double> list = choices(setting);
+    double& current = values[static_cast<size_t>(setting)];
+    std::optional<double> next;
+    if (direction > 0) {
+        const auto above = std::find_if(list.begin(), list.end(),
+                                        [&](double c) { return c > current + sameValue; });
+        if (above != list.end()) {
+            next = *above;
+        } else if (wrap && !list.empty()) {
+            next = list.front();
+        }
+    } else {
+        const auto below = std::find_if(list.rbegin(), list.rend(),
+                                        [&](double c) { return c < current - sameValue; });
+        if (below != list.rend()) next = *below;
+    }
+    if (!next || std::abs(*next - current) < sameValue) return {};
+    current = *next;
+    MenuResult result;
+    result.changed = setting;
+    return result;
+}
+
+MenuResult Menu::goTo(MenuPage page) {
+    MenuResult result;
+    result.leftPage = currentPage != MenuPage::main;
+    currentPage = page;
+    selectedRow = 0;
+    waiting.reset();
+    message.clear();
+    return result;
+}

@@ -1,0 +1,139 @@
+// The pause menu's model: its pages, their rows, the values the rows show and change, and the
+// navigation between them. Pure: no window, no GL, no game part; the frame routes input here
+// (app/menu/menu_input.h), reads what happened from each call's `MenuResult`, draws the rows
+// (app/menu/menu_drawing.h) and applies changed values (app/menu/menu_apply.h).
+//
+// A value row holds a number and a sorted list of the numbers it may take. Left and Right (and the
+// wheel) step to the next choice below or above the value, stopping at the ends; Enter and a click
+// step up and come round to the first choice after the last, so a click always changes something.
+// A value that lies between choices (written by hand into the settings file) is shown as it is
+// and steps to the neighbouring choice.
+//
+// A key row (one per rebindable action on the Controls page) waits, once chosen, for the next key:
+// that key is bound to the action (app/input/key_bindings.h: a key another action holds swaps the
+// two, a command key is refused) and the page says what happened; Backspace cancels.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/input/key_bindings.h"
+
+struct Settings;
+
+enum class MenuPage { main, graphics, sound, controls };
+
+// The values the menu changes, one number each (on/off rows hold 0 or 1, vsync -1 for the
+// driver's choice, 0 off, 1 on; the field of view in degrees).
+enum class Setting {
+    antialiasing,
+    renderScale,
+    dynamicResolution,
+    targetFps,
+    fullScreen,
+    vsync,
+    brightness,
+    masterVolume,
+    musicVolume,
+    effectsVolume,
+    mute,
+    sensitivity,
+    invertLook,
+    fieldOfView,
+};
+inline constexpr int settingCount = static_cast<int>(Setting::fieldOfView) + 1;
+
+using MenuValues = std::array<double, settingCount>;
+
+// The menu's values from the settings in force and the window (full screen or not), and back:
+// `toSettings` writes every menu value into `settings`, leaving the keys the menu has no row for.
+MenuValues menuValues(const Settings& settings, bool fullScreen);
+void toSettings(const MenuValues& values, Settings& settings);
+
+// What a row does when chosen.
+enum class RowKind { button, page, value, key };
+
+enum class MenuButton { none, resume, restart, quit };
+
+struct MenuRow {
+    RowKind kind = RowKind::button;
+    std::string label;
+    MenuButton button = MenuButton::none;     // RowKind::button
+    MenuPage target = MenuPage::main;         // RowKind::page
+    Setting setting = Setting::antialiasing;  // RowKind::value
+    Action action = Action::forward;          // RowKind::key
+};
+
+// The page's title and rows, in order.
+std::string pageTitle(MenuPage page);
+std::vector<MenuRow> pageRows(MenuPage page);
+
+// The numbers a setting may take, ascending. Antialiasing offers off and the counts of
+// `samplesOffered` among 2, 4 and 8.
+std::vector<double> settingChoices(Setting setting, const std::vector<int>& samplesOffered);
+// A value as the row shows it ("4x", "75%", "on", "90").
+std::string valueText(Setting setting, double value);
+
+// The navigation a key, button or wheel asks for.
+enum class MenuInput { up, down, left, right, choose, back };
+
+// What one call did, for the frame to act on.
+struct MenuResult {
+    std::optional<Setting> changed;         // a value changed: apply it
+    bool leftPage = false;                  // a page other than main was left: save the values
+    bool closed = false;                    // the menu closed (Resume, Back on main, the open key)
+    MenuButton pressed = MenuButton::none;  // Restart run or Quit was pressed
+    bool rebound = false;                   // the key bindings changed
+};
+
+class Menu {
+public:
+    // The values and key bindings at start-up and what the driver offers for antialiasing.
+    Menu(const MenuValues& values, std::vector<int> samplesOffered,
+         const KeyBindings& bindings = KeyBindings());
+    Menu() : Menu(MenuValues{}, {}) {}
+
+    bool isOpen() const { return open; }
+    // Opens on the main page with Resume selected, or closes (leaving a page first).
+    MenuResult toggle();
+
+    MenuResult input(MenuInput what);
+    // The mouse: `row` is the row under the cursor (none: not over a row). Hovering selects;
+    // a click chooses; the wheel changes a value row under the cursor by `steps` (up positive).
+    void hover(std::optional<int> row);
+    // While a key row waits: the key pressed (Backspace cancels).
+    bool waitingForKey() const { return waiting.has_value(); }
+    MenuResult keyPressed(int glfwKey);
+    MenuResult click(int row);
+    MenuResult wheel(int row, int steps);
+
+    MenuPage page() const { return currentPage; }
+    int selected() const { return selectedRow; }
+    std::vector<MenuRow> rows() const { return pageRows(currentPage); }
+    double value(Setting setting) const { return values[static_cast<size_t>(setting)]; }
+    const MenuValues& allValues() const { return values; }
+    const KeyBindings& keys() const { return bindings; }
+    // Sets a value from outside (F11 switched full screen, M muted) so the row shows it.
+    void setValue(Setting setting, double v) { values[static_cast<size_t>(setting)] = v; }
+    std::vector<double> choices(Setting setting) const {
+        return settingChoices(setting, samplesOffered);
+    }
+
+    // One line under the rows (a failed save); cleared when the page changes.
+    std::string message;
+
+private:
+    MenuResult choose(int row);
+    MenuResult step(Setting setting, int direction, bool wrap);
+    MenuResult goTo(MenuPage page);
+
+    bool open = false;
+    MenuPage currentPage = MenuPage::main;
+    int selectedRow = 0;
+    MenuValues values{};
+    std::vector<int> samplesOffered;
+    KeyBindings bindings;
+    std::optional<Action> waiting;
+};

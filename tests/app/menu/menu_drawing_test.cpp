@@ -1,0 +1,181 @@
+// The menu's picture: every page laid out inside windows from 640x480 to 2560x1440, measured from
+// the game's font, and drawn through the real program and text renderer into a framebuffer of
+// each size, read back.
+#include "app/menu/menu_drawing.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "framework/gl_name.h"
+#include "support/gl_context.h"
+
+namespace {
+
+const glm::ivec2 sizes[] = {{640, 480}, {800, 800}, {1920, 1080}, {2560, 1440}};
+const MenuPage pages[] = {MenuPage::main, MenuPage::graphics, MenuPage::sound, MenuPage::controls};
+
+const std::map<char, Character>& gameGlyphs() {
+    static const std::map<char, Character> glyphs = [] {
+        std::map<char, Character> metrics;
+        for (const auto& [code, glyph] : rasteriseFont("assets/fonts/arial.ttf")) {
+            metrics[code] = glyph.metrics;
+        }
+        return metrics;
+    }();
+    return glyphs;
+}
+
+// The menu open on `page` with the widest values its rows can show and a message line.
+Menu menuOn(MenuPage page) {
+    MenuValues values{};
+    values[static_cast<size_t>(Setting::fieldOfView)] = 110;
+    values[static_cast<size_t>(Setting::targetFps)] = 240;
+    values[static_cast<size_t>(Setting::renderScale)] = 1.0;
+    values[static_cast<size_t>(Setting::vsync)] = -1;
+    Menu menu(values, {2, 4, 8});
+    menu.toggle();
+    const std::vector<MenuRow> main = pageRows(MenuPage::main);
+    for (size_t i = 0; i < main.size(); ++i) {
+        if (main[i].kind == RowKind::page && main[i].target == page) {
+            menu.click(static_cast<int>(i));
+        }
+    }
+    menu.message = "Could not save the settings: Permission denied";
+    return menu;
+}
+
+bool within(const MenuBox& inner, const MenuBox& outer) {
+    return inner.left >= outer.left - 0.01f && inner.right <= outer.right + 0.01f &&
+           inner.bottom >= outer.bottom - 0.01f && inner.top <= outer.top + 0.01f;
+}
+
+// Catches: text past the window's edges at a small or odd-shaped window, a row's text outside its
+// own box (the mouse would hit another row than the one it is over), rows overlapping, text so
+// small it cannot be read.
+TEST(MenuLayout, EveryPageFitsFromSmallToLargeWindows) {
+    for (const glm::ivec2 size : sizes) {
+        const MenuBox window{0.0f, 0.0f, float(size.x), float(size.y)};
+        for (const MenuPage page : pages) {
+            SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y) + " " +
+                         pageTitle(page));
+            const Menu menu = menuOn(page);
+            const MenuLayout layout = menuLayout(menu, gameGlyphs(), size.x, size.y);
+            const std::vector<MenuRow> rows = menu.rows();
+            EXPECT_TRUE(within(layout.panel, window));
+            ASSERT_EQ(layout.rows.size(), rows.size());
+            for (size_t i = 0; i < layout.rows.size(); ++i) {
+                EXPECT_TRUE(within(layout.rows[i], layout.panel));
+                if (i > 0) {
+                    EXPECT_LE(layout.rows[i].top, layout.rows[i - 1].bottom + 0.01f);
+                }
+            }
+            for (const TextLine& line : layout.lines) {
+                SCOPED_TRACE(line.text);
+                const TextExtent e =
+                    measureText(gameGlyphs(), line.text, line.x, line.y, line.scale);
+                const MenuBox box{e.left, e.bottom, e.right, e.top};
+                EXPECT_TRUE(within(box, layout.panel));
+                // Capitals at least 9 pixels high stay readable.
+                EXPECT_GE(line.scale * 190.0f, 9.0f);
+                const std::optional<int> row = rowAt(layout, line.x + 1.0f, line.y + 1.0f);
+                const bool isRowText = std::any_of(rows.begin(), rows.end(), [&](const MenuRow& r) {
+                    return line.text == r.label;
+                });
+                if (isRowText) {
+                    ASSERT_TRUE(row.has_value());
+                    EXPECT_TRUE(within(box, layout.rows[static_cast<size_t>(*row)]));
+                    EXPECT_EQ(rows[static_cast<size_t>(*row)].label, line.text);
+                }
+            }
+        }
+    }
+}
+
+// The game's text renderer and the menu's painter on a real context, drawing into a framebuffer
+// of the size under test.
+class MenuDrawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gl.ok());
+        hud = std::make_shared<Shader>("HUD.vert", "HUD.frag");
+        textRenderer = TextRenderer(hud);
+        menuPainter = MenuPainter(true);
+    }
+    void TearDown() override {
+        menuPainter = MenuPainter();
+        textRenderer = TextRenderer();
+    }
+
+    // The menu drawn over a white picture of `size`, read back bottom row first.
+    std::vector<test::Rgba> drawn(const Menu& menu, glm::ivec2 size) {
+        GlTexture colour = GlTexture::create();
+        glBindTexture(GL_TEXTURE_2D, colour);
+        glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, size.x, size.y);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        GlFramebuffer target = GlFramebuffer::create();
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        glViewport(0, 0, size.x, size.y);
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        hud->use();
+        hud->setUniform("projection", glm::ortho(0.0f, float(size.x), 0.0f, float(size.y)));
+        const MenuLayout layout = menuLayout(menu, textRenderer.characters, size.x, size.y);
+        menuPainter.draw(layout, menu.selected(), size.x, size.y);
+        std::vector<test::Rgba> pixels(size_t(size.x) * size_t(size.y));
+        glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return pixels;
+    }
+
+    std::shared_ptr<Shader> hud;
+    test::GlContext gl{64, 64, 0};
+};
+
+// Catches: the scene not darkened or hidden outright, the panel missing or opaque, a row drawn
+// outside the window or not at all, the highlight not behind the selected row.
+TEST_F(MenuDrawing, EveryRowShowsInsideTheWindowOverTheDarkenedScene) {
+    for (const glm::ivec2 size :
+         {glm::ivec2(640, 480), glm::ivec2(800, 800), glm::ivec2(1920, 1080)}) {
+        for (const MenuPage page : pages) {
+            SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y) + " " +
+                         pageTitle(page));
+            Menu menu = menuOn(page);
+            menu.input(MenuInput::down);  // the second row is highlighted
+            const std::vector<test::Rgba> pixels = drawn(menu, size);
+            const auto at = [&](float x, float y) {
+                const int px = std::clamp(int(x), 0, size.x - 1);
+                const int py = std::clamp(int(y), 0, size.y - 1);
+                return pixels[size_t(py) * size_t(size.x) + size_t(px)];
+            };
+            const MenuLayout layout = menuLayout(menu, textRenderer.characters, size.x, size.y);
+            // White behind the backdrop: darkened but still seen.
+            const test::Rgba corner = at(1, 1);
+            EXPECT_GT(corner.r, 100);
+            EXPECT_LT(corner.r, 180);
+            // Behind the panel as well, darker again but not black.
+            const test::Rgba panel = at(layout.panel.left + 2, layout.panel.bottom + 2);
+            EXPECT_LT(panel.r, corner.r);
+            EXPECT_GT(panel.r, 10);
+            for (size_t i = 0; i < layout.rows.size(); ++i) {
+                SCOPED_TRACE("row " + std::to_string(i));
+                const MenuBox& box = layout.rows[i];
+                // The bar's colour at the row's right edge, outside its text.
+                const test::Rgba edge = at(box.right - 2, box.bottom + 1);
+                EXPECT_EQ(edge.r > panel.r + 8, i == 1u) << int(edge.r) << " " << int(panel.r);
+                int text = 0;
+                for (int y = int(box.bottom); y < int(box.top); ++y) {
+                    for (int x = int(box.left); x < int(box.right); ++x) {
+                        if (at(float(x), float(y)).r > edge.r + 60) ++text;
+                    }
+                }
+                EXPECT_GT(text, 20) << "the row's text";
+            }
+            EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
+        }
+    }
+}
+
+}  // namespace

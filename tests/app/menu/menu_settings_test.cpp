@@ -1,0 +1,164 @@
+// The menu's key rows and its saving: rebinding through the model, and the settings changed in
+// the menu written into the player's own file when a page is left, read back by the game's own
+// reader at the next start.
+#include <GL/glew.h>  // before GLFW
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <glm/trigonometric.hpp>
+#include <sstream>
+
+#include "app/files/settings.h"
+#include "app/menu/game_menu.h"
+#include "support/process.h"
+
+namespace {
+
+// The menu open on the Controls page with the row of `action` selected.
+Menu controlsAt(Action action) {
+    Menu menu(MenuValues{}, {});
+    menu.toggle();
+    menu.click(4);
+    const std::vector<MenuRow> rows = menu.rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].kind == RowKind::key && rows[i].action == action) menu.hover(int(i));
+    }
+    return menu;
+}
+
+// Catches: a key row that does not wait, a waiting row that takes navigation keys as moves,
+// Backspace bound instead of cancelling, a taken key not swapped (two actions on one key), a
+// command key taken, the page not saying what happened.
+TEST(MenuKeys, AChosenRowTakesTheNextKey) {
+    struct Case {
+        const char* what;
+        Action action;
+        int key;
+        int forwardAfter;
+        int backAfter;
+        bool rebound;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Up for forward", Action::forward, GLFW_KEY_UP, GLFW_KEY_UP, GLFW_KEY_S, true,
+         "Walk forward: Up Arrow"},
+        {"S for forward swaps with back", Action::forward, GLFW_KEY_S, GLFW_KEY_S, GLFW_KEY_W, true,
+         "Walk forward: S (Walk back took W)"},
+        {"a command key is refused", Action::back, GLFW_KEY_F, GLFW_KEY_W, GLFW_KEY_S, false,
+         "F is a command key: Walk back stays S"},
+        {"Backspace cancels", Action::forward, GLFW_KEY_BACKSPACE, GLFW_KEY_W, GLFW_KEY_S, false,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Menu menu = controlsAt(c.action);
+        const int row = menu.selected();
+        menu.input(MenuInput::choose);
+        ASSERT_TRUE(menu.waitingForKey());
+        EXPECT_EQ(menu.input(MenuInput::down).changed, std::nullopt);
+        EXPECT_EQ(menu.selected(), row) << "a waiting row takes no moves";
+        const MenuResult result = menu.keyPressed(c.key);
+        EXPECT_FALSE(menu.waitingForKey());
+        EXPECT_EQ(result.rebound, c.rebound);
+        EXPECT_EQ(menu.keys().key(Action::forward), c.forwardAfter);
+        EXPECT_EQ(menu.keys().key(Action::back), c.backAfter);
+        EXPECT_EQ(menu.message, c.message);
+        EXPECT_TRUE(menu.isOpen());
+    }
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The game's menu started from the shipped settings and a player's file, as the game starts it;
+// brightness and the bindings put back afterwards.
+class MenuSaving : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedBrightness = brightness;
+        savedKeys = keyBindings;
+    }
+    void TearDown() override {
+        brightness = savedBrightness;
+        keyBindings = savedKeys;
+        gameMenu = Menu();
+    }
+    static void press(MenuInput input) { actOnMenu(gameMenu.input(input)); }
+
+    float savedBrightness = 1.0f;
+    KeyBindings savedKeys;
+};
+
+// Catches: a page left without saving, the player's comments, unknown keys or blank lines lost,
+// a saved value that reads back otherwise at the next start, a rebound key not saved.
+TEST_F(MenuSaving, LeavingAPageWritesWhatReadsBackAndKeepsThePlayersLines) {
+    test::TempDir config;
+    test::ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
+    const std::string player =
+        "# my settings\n"
+        "\n"
+        "[camera]\n"
+        "fov = 1.2  ; wide\n"
+        "mystery = 7\n"
+        "\n"
+        "[sound]\n"
+        "; quieter at night\n"
+        "music_volume = 0.5\n";
+    config.write("umbravault/settings.ini", player);
+    const std::string userPath = userSettingsPath();
+    ASSERT_EQ(userPath, config.file("umbravault/settings.ini"));
+    const Settings start = loadSettings(settingsPath, userPath);
+    startMenu(start, false, {2, 4});
+
+    toggleGameMenu();
+    actOnMenu(gameMenu.click(3));  // Sound
+    press(MenuInput::left);        // master volume 90%
+    press(MenuInput::back);        // saves
+    actOnMenu(gameMenu.click(4));  // Controls
+    press(MenuInput::down);
+    press(MenuInput::down);
+    press(MenuInput::right);                             // field of view one degree wider
+    for (int i = 0; i < 7; ++i) press(MenuInput::down);  // Jump
+    press(MenuInput::choose);
+    actOnMenu(gameMenu.keyPressed(GLFW_KEY_J));
+    EXPECT_EQ(keyBindings.key(Action::jump), GLFW_KEY_J) << "in force at once";
+    actOnMenu(gameMenu.toggle());  // closing leaves the page too
+    EXPECT_TRUE(gameMenu.message.empty()) << gameMenu.message;
+
+    const std::string written = readText(userPath);
+    for (const char* kept : {"# my settings\n\n[camera]\n", "mystery = 7\n",
+                             "; quieter at night\nmusic_volume = 0.5\n", "  ; wide\n"}) {
+        EXPECT_NE(written.find(kept), std::string::npos) << kept << " in\n" << written;
+    }
+    const Settings back = loadSettings(settingsPath, userPath);
+    EXPECT_FLOAT_EQ(back.master_volume, 0.9f);
+    EXPECT_FLOAT_EQ(back.music_volume, 0.5f);
+    EXPECT_NEAR(glm::degrees(back.fov), 69.0, 1e-3) << "1.2 radians is 68.75 degrees: 69 next";
+    EXPECT_EQ(back.keys.key(Action::jump), GLFW_KEY_J);
+    EXPECT_EQ(back.keys.key(Action::forward), GLFW_KEY_W);
+}
+
+// Catches: a failed save lost silently, or taken for a reason to stop: the page shows the line,
+// the values stay in force.
+TEST_F(MenuSaving, AFolderThatCannotBeWrittenCostsOneLineOnThePage) {
+    test::TempDir config;
+    config.write("umbravault", "a file where the folder should be");
+    test::ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
+    startMenu(Settings(), false, {});
+    toggleGameMenu();
+    actOnMenu(gameMenu.click(3));
+    press(MenuInput::left);
+    press(MenuInput::back);
+    EXPECT_EQ(gameMenu.message.rfind("Could not save the settings in '" + userSettingsPath(), 0),
+              0u)
+        << gameMenu.message;
+    EXPECT_TRUE(gameMenu.isOpen());
+    EXPECT_NEAR(gameMenu.value(Setting::masterVolume), 0.9, 1e-9);
+}
+
+}  // namespace

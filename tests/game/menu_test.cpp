@@ -1,0 +1,290 @@
+// The pause menu in the started game: reached through the real key callback and the pad's state,
+// holding the game exactly as a lost focus does while it is open, and each row acting on the
+// real part it changes the moment it changes.
+#include <GL/glew.h>  // before GLFW
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <glm/trigonometric.hpp>
+
+#include "app/files/settings.h"
+#include "app/frame_clock.h"
+#include "app/game.h"
+#include "app/game_scene.h"
+#include "app/input/gamepad.h"
+#include "app/input/key_bindings.h"
+#include "app/input/key_commands.h"
+#include "app/input/window_pause.h"
+#include "app/menu/game_menu.h"
+#include "app/play/game_state.h"
+#include "physics/physics_world.h"
+#include "physics/player.h"
+#include "support/game_runner.h"
+#include "support/scripted_input.h"
+
+namespace {
+
+// A frame clock that moves only when the test says, so the run clock can be read exactly.
+double scriptedNow = 1000.0;
+double scriptedClock() {
+    return scriptedNow;
+}
+
+class PauseMenu : public test::InProcessGameSuite {
+protected:
+    void SetUp() override {
+        InProcessGameSuite::SetUp();
+        startValues = gameMenu.allValues();
+    }
+    void TearDown() override {
+        if (gameMenu.isOpen()) toggleGameMenu();
+        for (int s = 0; s < settingCount; ++s) {
+            gameMenu.setValue(static_cast<Setting>(s), startValues[static_cast<size_t>(s)]);
+            applyMenuSetting(static_cast<Setting>(s), startValues);
+        }
+        windowPause = WindowPause();
+        keyBindings = KeyBindings();
+        setClockSource(nullptr);
+        InProcessGameSuite::TearDown();
+    }
+
+    static void key(int glfwKey) {
+        keyCallback(gl->window, glfwKey, 0, GLFW_PRESS, 0);
+        keyCallback(gl->window, glfwKey, 0, GLFW_RELEASE, 0);
+    }
+    // Opens the menu on `page` with F10 and the keyboard, the row `row` selected.
+    static void openOn(MenuPage page, int row) {
+        key(GLFW_KEY_F10);
+        const int link = page == MenuPage::graphics ? 2 : page == MenuPage::sound ? 3 : 4;
+        for (int i = 0; i < link; ++i) key(GLFW_KEY_DOWN);
+        key(GLFW_KEY_ENTER);
+        for (int i = 0; i < row; ++i) key(GLFW_KEY_DOWN);
+    }
+
+    MenuValues startValues{};
+};
+
+GLFWgamepadstate padWith(std::initializer_list<int> held, float lx = 0.0f, float ly = 0.0f) {
+    GLFWgamepadstate state{};
+    for (int button : held) state.buttons[button] = GLFW_PRESS;
+    state.axes[GLFW_GAMEPAD_AXIS_LEFT_X] = lx;
+    state.axes[GLFW_GAMEPAD_AXIS_LEFT_Y] = ly;
+    return state;
+}
+
+// Catches: F10 or Start not opening or closing, a navigation key acting on release as well as on
+// press (two moves per key), W and S not moving, the pad's d-pad, stick, A and B not reaching the
+// menu, Backspace or B not going back, Escape swallowed by the menu, a key reaching the game's
+// commands while the menu holds it.
+TEST_F(PauseMenu, KeysAndThePadOpenMoveChangeGoBackAndClose) {
+    Gamepad gamepad;
+    gamepad.read(nullptr, 0.0);
+    struct Event {
+        const char* what;
+        int key;                      // a keyboard key pressed, or 0
+        int action;                   // GLFW_PRESS or GLFW_RELEASE for `key`
+        const GLFWgamepadstate* pad;  // the pad's state this frame, when no key
+        bool open;
+        MenuPage page;
+        int selected;
+    };
+    const GLFWgamepadstate none = padWith({});
+    const GLFWgamepadstate down = padWith({GLFW_GAMEPAD_BUTTON_DPAD_DOWN});
+    const GLFWgamepadstate stickUp = padWith({}, 0.0f, -0.8f);
+    const GLFWgamepadstate a = padWith({GLFW_GAMEPAD_BUTTON_A});
+    const GLFWgamepadstate b = padWith({GLFW_GAMEPAD_BUTTON_B});
+    const GLFWgamepadstate start = padWith({GLFW_GAMEPAD_BUTTON_START});
+    const Event events[] = {
+        {"F10 down: nothing yet", GLFW_KEY_F10, GLFW_PRESS, nullptr, false, MenuPage::main, 0},
+        {"F10 up opens", GLFW_KEY_F10, GLFW_RELEASE, nullptr, true, MenuPage::main, 0},
+        {"Down", GLFW_KEY_DOWN, GLFW_PRESS, nullptr, true, MenuPage::main, 1},
+        {"its release does not move", GLFW_KEY_DOWN, GLFW_RELEASE, nullptr, true, MenuPage::main,
+         1},
+        {"S", GLFW_KEY_S, GLFW_PRESS, nullptr, true, MenuPage::main, 2},
+        {"held S repeats", GLFW_KEY_S, GLFW_REPEAT, nullptr, true, MenuPage::main, 3},
+        {"a key held since before the menu does not", GLFW_KEY_W, GLFW_REPEAT, nullptr, true,
+         MenuPage::main, 3},
+        {"W", GLFW_KEY_W, GLFW_PRESS, nullptr, true, MenuPage::main, 2},
+        {"E is not a command here", GLFW_KEY_E, GLFW_RELEASE, nullptr, true, MenuPage::main, 2},
+        {"Enter opens Graphics", GLFW_KEY_ENTER, GLFW_PRESS, nullptr, true, MenuPage::graphics, 0},
+        {"Backspace goes back", GLFW_KEY_BACKSPACE, GLFW_PRESS, nullptr, true, MenuPage::main, 0},
+        {"pad d-pad down", 0, 0, &down, true, MenuPage::main, 1},
+        {"pad let go", 0, 0, &none, true, MenuPage::main, 1},
+        {"pad stick up past half", 0, 0, &stickUp, true, MenuPage::main, 0},
+        {"stick held: once", 0, 0, &stickUp, true, MenuPage::main, 0},
+        {"pad d-pad down again", 0, 0, &down, true, MenuPage::main, 1},
+        {"pad d-pad down once more", 0, 0, &none, true, MenuPage::main, 1},
+        {"", 0, 0, &down, true, MenuPage::main, 2},
+        {"pad A held: nothing yet", 0, 0, &a, true, MenuPage::main, 2},
+        {"pad A let go opens Graphics", 0, 0, &none, true, MenuPage::graphics, 0},
+        {"pad B held", 0, 0, &b, true, MenuPage::graphics, 0},
+        {"pad B let go goes back", 0, 0, &none, true, MenuPage::main, 0},
+        {"Start held", 0, 0, &start, true, MenuPage::main, 0},
+        {"Start let go closes", 0, 0, &none, false, MenuPage::main, 0},
+        {"Start opens again", 0, 0, &start, false, MenuPage::main, 0},
+        {"", 0, 0, &none, true, MenuPage::main, 0},
+        {"Backspace on main closes", GLFW_KEY_BACKSPACE, GLFW_PRESS, nullptr, false, MenuPage::main,
+         0},
+    };
+    for (const Event& e : events) {
+        SCOPED_TRACE(e.what);
+        if (e.pad != nullptr) {
+            padKeysToCallback(gl->window, gamepad.read(e.pad, 1.0 / 60.0));
+        } else {
+            keyCallback(gl->window, e.key, 0, e.action, 0);
+        }
+        EXPECT_EQ(gameMenu.isOpen(), e.open);
+        EXPECT_EQ(windowPause.paused(), e.open) << "the pause follows the menu";
+        if (e.open) {
+            EXPECT_EQ(gameMenu.page(), e.page);
+            EXPECT_EQ(gameMenu.selected(), e.selected);
+        }
+    }
+    EXPECT_FALSE(gameState.keyTaken || gameState.escaped);
+
+    key(GLFW_KEY_F10);
+    key(GLFW_KEY_ESCAPE);
+    EXPECT_TRUE(glfwWindowShouldClose(gl->window)) << "Escape still ends the game";
+}
+
+// Catches: steps, walking, a run clock going on or catching up while the menu is open, a charged
+// jump launching when the menu closes, a key held into the menu walking on after it, the frame
+// that closes the menu stepping for the time it was open.
+TEST_F(PauseMenu, WhileOpenNothingStepsAndClosingCatchesNothingUp) {
+    setClockSource(scriptedClock);
+    gameState.startTime = scriptedNow;
+    test::ScriptedKeys keys;
+    const auto frame = [&](double seconds) {
+        scriptedNow += seconds;
+        test::InProcessGame::frame(seconds, keys);
+    };
+    for (int i = 0; i < 90; ++i) frame(1.0 / 60.0);  // landed
+    keys.down = {GLFW_KEY_W, GLFW_KEY_SPACE};
+    for (int i = 0; i < 5; ++i) frame(1.0 / 60.0);
+    auto& camera = static_cast<PlayerCamera&>(*player.camera);
+    ASSERT_TRUE(camera.chargingJump);
+
+    key(GLFW_KEY_F10);
+    frame(1.0 / 60.0);
+    const glm::dvec3 capsule = player.controller->getPosition();
+    const std::uint64_t steps = physicsWorld.stepCount;
+    const double elapsed = scriptedNow - gameState.startTime;
+    for (int i = 0; i < 4; ++i) frame(2.5);  // long frames
+    EXPECT_EQ(physicsWorld.stepCount, steps);
+    EXPECT_EQ(player.controller->getPosition(), capsule);
+    EXPECT_NEAR(scriptedNow - gameState.startTime, elapsed, 1e-9) << "run clock stood";
+    EXPECT_FALSE(camera.chargingJump) << "the charge is dropped";
+    EXPECT_EQ(camera.jumpPower, PlayerCamera::restingJumpPower);
+
+    key(GLFW_KEY_F10);
+    frame(2.5);
+    EXPECT_EQ(physicsWorld.stepCount, steps) << "the closing frame takes no steps";
+    EXPECT_NEAR(scriptedNow - gameState.startTime, elapsed, 1e-9);
+    for (int i = 0; i < 10; ++i) frame(1.0 / 60.0);
+    EXPECT_EQ(physicsWorld.stepCount, steps + 10);
+    EXPECT_FALSE(camera.inJump) << "Space held over the menu launched the dropped charge";
+    const glm::dvec3 after = player.controller->getPosition();
+    EXPECT_NEAR(after.x, capsule.x, 1e-6);
+    EXPECT_NEAR(after.z, capsule.z, 1e-6) << "W held over the menu walks on";
+    EXPECT_NEAR(scriptedNow - gameState.startTime, elapsed + 10.0 / 60.0, 1e-9);
+}
+
+// Catches: a field of view, sensitivity or invert that reaches the settings but not the camera
+// (or only the active one, or not its projection).
+TEST_F(PauseMenu, TheControlsPageTurnsBothPlayerCameras) {
+    toggleCamera();  // the free camera made by F1 and the start-up camera behind it
+    const Camera& startup = *gameScene().startupCamera;
+    const glm::mat4 before = player.camera->projection;
+    openOn(MenuPage::controls, 2);
+    const double fov = gameMenu.value(Setting::fieldOfView);
+    key(GLFW_KEY_RIGHT);
+    key(GLFW_KEY_RIGHT);
+    EXPECT_NEAR(gameMenu.value(Setting::fieldOfView), std::floor(fov + 1e-3) + 2.0, 1e-9);
+    const float radians = glm::radians(float(gameMenu.value(Setting::fieldOfView)));
+    for (const Camera* camera : {static_cast<const Camera*>(player.camera), &startup}) {
+        EXPECT_FLOAT_EQ(camera->fov, radians);
+        EXPECT_EQ(camera->projection,
+                  cameraProjection(radians, camera->aspect, camera->nearPlane, camera->farPlane));
+    }
+    EXPECT_NE(player.camera->projection, before);
+    key(GLFW_KEY_UP);
+    key(GLFW_KEY_ENTER);  // invert look
+    key(GLFW_KEY_UP);
+    key(GLFW_KEY_LEFT);  // sensitivity one step down
+    const float sensitivity = float(gameMenu.value(Setting::sensitivity)) / 1000.0f;
+    for (const Camera* camera : {static_cast<const Camera*>(player.camera), &startup}) {
+        EXPECT_NE(camera->invertY, startValues[size_t(Setting::invertLook)] > 0.5);
+        EXPECT_FLOAT_EQ(camera->sensitivity, sensitivity);
+    }
+}
+
+// Catches: the scene target keeping its size or samples after the Graphics page changed them,
+// brightness reaching new models only.
+TEST_F(PauseMenu, TheGraphicsPageSizesTheSceneTargetAndLightsTheMaterials) {
+    const std::vector<double> samples = gameMenu.choices(Setting::antialiasing);
+    openOn(MenuPage::graphics, 2);
+    if (gameMenu.value(Setting::dynamicResolution) > 0.5) key(GLFW_KEY_ENTER);
+    ASSERT_EQ(gameMenu.value(Setting::dynamicResolution), 0.0);
+    key(GLFW_KEY_UP);  // render scale to 50%
+    for (int i = 0; i < 10; ++i) key(GLFW_KEY_LEFT);
+    ASSERT_NEAR(gameMenu.value(Setting::renderScale), 0.5, 1e-9);
+    key(GLFW_KEY_UP);  // antialiasing off, then the smallest count the driver offers
+    for (int i = 0; i < 4; ++i) key(GLFW_KEY_LEFT);
+    const int wanted = samples.size() > 1 ? int(samples[1]) : 0;
+    if (wanted > 0) key(GLFW_KEY_RIGHT);
+    key(GLFW_KEY_F10);
+    test::InProcessGame::frame(1.0 / 60.0);
+    const GameScene& scene = gameScene();
+    EXPECT_EQ(scene.target.drawnSize(scene.resolutionSize), scene.resolutionSize / 2);
+    EXPECT_EQ(scene.target.samples(), wanted);
+
+    const Mesh& mesh = *scene.dungeonMain->meshes.front();
+    const float ambient = mesh.materialCoefficients.x;
+    openOn(MenuPage::graphics, 6);
+    key(GLFW_KEY_RIGHT);
+    const float bright = float(gameMenu.value(Setting::brightness));
+    EXPECT_GT(bright, float(startValues[size_t(Setting::brightness)]));
+    EXPECT_FLOAT_EQ(mesh.materialCoefficients.x, mesh.ambientWeight * bright);
+    EXPECT_GT(mesh.materialCoefficients.x, ambient);
+}
+
+// Catches: a rebound key that does not walk at once, the old key still walking.
+TEST_F(PauseMenu, AReboundKeyWalksAndTheOldOneDoesNot) {
+    test::ScriptedKeys keys;
+    for (int i = 0; i < 90; ++i) test::InProcessGame::frame(1.0 / 60.0, keys);  // landed
+    openOn(MenuPage::controls, 3);                                              // Walk forward
+    key(GLFW_KEY_ENTER);
+    ASSERT_TRUE(gameMenu.waitingForKey());
+    key(GLFW_KEY_UP);
+    key(GLFW_KEY_F10);
+    EXPECT_EQ(keyBindings.key(Action::forward), GLFW_KEY_UP);
+    const auto walked = [&](int held) {
+        keys.down = {held};
+        const glm::dvec3 from = player.controller->getPosition();
+        for (int i = 0; i < 20; ++i) test::InProcessGame::frame(1.0 / 60.0, keys);
+        keys.down.clear();
+        test::InProcessGame::frame(1.0 / 60.0, keys);
+        const glm::dvec3 to = player.controller->getPosition();
+        return glm::length(glm::dvec2(to.x - from.x, to.z - from.z));
+    };
+    walked(0);  // the frame that closes the menu
+    EXPECT_LT(walked(GLFW_KEY_W), 1e-6);
+    EXPECT_GT(walked(GLFW_KEY_UP), 0.5);
+}
+
+// Catches: Restart leaving the player where they were or the menu open, Quit not ending the game.
+TEST_F(PauseMenu, RestartAndQuitAct) {
+    player.controller->setPosition(player.spawnPosition + glm::dvec3(3.0, 0.0, 0.0));
+    key(GLFW_KEY_F10);
+    key(GLFW_KEY_DOWN);
+    key(GLFW_KEY_ENTER);
+    EXPECT_EQ(player.controller->getPosition(), player.spawnPosition);
+    EXPECT_FALSE(gameMenu.isOpen());
+    EXPECT_FALSE(windowPause.paused());
+    key(GLFW_KEY_F10);
+    key(GLFW_KEY_UP);
+    key(GLFW_KEY_ENTER);
+    EXPECT_TRUE(glfwWindowShouldClose(gl->window));
+}
+
+}  // namespace
