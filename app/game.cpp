@@ -60,7 +60,9 @@ void startSceneTarget(const Settings& settings) {
     config.maxScale = settings.render_scale;
     config.maxSamples = samples;
     config.samplesOffered = SceneTarget::samplesOffered();
+    config.fxaa = settings.antialiasing != 0;
     scene.resolutionConfig = config;
+    scene.post = std::make_unique<PostPasses>();
     scene.resolution = DynamicResolution(config);
     // A software rasteriser (Mesa's llvmpipe, softpipe) rasterises when the frame is flushed,
     // after a timer query has ended, so its queries time the recording of the commands only;
@@ -118,6 +120,12 @@ void beginTarget(const RenderLevel& level, glm::ivec2 window) {
     scene.target.prepare({scaledSide(window.x, level.scale), scaledSide(window.y, level.scale)},
                          level.samples);
     scene.target.begin(window);
+}
+
+// What the presentation of a frame drawn at `level` does beyond the copy, as the switches allow.
+PostPasses::Choice postChoice(const RenderLevel& level) {
+    const RenderSwitches& switches = scene.passes->switches;
+    return {level.fxaa && switches.fxaa, switches.sharpenUpscale};
 }
 
 // The HUD's projection covers the window; set again only when the window's size changed.
@@ -307,7 +315,11 @@ void restartGameResolution(const DynamicResolution::Config& config) {
 }
 
 void presentSceneTarget() {
-    scene.target.present(framebufferSize());
+    presentSceneTarget(scene.resolution.level());
+}
+
+void presentSceneTarget(const RenderLevel& level) {
+    scene.post->present(scene.target, framebufferSize(), postChoice(level));
 }
 
 void drawFrame() {
@@ -324,7 +336,8 @@ void drawFrame() {
     drawGameScene(camera);
     torchParticles.drawParticles(camera, alpha);
     scene.movingPlatforms->showLatestPoses();
-    scene.target.present(window);
+    const PostPasses::Choice post = postChoice(level);
+    scene.post->present(scene.target, window, post);
 
     textRenderer.useAtlas = scene.passes->switches.hudAtlas;
     fitHudToWindow(window);
@@ -335,7 +348,7 @@ void drawFrame() {
     if (gameState.showCullingInfo) {
         const glm::ivec2 drawn = scene.target.drawnSize(window);
         hud.renderLevel = renderLevelText(drawn.x, drawn.y, scene.target.samples(),
-                                          float(drawn.x) / float(window.x));
+                                          float(drawn.x) / float(window.x), post.fxaa);
     }
     hud.cameraPosition = player.camera->getPosition();
     hud.jumpPower = player.camera->getJumpPower();
@@ -366,6 +379,7 @@ void shutdownGameScene() {
     scene.hudSize = {0, 0};
     scene.costTimer = FrameCostTimer();
     scene.target.release();
+    scene.post.reset();
     particleShader.reset();
     shadowVolumeShader.reset();
     ambientShader.reset();

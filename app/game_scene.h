@@ -10,6 +10,7 @@
 #include "app/render/dynamic_resolution.h"
 #include "app/render/frame_cost_timer.h"
 #include "app/render/frame_passes.h"
+#include "app/render/post_passes.h"
 #include "app/render/scene_target.h"
 #include "physics/camera.h"
 #include "scene/dynamic_model.h"
@@ -38,6 +39,8 @@ struct GameScene {
     // Where the scene passes and the flames draw, at the size and samples the dynamic
     // resolution chooses from what the frames cost.
     SceneTarget target;
+    // From the scene target to the window: edge smoothing and the sharpening upscale.
+    std::unique_ptr<PostPasses> post;
     // The window's framebuffer size, read once a frame at the start of the frame update; the HUD
     // projection was last set for `hudSize`.
     glm::ivec2 framebuffer{0, 0};
@@ -58,8 +61,10 @@ void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone =
 // drawing and cleared (app/render/scene_target.h); returns the window's framebuffer size. The frame
 // harness and the picture tests draw the scene between this and presentSceneTarget.
 glm::ivec2 beginSceneTarget(const RenderLevel& level);
-// The scene target's picture into the window's framebuffer, which is left bound.
+// The scene target's picture into the window's framebuffer, which is left bound, with the edge
+// smoothing and sharpening the game's level (or `level`) and switches ask for.
 void presentSceneTarget();
+void presentSceneTarget(const RenderLevel& level);
 // The level the game's dynamic resolution draws at now.
 RenderLevel gameRenderLevel();
 // The dynamic resolution the game started with (from the graphics settings and the driver), and

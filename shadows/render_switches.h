@@ -2,6 +2,11 @@
 // every switch off the frame is drawn the plain way (the reference the picture tests compare
 // against). Every optimisation leaves the picture as it is, within rounding: it only skips work
 // whose result cannot be seen.
+//
+// Two switches turn picture passes on and off instead (`picturePasses`): the edge smoothing
+// and the sharpening upscale between the scene target and the window (app/render/post_passes.h).
+// They change the picture on purpose, only at the render levels that ask for them; their own
+// picture tests check the change.
 #pragma once
 
 #include <array>
@@ -19,6 +24,10 @@ struct RenderSwitches {
     bool uncompressedTextures = true;
     // HUD: one glyph atlas and one draw per string (the text renderer's own switch).
     bool hudAtlas = true;
+    // Edge smoothing (FXAA) at the render size where the render level asks for it.
+    bool fxaa = true;
+    // The upscale sharpens as it scales when the scene is drawn smaller than the window.
+    bool sharpenUpscale = true;
 
     // Every switch on: what the game runs.
     static RenderSwitches allOn() { return RenderSwitches{}; }
@@ -26,6 +35,7 @@ struct RenderSwitches {
     static RenderSwitches allOff() {
         RenderSwitches s;
         for (const Entry& entry : entries()) s.*entry.flag = false;
+        for (const Entry& entry : picturePasses()) s.*entry.flag = false;
         return s;
     }
 
@@ -40,6 +50,15 @@ struct RenderSwitches {
             {"glow culling", &RenderSwitches::glowCulling},
             {"uncompressed textures", &RenderSwitches::uncompressedTextures},
             {"HUD atlas", &RenderSwitches::hudAtlas},
+        }};
+        return list;
+    }
+    // The picture passes by name (not optimisations: the harness times them at the levels that
+    // use them).
+    static const std::array<Entry, 2>& picturePasses() {
+        static const std::array<Entry, 2> list = {{
+            {"FXAA", &RenderSwitches::fxaa},
+            {"sharpening upscale", &RenderSwitches::sharpenUpscale},
         }};
         return list;
     }
