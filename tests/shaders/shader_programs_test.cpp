@@ -187,6 +187,8 @@ TEST(ShaderPrograms, EveryShippedProgramBuildsAndTakesTheGamesInputs) {
             GLint size = 0;
             GLenum type = 0;
             glGetActiveAttrib(program, GLuint(i), sizeof name, nullptr, &size, &type, name);
+            // Built-in inputs (gl_VertexID) come from the draw call, not from a vertex array.
+            if (std::string(name).rfind("gl_", 0) == 0) continue;
             const GLint location = glGetAttribLocation(program, name);
             active.insert(location);
             const auto expected = spec.attributes.find(location);

@@ -159,8 +159,8 @@ TEST_F(PostPassPictures, EdgeSmoothingReducesTheStairStepsAndLeavesFlatAreasExac
             EXPECT_EQ(changed, 0);
             continue;
         }
-        const int bg = plain[0].r;
-        const int fg = plain[size_t(windowSide) - 1].r;  // bottom right: under the line
+        const int bg = plain[size_t(windowSide - 1) * windowSide].r;  // top left: above the line
+        const int fg = plain[0].r;                                    // bottom left: under it
         ASSERT_GT(fg - bg, 40);
         const double before = edgeError(plain, bg, fg);
         const double after = edgeError(smooth, bg, fg);
