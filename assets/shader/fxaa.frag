@@ -5,6 +5,11 @@
 // the edge by how far it lies from the nearer end, so a stair-stepped edge becomes a ramp.
 // Pixels whose neighbourhood holds no such change are written back untouched. Drawn into a
 // framebuffer of the source's size.
+//
+// Built twice. With MARK_EDGES defined it is the cheap first pass: it copies every pixel and
+// writes depth 0 where a pixel needs smoothing, 1 elsewhere. The smoothing pass then runs with a
+// depth test that passes only the marked pixels, so a rasteriser that skips blocks failing the
+// depth test (Mesa's llvmpipe does) shades the edges alone.
 uniform sampler2D source;  // bilinear, clamped to its edges
 uniform vec2 texelSize;    // 1 / the source's size
 
@@ -43,7 +48,13 @@ void main() {
     const float lowest = min(m, min(min(n, s), min(e, w)));
     const float highest = max(m, max(max(n, s), max(e, w)));
     const float range = highest - lowest;
-    if (range < max(absoluteThreshold, highest * relativeThreshold)) {
+    const bool even = range < max(absoluteThreshold, highest * relativeThreshold);
+#ifdef MARK_EDGES
+    colour = centre;
+    gl_FragDepth = even ? 1.0 : 0.0;
+    return;
+#endif
+    if (even) {
         colour = centre;
         return;
     }

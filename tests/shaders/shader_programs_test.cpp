@@ -97,11 +97,7 @@ const std::vector<ProgramSpec>& programs() {
          {{"projection", GL_FLOAT_MAT4}, {"textColor", GL_FLOAT_VEC3}}},
         // Filters of the finished picture: a triangle over the viewport, no vertex arrays.
         {"fxaa", false, {}, {{"source", GL_SAMPLER_2D}, {"texelSize", GL_FLOAT_VEC2}}, "screen"},
-        {"sharpen_upscale",
-         false,
-         {},
-         {{"source", GL_SAMPLER_2D}, {"texelSize", GL_FLOAT_VEC2}, {"viewportSize", GL_FLOAT_VEC2}},
-         "screen"},
+        {"sharpen", false, {}, {{"source", GL_SAMPLER_2D}}, "screen"},
     };
     return specs;
 }
