@@ -17,12 +17,12 @@ out vec4 colour;
 
 // Smaller brightness steps than these (the larger one wins) are left alone: noise and flat
 // shading do not count as edges.
-const float relativeThreshold = 0.125;
-const float absoluteThreshold = 0.0312;
+const float relativeThreshold = 0.166;
+const float absoluteThreshold = 0.0833;
 // How much of the blur that the 3x3 neighbourhood suggests a lone bright or dark pixel gets.
 const float subpixelStrength = 0.75;
 // How far the search along an edge goes, in pixels per step; longer steps further out.
-const float searchSteps[10] = float[](1.0, 1.0, 1.0, 1.0, 1.5, 2.0, 2.0, 2.0, 4.0, 8.0);
+const float searchSteps[5] = float[](1.0, 1.5, 2.0, 4.0, 12.0);
 
 float luma(vec3 c) {
     return dot(c, vec3(0.299, 0.587, 0.114));

@@ -24,11 +24,12 @@
 //
 // Usage (from anywhere; it changes to the repository root):
 //   bench_frame_time [frames per run, default 120] [--ppm PREFIX] [--held] [--post]
-//                    [--size WxH] [--floor SHARE]...
+//                    [--size WxH] [--floor SHARE]... [--fxaa-off]
 // With --ppm, the all-on and all-off route runs also write PREFIX_<on|off>_<k>.ppm at each
 // waypoint k. With --held, only the game as it ships (5. above); with --post, only 4. --size
 // opens the window at W x H (1280x1024: the full screen of the test screen). Each --floor runs
-// 5. once more with dynamic resolution's floor at that share of the largest scale.
+// 5. once more with dynamic resolution's floor at that share of the largest scale; --fxaa-off
+// runs each of them again with the edge smoothing switched off.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -297,6 +298,7 @@ struct Arguments {
     bool heldOnly = false;      // --held: only the game as it ships, with dynamic resolution
     bool postOnly = false;      // --post: only the presentation passes
     std::vector<float> floors;  // --floor: the held game again at each of these floors
+    bool compareFxaa = false;   // --fxaa-off: each held run again with the edge smoothing off
 };
 
 Arguments parseArguments(int argc, char** argv) {
@@ -304,6 +306,8 @@ Arguments parseArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--held") == 0) {
             arguments.heldOnly = true;
+        } else if (std::strcmp(argv[i], "--fxaa-off") == 0) {
+            arguments.compareFxaa = true;
         } else if (std::strcmp(argv[i], "--post") == 0) {
             arguments.postOnly = true;
         } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
@@ -503,9 +507,11 @@ double psnrAgainstFull(const Waypoint& at, const RenderLevel& level) {
 // The game as it ships, dynamic resolution on: the player stands at the spawn and then at each
 // waypoint, `settle` seconds to let the level settle (twice that at the start) and `measure`
 // seconds measured. Frames as the game loop runs them, timed from swap to swap.
-void reportHeld(GLFWwindow* window, double settle, double measure, float floorShare = 0.0f) {
+void reportHeld(GLFWwindow* window, double settle, double measure, float floorShare = 0.0f,
+                bool fxaa = true) {
     static const NoKeys keys;
     gamePasses().switches = RenderSwitches::allOn();  // as the game ships
+    gamePasses().switches.fxaa = fxaa;
     applyGameTextureSwitch();
     DynamicResolution::Config config = gameResolutionConfig();
     config.enabled = true;
@@ -513,9 +519,9 @@ void reportHeld(GLFWwindow* window, double settle, double measure, float floorSh
     restartGameResolution(config);
     std::printf(
         "\ndynamic resolution on, window %dx%d, holding %.0f frames a second (budget %.1f ms), "
-        "floor %.0f%% of the largest scale, timed by %s:\n",
+        "floor %.0f%% of the largest scale, edge smoothing %s, timed by %s:\n",
         windowSize.x, windowSize.y, config.targetFps, 1000.0 / config.targetFps,
-        config.floorShare * 100.0,
+        config.floorShare * 100.0, fxaa ? "on" : "off",
         gameScene().costTimer.usesTimerQueries() ? "GL timer queries" : "the CPU clock");
     std::printf(
         "| where | median ms | p95 ms | held level | changes | PSNR against full |\n"
@@ -662,6 +668,17 @@ void reportCounters(const std::vector<Setting>& settingsList) {
     std::fflush(stdout);
 }
 
+// The held game at the game's floor and at each floor asked for, each also with the edge
+// smoothing off when asked.
+void reportHeldRuns(GLFWwindow* window, const Arguments& arguments) {
+    std::vector<float> floors = {0.0f};
+    floors.insert(floors.end(), arguments.floors.begin(), arguments.floors.end());
+    for (float floor : floors) {
+        reportHeld(window, 3.0, 4.0, floor);
+        if (arguments.compareFxaa) reportHeld(window, 3.0, 4.0, floor, false);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -681,8 +698,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (arguments.heldOnly) {
-        reportHeld(window, 3.0, 4.0);
-        for (float floor : arguments.floors) reportHeld(window, 3.0, 4.0, floor);
+        reportHeldRuns(window, arguments);
         shutdownGameProcess();
         return 0;
     }
@@ -692,8 +708,7 @@ int main(int argc, char** argv) {
     reportPasses(window, arguments.frames);
     reportCounters(rows);
     reportPostPasses(window, arguments.frames);
-    reportHeld(window, 3.0, 4.0);
-    for (float floor : arguments.floors) reportHeld(window, 3.0, 4.0, floor);
+    reportHeldRuns(window, arguments);
 
     shutdownGameProcess();
     return 0;
