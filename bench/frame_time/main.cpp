@@ -24,12 +24,13 @@
 //
 // Usage (from anywhere; it changes to the repository root):
 //   bench_frame_time [frames per run, default 120] [--ppm PREFIX] [--held] [--post]
-//                    [--size WxH] [--floor SHARE]... [--fxaa-off]
+//                    [--size WxH] [--floor SHARE]... [--fxaa-off] [--psnr]
 // With --ppm, the all-on and all-off route runs also write PREFIX_<on|off>_<k>.ppm at each
 // waypoint k. With --held, only the game as it ships (5. above); with --post, only 4. --size
 // opens the window at W x H (1280x1024: the full screen of the test screen). Each --floor runs
 // 5. once more with dynamic resolution's floor at that share of the largest scale; --fxaa-off
-// runs each of them again with the edge smoothing switched off.
+// runs each of them again with the edge smoothing switched off. --psnr: only the PSNR of fixed
+// levels with the picture passes on and off against the full picture at the waypoints.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -299,6 +300,7 @@ struct Arguments {
     bool postOnly = false;      // --post: only the presentation passes
     std::vector<float> floors;  // --floor: the held game again at each of these floors
     bool compareFxaa = false;   // --fxaa-off: each held run again with the edge smoothing off
+    bool psnrOnly = false;      // --psnr: only the fixed levels' PSNR table
 };
 
 Arguments parseArguments(int argc, char** argv) {
@@ -306,6 +308,8 @@ Arguments parseArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--held") == 0) {
             arguments.heldOnly = true;
+        } else if (std::strcmp(argv[i], "--psnr") == 0) {
+            arguments.psnrOnly = true;
         } else if (std::strcmp(argv[i], "--fxaa-off") == 0) {
             arguments.compareFxaa = true;
         } else if (std::strcmp(argv[i], "--post") == 0) {
@@ -668,6 +672,47 @@ void reportCounters(const std::vector<Setting>& settingsList) {
     std::fflush(stdout);
 }
 
+// PSNR against the full picture at the waypoints, at fixed levels, with the picture passes on
+// and off: what each pass does to the picture, apart from what it costs.
+void reportPicturePsnr() {
+    struct Variant {
+        const char* name;
+        RenderLevel level;
+        bool sharpen;
+    };
+    const Variant variants[] = {
+        {"full size, no MSAA", {1.0f, 0, false}, false},
+        {"full size, FXAA", {1.0f, 0, true}, false},
+        {"3/4 size, linear", {0.75f, 0, false}, false},
+        {"3/4 size, sharpened", {0.75f, 0, false}, true},
+        {"3/4 size, FXAA + sharpened", {0.75f, 0, true}, true},
+        {"half size, linear", {0.5f, 0, false}, false},
+        {"half size, sharpened", {0.5f, 0, false}, true},
+        {"half size, FXAA + linear", {0.5f, 0, true}, false},
+        {"half size, FXAA + sharpened", {0.5f, 0, true}, true},
+    };
+    std::printf("\nPSNR against the full picture (4x MSAA), window %dx%d, dB:\n| level |",
+                windowSize.x, windowSize.y);
+    for (size_t k = 0; k < frameRoute.size(); ++k) std::printf(" waypoint %zu |", k);
+    std::printf(" mean |\n|---|");
+    for (size_t k = 0; k <= frameRoute.size(); ++k) std::printf("---|");
+    std::printf("\n");
+    for (const Variant& variant : variants) {
+        gamePasses().switches = RenderSwitches::allOn();
+        gamePasses().switches.sharpenUpscale = variant.sharpen;
+        std::printf("| %s |", variant.name);
+        double sum = 0.0;
+        for (const Waypoint& at : frameRoute) {
+            const double value = psnrAgainstFull(at, variant.level);
+            sum += value;
+            std::printf(" %.2f |", value);
+        }
+        std::printf(" %.2f |\n", sum / double(frameRoute.size()));
+        std::fflush(stdout);
+    }
+    gamePasses().switches = RenderSwitches::allOn();
+}
+
 // The held game at the game's floor and at each floor asked for, each also with the edge
 // smoothing off when asked.
 void reportHeldRuns(GLFWwindow* window, const Arguments& arguments) {
@@ -692,6 +737,11 @@ int main(int argc, char** argv) {
         lightSet.shadowLights.size(), lightSet.glowLights.size(), windowSize.x, windowSize.y,
         reinterpret_cast<const char*>(glGetString(GL_RENDERER)), arguments.frames);
 
+    if (arguments.psnrOnly) {
+        reportPicturePsnr();
+        shutdownGameProcess();
+        return 0;
+    }
     if (arguments.postOnly) {
         reportPostPasses(window, arguments.frames);
         shutdownGameProcess();
