@@ -57,8 +57,9 @@ public:
         int maxSamples = 4;     // the settings' antialiasing, capped by the driver
         bool fxaa = false;      // the edge-smoothing rung below the samples (or on top of none)
         // The smallest scale as a share of the largest, low enough that a 1280 x 1024 full
-        // screen still holds the budget (measured: docs/resolution.md).
-        float floorShare = 0.5f;
+        // screen can still hold the budget: 448 x 358 there, about the pixels of 400 x 400
+        // (docs/resolution.md).
+        float floorShare = 0.35f;
         std::vector<int> samplesOffered{2, 4, 8};  // counts the driver offers, ascending
     };
 

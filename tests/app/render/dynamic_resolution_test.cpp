@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -152,15 +153,20 @@ TEST(DynamicResolution, TheLevelsSettleWhereTheMachineKeepsUp) {
     }
 }
 
-TEST(DynamicResolution, AHopelessMachineStopsAtHalfTheLargestScale) {
-    for (float maxScale : {1.0f, 0.5f}) {
-        SCOPED_TRACE(maxScale);
+TEST(DynamicResolution, AHopelessMachineStopsAtTheFloor) {
+    struct Case {
+        float maxScale, floorShare, floor;
+    };
+    for (const Case& c :
+         {Case{1.0f, 0.35f, 0.35f}, Case{0.5f, 0.35f, 0.175f}, Case{1.0f, 0.5f, 0.5f}}) {
+        SCOPED_TRACE(std::to_string(c.maxScale) + " " + std::to_string(c.floorShare));
         DynamicResolution::Config config = shipped();
-        config.maxScale = maxScale;
+        config.maxScale = c.maxScale;
+        config.floorShare = c.floorShare;
         DynamicResolution controller(config);
         const Played run = play(controller, {2.0}, 60.0);
         EXPECT_EQ(run.last.samples, 0);
-        EXPECT_FLOAT_EQ(run.last.scale, maxScale * 0.5f);
+        EXPECT_FLOAT_EQ(run.last.scale, c.floor);
     }
 }
 
