@@ -190,7 +190,8 @@ void drawOverlay(const FrameRecord& frame) {
     if (gameState.showCullingInfo) {
         const glm::ivec2 drawn = scene.target.drawnSize(window);
         hud.renderLevel = renderLevelText(drawn.x, drawn.y, scene.target.samples(),
-                                          float(drawn.x) / float(window.x));
+                                          float(drawn.x) / float(window.x),
+                                          postChoice(frame.level).fxaa);
     }
     hud.cameraPosition = player.camera->getPosition();
     hud.jumpPower = player.camera->getJumpPower();
@@ -219,7 +220,7 @@ void draw(const FrameRecord& frame) {
     drawGhost(scene.ghostFigure.get(), camera, frame.alpha);
     torchParticles.drawParticles(camera, frame.alpha);
     scene.movingPlatforms->showLatestPoses();
-    scene.target.present(window);
+    scene.post->present(scene.target, window, postChoice(frame.level));
     drawOverlay(frame);
     drawGameMenu(window);
     scene.costTimer.end();

@@ -55,7 +55,12 @@ void startSceneTarget(const Settings& settings) {
     config.maxScale = settings.render_scale;
     config.maxSamples = samples;
     config.samplesOffered = SceneTarget::samplesOffered();
+    // The smoothing rung only where the player asked for it: measured against the full picture it
+    // softened texture detail more than it smoothed edges, and cost what a smaller scale saves
+    // (docs/resolution.md), so a machine that gives up samples goes straight to the scale.
+    config.fxaa = settings.antialiasing == Settings::fxaa;
     scene.resolutionConfig = config;
+    scene.post = std::make_unique<PostPasses>();
     scene.resolution = DynamicResolution(config);
     // A software rasteriser (Mesa's llvmpipe, softpipe) rasterises when the frame is flushed,
     // after a timer query has ended, so its queries time the recording of the commands only;
@@ -220,8 +225,17 @@ void restartGameResolution(const DynamicResolution::Config& config) {
     scene.costTimer.collect();  // costs measured at the old levels
 }
 
+PostPasses::Choice postChoice(const RenderLevel& level) {
+    const RenderSwitches& switches = scene.passes->switches;
+    return {level.fxaa && switches.fxaa, switches.sharpenUpscale};
+}
+
 void presentSceneTarget() {
-    scene.target.present(framebufferSize());
+    presentSceneTarget(scene.resolution.level());
+}
+
+void presentSceneTarget(const RenderLevel& level) {
+    scene.post->present(scene.target, framebufferSize(), postChoice(level));
 }
 
 void shutdownGameScene() {
@@ -244,6 +258,7 @@ void shutdownGameScene() {
     scene.hudSize = {0, 0};
     scene.costTimer = FrameCostTimer();
     scene.target.release();
+    scene.post.reset();
     particleShader.reset();
     shadowVolumeShader.reset();
     ambientShader.reset();

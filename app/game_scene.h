@@ -12,6 +12,7 @@
 #include "app/render/frame_cost_timer.h"
 #include "app/render/frame_passes.h"
 #include "app/render/ghost_figure.h"
+#include "app/render/post_passes.h"
 #include "app/render/scene_target.h"
 #include "physics/camera.h"
 #include "scene/dynamic_model.h"
@@ -41,6 +42,8 @@ struct GameScene {
     // Where the scene passes and the flames draw, at the size and samples the dynamic
     // resolution chooses from what the frames cost.
     SceneTarget target;
+    // From the scene target to the window: edge smoothing and the sharpening upscale.
+    std::unique_ptr<PostPasses> post;
     // The HUD projection was last set for `hudSize`; the dynamic resolution measures frames at
     // `resolutionSize`.
     glm::ivec2 hudSize{0, 0};
@@ -66,8 +69,12 @@ void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone =
 glm::ivec2 beginSceneTarget(const RenderLevel& level);
 // The same for a window framebuffer of `window`.
 void beginSceneTarget(const RenderLevel& level, glm::ivec2 window);
-// The scene target's picture into the window's framebuffer, which is left bound.
+// The scene target's picture into the window's framebuffer, which is left bound, with the edge
+// smoothing and sharpening the game's level (or `level`) and switches ask for.
 void presentSceneTarget();
+void presentSceneTarget(const RenderLevel& level);
+// What the presentation of a frame drawn at `level` does beyond the copy, as the switches allow.
+PostPasses::Choice postChoice(const RenderLevel& level);
 // The level the game's dynamic resolution draws at now.
 RenderLevel gameRenderLevel();
 // The dynamic resolution the game started with (from the graphics settings and the driver), and

@@ -2,6 +2,11 @@
 // every switch off the frame is drawn the plain way (the reference the picture tests compare
 // against). Every optimisation leaves the picture as it is, within rounding: it only skips work
 // whose result cannot be seen.
+//
+// Two switches turn picture passes on and off instead (`picturePasses`): the edge smoothing
+// and the sharpening upscale between the scene target and the window (app/render/post_passes.h).
+// They change the picture on purpose, only at the render levels that ask for them; their own
+// picture tests check the change.
 #pragma once
 
 #include <array>
@@ -27,6 +32,10 @@ struct RenderSwitches {
     // Light pass: a volume that cannot hold the eye is counted depth-pass, without its far cap
     // where no ray from the eye to a lit surface can cross it; the others stay depth-fail.
     bool depthPassVolumes = true;
+    // Edge smoothing (FXAA) at the render size where the render level asks for it.
+    bool fxaa = true;
+    // The upscale sharpens as it scales when the scene is drawn smaller than the window.
+    bool sharpenUpscale = true;
 
     // What the game runs: every switch on but those marked off above.
     static RenderSwitches allOn() { return RenderSwitches{}; }
@@ -34,6 +43,7 @@ struct RenderSwitches {
     static RenderSwitches allOff() {
         RenderSwitches s;
         for (const Entry& entry : entries()) s.*entry.flag = false;
+        for (const Entry& entry : picturePasses()) s.*entry.flag = false;
         return s;
     }
 
@@ -50,6 +60,15 @@ struct RenderSwitches {
             {"HUD atlas", &RenderSwitches::hudAtlas},
             {"volumes to the reach", &RenderSwitches::volumeReach},
             {"depth-pass volumes", &RenderSwitches::depthPassVolumes},
+        }};
+        return list;
+    }
+    // The picture passes by name (not optimisations: the harness times them at the levels that
+    // use them).
+    static const std::array<Entry, 2>& picturePasses() {
+        static const std::array<Entry, 2> list = {{
+            {"FXAA", &RenderSwitches::fxaa},
+            {"sharpening upscale", &RenderSwitches::sharpenUpscale},
         }};
         return list;
     }

@@ -3,6 +3,7 @@
 
 #include <INIReader.h>
 
+#include <cctype>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -19,7 +20,12 @@ const char* const settingsPath = "assets/settings.ini";
 
 namespace {
 
-enum class Kind { Integer, Real, Boolean, KeyName };
+// Samples: a whole number, or the word fxaa.
+enum class Kind { Integer, Real, Boolean, KeyName, Samples };
+
+// The word fxaa among a key's values, which travel as doubles: no whole number, so no number
+// written in a file can stand for it.
+constexpr double fxaaValue = -0.5;
 
 // One key: how it is read, which values can work and which field takes it. Values travel as
 // doubles already narrowed to the field's type, so a check sees what the game would get.
@@ -53,7 +59,7 @@ bool notZero(double v) {
 }
 // Multisampling takes a power of two; 0 turns it off (1 sample draws the same as none).
 bool sampleCount(double v) {
-    return v == 0.0 || v == 1.0 || v == 2.0 || v == 4.0 || v == 8.0;
+    return v == fxaaValue || v == 0.0 || v == 1.0 || v == 2.0 || v == 4.0 || v == 8.0;
 }
 bool renderScale(double v) {
     return std::isfinite(v) && v >= 0.25 && v <= 1.0;
@@ -138,9 +144,14 @@ const Key keys[] = {
     binding<Action::creep>(),
     binding<Action::jump>(),
     binding<Action::interact>(),
-    {"graphics", "antialiasing", Kind::Integer, "0 (off) or a power of two up to 8", sampleCount,
-     [](const Settings& s) -> std::optional<double> { return s.antialiasing; },
-     [](Settings& s, double v) { s.antialiasing = static_cast<int>(v); }},
+    {"graphics", "antialiasing", Kind::Samples, "0 (off), a power of two up to 8 or fxaa",
+     sampleCount,
+     [](const Settings& s) -> std::optional<double> {
+         return s.antialiasing == Settings::fxaa ? fxaaValue : s.antialiasing;
+     },
+     [](Settings& s, double v) {
+         s.antialiasing = v == fxaaValue ? Settings::fxaa : static_cast<int>(v);
+     }},
     {"graphics", "render_scale", Kind::Real, "a number from 0.25 to 1", renderScale,
      [](const Settings& s) -> std::optional<double> { return s.render_scale; },
      [](Settings& s, double v) { s.render_scale = static_cast<float>(v); }},
@@ -195,10 +206,18 @@ double narrowToFloat(double v) {
     return static_cast<float>(v);
 }
 
+std::string lowered(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 // The value under the reader's own rules (getters with two different defaults disagree only when
 // the text does not parse); nullopt when it does not parse.
 std::optional<double> parse(const INIReader& reader, const Key& key) {
     switch (key.kind) {
+        case Kind::Samples:
+            if (lowered(reader.GetString(key.section, key.name, "")) == "fxaa") return fxaaValue;
+            [[fallthrough]];
         case Kind::Integer: {
             const long a = reader.GetInteger(key.section, key.name, 0);
             const long b = reader.GetInteger(key.section, key.name, 1);
@@ -236,6 +255,9 @@ std::string written(const Key& key, double value) {
             return value != 0.0 ? "true" : "false";
         case Kind::KeyName:
             return keyName(static_cast<int>(value));
+        case Kind::Samples:
+            if (value == fxaaValue) return "fxaa";
+            [[fallthrough]];
         case Kind::Integer:
             std::snprintf(text, sizeof text, "%.0f", value);
             return text;

@@ -37,7 +37,7 @@ struct Settings {
     float far = 100.0f;              // far clipping plane distance
     float sensitivity = 1.5f;        // mouse-look sensitivity; the camera gets it divided by 1000
     bool invert_y = false;           // moving the mouse down tilts the view up
-    int antialiasing = 4;            // samples of the scene target: 0 (off) or 2, 4, 8
+    int antialiasing = 4;            // samples of the scene target: 0 (off) or 2, 4, 8, or fxaa
     float render_scale = 1.0f;       // the largest scale of the scene target, 0.25 to 1
     bool dynamic_resolution = true;  // lower scale and samples to hold target_fps
     int target_fps = 30;             // the frame rate dynamic resolution holds, 10 to 240
@@ -46,6 +46,9 @@ struct Settings {
     float effects_volume = 1.0f;     // 0 to 1, over the torches and the player's own sounds
     KeyBindings keys;                // the key of each of the player's actions
     bool ghost = true;               // the best run's ghost shown at start (G toggles it)
+
+    // `antialiasing` for the word fxaa: no samples, the edge-smoothing pass over the picture.
+    static constexpr int fxaa = -1;
 };
 
 // Where the game looks for its shipped settings, relative to the working directory.

@@ -27,9 +27,12 @@ int scaledSide(int windowSide, float scale) {
     return std::max(1, static_cast<int>(std::lround(windowSide * double(scale))));
 }
 
-std::string renderLevelText(int width, int height, int samples, float scale) {
+std::string renderLevelText(int width, int height, int samples, float scale, bool fxaa) {
     char text[96];
-    if (samples > 1) {
+    if (fxaa && samples <= 1) {
+        std::snprintf(text, sizeof text, "render: %dx%d FXAA (%d%%)", width, height,
+                      int(std::lround(scale * 100.0)));
+    } else if (samples > 1) {
         std::snprintf(text, sizeof text, "render: %dx%d %dx MSAA (%d%%)", width, height, samples,
                       int(std::lround(scale * 100.0)));
     } else {
@@ -40,7 +43,8 @@ std::string renderLevelText(int width, int height, int samples, float scale) {
 }
 
 DynamicResolution::DynamicResolution(const Config& config)
-    : config(config), current{config.maxScale, config.maxSamples} {
+    : config(config),
+      current{config.maxScale, config.maxSamples, config.fxaa && config.maxSamples <= 1} {
     std::sort(this->config.samplesOffered.begin(), this->config.samplesOffered.end());
 }
 
@@ -85,18 +89,21 @@ bool DynamicResolution::addFrame(const RenderLevel& drawnAt, double drawSeconds,
 }
 
 RenderLevel DynamicResolution::lowerLevel(const RenderLevel& from, double overrun) const {
-    if (from.samples > 0) return {from.scale, lowerSamples(from.samples)};
+    if (from.samples > 0) {
+        const int samples = lowerSamples(from.samples);
+        return {from.scale, samples, samples == 0 && config.fxaa};
+    }
     // The cost follows the pixels: a large overrun skips the steps one could not cover.
     const float needed = float(from.scale * std::sqrt(headroom / overrun));
     const float scale = std::max(minScale(), std::min(from.scale - stepDown, needed));
-    return {std::min(scale, from.scale), 0};
+    return {std::min(scale, from.scale), 0, from.fxaa};
 }
 
 RenderLevel DynamicResolution::higherLevel(const RenderLevel& from) const {
     if (from.scale < config.maxScale) {
-        return {std::min(config.maxScale, from.scale + stepUp), from.samples};
+        return {std::min(config.maxScale, from.scale + stepUp), from.samples, from.fxaa};
     }
-    if (from.samples < config.maxSamples) return {from.scale, higherSamples(from.samples)};
+    if (from.samples < config.maxSamples) return {from.scale, higherSamples(from.samples), false};
     return from;
 }
 

@@ -2,11 +2,14 @@
 // frames cost to draw, so the game holds its frame rate on a slow machine and keeps the full
 // picture on a fast one. Plain arithmetic, no GL, so tables of cost sequences can test it.
 //
-// The levels form one ladder from the best picture down: first the antialiasing, halved down to
-// none, at the largest scale; then, without antialiasing, the scale in steps down to half the
-// largest. Antialiasing goes first because, on a software rasteriser, 4x multisampling costs
-// about as much as four times the pixels while a full-size picture without it stays sharper
-// than a half-size one with it.
+// The levels form one ladder from the best picture down: first the multisampling, halved down to
+// none, at the largest scale; then the cheap antialiasing, edge smoothing over the finished
+// picture (FXAA), which stays on as the scale goes down in steps to the floor (a share of the
+// largest scale). Multisampling
+// goes first because, on a software rasteriser, 4x costs about as much as four times the pixels
+// while a full-size picture without it stays sharper than a half-size one with it; the edge
+// smoothing costs one pass over the render size's pixels. Antialiasing off (0) has no smoothing
+// rung; `antialiasing = fxaa` starts on it.
 //
 // How it moves, after the shipped engines' dynamic resolution:
 // - over budget (the median drawing cost of the frames at the current level in the last half
@@ -32,14 +35,15 @@
 #include <utility>
 #include <vector>
 
-// One picture quality: the share of the window's resolution and the samples per pixel (0: no
-// multisampling).
+// One picture quality: the share of the window's resolution, the samples per pixel (0: no
+// multisampling) and whether the edges are smoothed over the finished picture.
 struct RenderLevel {
     float scale = 1.0f;
     int samples = 0;
+    bool fxaa = false;
 
     bool operator==(const RenderLevel& other) const {
-        return scale == other.scale && samples == other.samples;
+        return scale == other.scale && samples == other.samples && fxaa == other.fxaa;
     }
     bool operator!=(const RenderLevel& other) const { return !(*this == other); }
 };
@@ -48,8 +52,9 @@ struct RenderLevel {
 // one pixel.
 int scaledSide(int windowSide, float scale);
 
-// "render: 400x400 no MSAA (50%)", the culling panel's line.
-std::string renderLevelText(int width, int height, int samples, float scale);
+// "render: 400x400 no MSAA (50%)", the culling panel's line; "render: 400x400 FXAA (50%)" with
+// the edge smoothing.
+std::string renderLevelText(int width, int height, int samples, float scale, bool fxaa = false);
 
 class DynamicResolution {
 public:
@@ -58,6 +63,11 @@ public:
         double targetFps = 30.0;
         float maxScale = 1.0f;  // the settings' render_scale
         int maxSamples = 4;     // the settings' antialiasing, capped by the driver
+        bool fxaa = false;      // the edge-smoothing rung below the samples (or on top of none)
+        // The smallest scale as a share of the largest, low enough that a 1280 x 1024 full
+        // screen can still hold the budget: 448 x 358 there, about the pixels of 400 x 400
+        // (docs/resolution.md).
+        float floorShare = 0.35f;
         std::vector<int> samplesOffered{2, 4, 8};  // counts the driver offers, ascending
     };
 
@@ -70,8 +80,8 @@ public:
 
     // The level the next frames draw at.
     RenderLevel level() const { return current; }
-    // The smallest scale it goes down to: half the largest.
-    float minScale() const { return config.maxScale * 0.5f; }
+    // The smallest scale it goes down to: the floor's share of the largest.
+    float minScale() const { return config.maxScale * config.floorShare; }
     double budget() const { return 1.0 / config.targetFps; }
 
     // One frame: `drawnAt` is the level that frame was drawn at, `drawSeconds` what drawing it

@@ -135,14 +135,8 @@ void SceneTarget::present(glm::ivec2 windowSize) const {
     glDisable(GL_SCISSOR_TEST);
     if (offscreen()) {
         const glm::ivec2 s = allocatedSize;
-        GLuint source = framebuffer;
-        if (allocatedSamples > 1 && s != windowSize) {
-            // A multisampled picture is resolved at its own size before it is scaled.
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
-            glBlitFramebuffer(0, 0, s.x, s.y, 0, 0, s.x, s.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            source = resolveFramebuffer;
-        }
+        // A multisampled picture is resolved at its own size before it is scaled.
+        const GLuint source = s == windowSize ? GLuint(framebuffer) : resolve();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, s.x, s.y, 0, 0, windowSize.x, windowSize.y, GL_COLOR_BUFFER_BIT,
@@ -150,6 +144,15 @@ void SceneTarget::present(glm::ivec2 windowSize) const {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, windowSize.x, windowSize.y);
+}
+
+GLuint SceneTarget::resolve() const {
+    if (allocatedSamples <= 1) return framebuffer;
+    const glm::ivec2 s = allocatedSize;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
+    glBlitFramebuffer(0, 0, s.x, s.y, 0, 0, s.x, s.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    return resolveFramebuffer;
 }
 
 void SceneTarget::release() {

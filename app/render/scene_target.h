@@ -34,6 +34,9 @@ public:
     // linear filtering, or both) and leaves the window's framebuffer bound with the viewport at
     // `windowSize`. Turns the scissor test off.
     void present(glm::ivec2 windowSize) const;
+    // The framebuffer that holds the picture single-sampled at the target's size, resolving a
+    // multisampled one first, for passes that filter it. Only while `offscreen`.
+    GLuint resolve() const;
 
     // What the target has now (after a fallback, what it fell back to).
     glm::ivec2 size() const { return allocatedSize; }

@@ -11,24 +11,33 @@
 //      the scene passes alone from the spawn view, so a cost outside the passes shows; the lit
 //      route, its baseline and the whole frame at the spawn also at the scene target's other
 //      fixed levels (800 x 800 without multisampling, 400 x 400 with 4x and without);
-//   4. after the table, the game as it ships: the whole frame as the game loop runs it (no
+//   4. the presentation passes alone (scene target to window: the plain copy, the edge
+//      smoothing, the sharpening upscale, both), each timed to glFinish over a drawn spawn view;
+//   5. after the table, the game as it ships: the whole frame as the game loop runs it (no
 //      glFinish), with dynamic resolution holding 30 frames a second, the player standing at
-//      each waypoint in turn; per waypoint the frame time once settled and the level it held;
-//      then F12 in those frames at the spawn: the frame that asks and the frames after it, against
-//      frames without a screenshot and with the picture written inside the frame.
+//      each waypoint in turn; per waypoint the frame time once settled, the level it held and
+//      the PSNR of the held picture (no HUD, no flames) against the full picture (full size,
+//      4x multisampling) of the same view; then F12 in those frames at the spawn: the frame that
+//      asks and the frames after it, against frames without a screenshot and with the picture
+//      written inside the frame.
 // Reported: median and 99th percentile of the frame time, and the ratio of each median to the
 // all-on one, as one table; then the light and mesh counters. Mesa's llvmpipe defers
 // rasterisation past the end of a timer query, so wall clock up to glFinish is the measure.
 //
 // Usage (from anywhere; it changes to the repository root):
 //   bench_frame_time [frames per run, default 120] [--ppm PREFIX] [--held] [--ghost]
-//                    [--stages [SWITCH,SWITCH...]]
+//                    [--stages [SWITCH,SWITCH...]] [--post] [--size WxH] [--floor SHARE]...
+//                    [--fxaa-off] [--psnr]
 // With --ppm, the all-on and all-off route runs also write PREFIX_<on|off>_<k>.ppm at each
-// waypoint k. With --held, only the game as it ships and F12 (4. above). The whole frame at the
-// spawn is also timed with the best run's ghost standing in view and hidden (G); with --ghost,
-// only those two rows. With --stages, only the stages of the frame one by one (reportStages),
-// every switch on, every switch off and, when switch names follow (comma-separated, as in the
-// table), every switch on but those (and, of several, each alone).
+// waypoint k. With --held, only the game as it ships and F12 (5. above); with --post, only 4.
+// The whole frame at the spawn is also timed with the best run's ghost standing in view and
+// hidden (G); with --ghost, only those two rows. With --stages, only the stages of the frame one
+// by one (reportStages), every switch on, every switch off and, when switch names follow
+// (comma-separated, as in the table), every switch on but those (and, of several, each alone).
+// --size opens the window at W x H (1280x1024: the full screen of the test screen). Each --floor
+// runs 5. once more with dynamic resolution's floor at that share of the largest scale;
+// --fxaa-off runs each of them again with the edge smoothing switched off. --psnr: only the PSNR
+// of fixed levels with the picture passes on and off against the full picture at the waypoints.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <unistd.h>
@@ -71,7 +80,8 @@
 
 namespace {
 
-constexpr int windowSize = 800;
+// The window's size (--size); 800 x 800 as the game ships.
+glm::ivec2 windowSize{800, 800};
 using Clock = std::chrono::steady_clock;
 // The shipped picture: full size, 4x multisampling.
 constexpr RenderLevel fullLevel{1.0f, 4};
@@ -84,6 +94,7 @@ void fixLevel(const RenderLevel& level) {
     config.enabled = false;
     config.maxScale = level.scale;
     config.maxSamples = level.samples;
+    config.fxaa = level.fxaa;
     restartGameResolution(config);
     beginSceneTarget(level);
     // The new buffers are first written by that clear: the driver's allocation and the memory's
@@ -122,31 +133,52 @@ double percentile(std::vector<double> values, double p) {
     return values[index];
 }
 
-void writePpm(const std::string& path) {
-    // Copy the back buffer into a plain RGB framebuffer before reading it.
+void clearFrame() {
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+// The window's back buffer as RGB rows, bottom row first (copied into a plain RGB framebuffer
+// before it is read).
+std::vector<unsigned char> windowPixels() {
     GLuint fbo = 0, colour = 0;
     glGenFramebuffers(1, &fbo);
     glGenRenderbuffers(1, &colour);
     glBindRenderbuffer(GL_RENDERBUFFER, colour);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, windowSize, windowSize);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, windowSize.x, windowSize.y);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
     glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
-    glBlitFramebuffer(0, 0, windowSize, windowSize, 0, 0, windowSize, windowSize,
+    glBlitFramebuffer(0, 0, windowSize.x, windowSize.y, 0, 0, windowSize.x, windowSize.y,
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
-    std::vector<unsigned char> pixels(size_t(windowSize) * windowSize * 3);
+    std::vector<unsigned char> pixels(size_t(windowSize.x) * windowSize.y * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, windowSize, windowSize, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, windowSize.x, windowSize.y, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDeleteRenderbuffers(1, &colour);
     glDeleteFramebuffers(1, &fbo);
+    return pixels;
+}
 
+void writePpm(const std::string& path) {
+    const std::vector<unsigned char> pixels = windowPixels();
     std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << windowSize << " " << windowSize << "\n255\n";
-    for (int y = windowSize - 1; y >= 0; --y) {
-        out.write(reinterpret_cast<const char*>(&pixels[size_t(y) * windowSize * 3]),
-                  windowSize * 3);
+    out << "P6\n" << windowSize.x << " " << windowSize.y << "\n255\n";
+    for (int y = windowSize.y - 1; y >= 0; --y) {
+        out.write(reinterpret_cast<const char*>(&pixels[size_t(y) * windowSize.x * 3]),
+                  windowSize.x * 3);
     }
+}
+
+// Peak signal-to-noise ratio of `a` against `b` over every channel, in dB (99 when equal).
+double psnr(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+    double squares = 0.0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double d = double(a[i]) - double(b[i]);
+        squares += d * d;
+    }
+    const double mean = squares / double(std::max<size_t>(a.size(), 1));
+    return mean > 0.0 ? 10.0 * std::log10(255.0 * 255.0 / mean) : 99.0;
 }
 
 struct Run {
@@ -281,6 +313,10 @@ struct Arguments {
     bool ghostOnly = false;   // --ghost: only the whole frame with and without the ghost
     bool stagesOnly = false;  // --stages: only the frame's stages one by one
     std::vector<std::string> stagesWithout;  // the switches of --stages's third setting
+    bool postOnly = false;      // --post: only the presentation passes
+    std::vector<float> floors;  // --floor: the held game again at each of these floors
+    bool compareFxaa = false;   // --fxaa-off: each held run again with the edge smoothing off
+    bool psnrOnly = false;      // --psnr: only the fixed levels' PSNR table
 };
 
 Arguments parseArguments(int argc, char** argv) {
@@ -298,6 +334,19 @@ Arguments parseArguments(int argc, char** argv) {
                     arguments.stagesWithout.push_back(name);
                 }
             }
+        } else if (std::strcmp(argv[i], "--psnr") == 0) {
+            arguments.psnrOnly = true;
+        } else if (std::strcmp(argv[i], "--fxaa-off") == 0) {
+            arguments.compareFxaa = true;
+        } else if (std::strcmp(argv[i], "--post") == 0) {
+            arguments.postOnly = true;
+        } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &windowSize.x, &windowSize.y) != 2) {
+                windowSize = {800, 800};
+            }
+            windowSize = glm::max(windowSize, glm::ivec2(64));
+        } else if (std::strcmp(argv[i], "--floor") == 0 && i + 1 < argc) {
+            arguments.floors.push_back(std::clamp(float(std::atof(argv[++i])), 0.1f, 1.0f));
         } else if (std::strcmp(argv[i], "--ppm") == 0 && i + 1 < argc) {
             arguments.ppmPrefix = std::filesystem::absolute(argv[++i]).string();
         } else {
@@ -312,13 +361,13 @@ Arguments parseArguments(int argc, char** argv) {
 GLFWwindow* startHarness() {
     std::filesystem::current_path(UMBRA_SOURCE_DIR);
     Settings settings;
-    settings.width = windowSize;
-    settings.height = windowSize;
+    settings.width = windowSize.x;
+    settings.height = windowSize.y;
     settings.vsync = false;
     settings.dynamic_resolution = false;
     WindowOptions options;
-    options.width = windowSize;
-    options.height = windowSize;
+    options.width = windowSize.x;
+    options.height = windowSize.y;
     options.title = "frame time";
     // The loaders print a line per mesh; keep the report readable.
     std::ostringstream startupLines;
@@ -431,7 +480,8 @@ std::vector<Setting> harnessRows(const std::string& ppmPrefix) {
     }
     const std::pair<RenderLevel, const char*> otherLevels[] = {{{1.0f, 0}, "800x800 no MSAA"},
                                                                {{0.5f, 4}, "400x400 4x MSAA"},
-                                                               {{0.5f, 0}, "400x400 no MSAA"}};
+                                                               {{0.5f, 0}, "400x400 no MSAA"},
+                                                               {{0.5f, 0, true}, "400x400 FXAA"}};
     for (const Setting& ghost : ghostRows()) settingsList.push_back(ghost);
     for (const auto& [level, name] : otherLevels) {
         const std::string at = std::string(" at ") + name;
@@ -499,22 +549,50 @@ void runRows(GLFWwindow* window, std::vector<Setting>& settingsList, int frames)
     fixLevel(fullLevel);
 }
 
+// The scene from `at` at `level`, presented into the window as the game presents it (no flames,
+// no HUD); the window's pixels.
+std::vector<unsigned char> sceneAt(const Waypoint& at, const RenderLevel& level) {
+    LookAtCamera camera;
+    camera.aim(at.eye, at.target);
+    frustum.update(camera);
+    beginSceneTarget(level);
+    drawGameScene(camera);
+    presentSceneTarget(level);
+    return windowPixels();
+}
+
+// How close the picture at `level` comes to the full picture, from `at`: PSNR in dB.
+double psnrAgainstFull(const Waypoint& at, const RenderLevel& level) {
+    const std::vector<unsigned char> held = sceneAt(at, level);
+    const std::vector<unsigned char> full = sceneAt(at, fullLevel);
+    // Back at the held level, so the next frame does not pay for the reallocation.
+    beginSceneTarget(level);
+    glFinish();
+    return psnr(held, full);
+}
+
 // The game as it ships, dynamic resolution on: the player stands at the spawn and then at each
 // waypoint, `settle` seconds to let the level settle (twice that at the start) and `measure`
 // seconds measured. Frames as the game loop runs them, timed from swap to swap.
-void reportHeld(GLFWwindow* window, double settle, double measure) {
+void reportHeld(GLFWwindow* window, double settle, double measure, float floorShare = 0.0f,
+                bool fxaa = true) {
     static const NoKeys keys;
     gamePasses().switches = RenderSwitches::allOn();  // as the game ships
+    gamePasses().switches.fxaa = fxaa;
     applyGameTextureSwitch();
     DynamicResolution::Config config = gameResolutionConfig();
     config.enabled = true;
+    if (floorShare > 0.0f) config.floorShare = floorShare;
     restartGameResolution(config);
     std::printf(
-        "\ndynamic resolution on, holding %.0f frames a second (budget %.1f ms), timed "
-        "by %s:\n",
-        config.targetFps, 1000.0 / config.targetFps,
+        "\ndynamic resolution on, window %dx%d, holding %.0f frames a second (budget %.1f ms), "
+        "floor %.0f%% of the largest scale, edge smoothing %s, timed by %s:\n",
+        windowSize.x, windowSize.y, config.targetFps, 1000.0 / config.targetFps,
+        config.floorShare * 100.0, fxaa ? "on" : "off",
         gameScene().costTimer.usesTimerQueries() ? "GL timer queries" : "the CPU clock");
-    std::printf("| where | median ms | p95 ms | held level | changes |\n|---|---|---|---|---|\n");
+    std::printf(
+        "| where | median ms | p95 ms | held level | changes | PSNR against full |\n"
+        "|---|---|---|---|---|---|\n");
     std::vector<Waypoint> stops = {{player.camera->getPosition(),
                                     player.camera->getPosition() + glm::vec3(0.0f, -0.2f, -1.0f)}};
     stops.insert(stops.end(), frameRoute.begin(), frameRoute.end());
@@ -542,14 +620,70 @@ void reportHeld(GLFWwindow* window, double settle, double measure) {
         }
         all.insert(all.end(), held.begin(), held.end());
         const glm::ivec2 size = gameScene().target.size();
-        std::printf(
-            "| %s | %.1f | %.1f | %s | %d |\n",
-            k == 0 ? "spawn" : ("waypoint " + std::to_string(k - 1)).c_str(), percentile(held, 0.5),
-            percentile(held, 0.95),
-            renderLevelText(size.x, size.y, gameScene().target.samples(), level.scale).c_str(),
-            changes);
+        const double closeness = psnrAgainstFull(stops[k], level);
+        std::printf("| %s | %.1f | %.1f | %s | %d | %.1f dB |\n",
+                    k == 0 ? "spawn" : ("waypoint " + std::to_string(k - 1)).c_str(),
+                    percentile(held, 0.5), percentile(held, 0.95),
+                    renderLevelText(size.x, size.y, gameScene().target.samples(), level.scale,
+                                    level.fxaa && gamePasses().switches.fxaa)
+                        .c_str(),
+                    changes, closeness);
+        std::fflush(stdout);
     }
-    std::printf("| all | %.1f | %.1f | | |\n", percentile(all, 0.5), percentile(all, 0.95));
+    std::printf("| all | %.1f | %.1f | | | |\n", percentile(all, 0.5), percentile(all, 0.95));
+}
+
+// The presentation passes alone: the spawn view drawn once into the scene target at each level,
+// then presented `frames` times with each choice of the picture passes, each presentation timed
+// from a glFinish to a glFinish. The choices take turns frame by frame.
+void reportPostPasses(GLFWwindow* window, int frames) {
+    struct Presentation {
+        const char* name;
+        RenderLevel level;
+        bool sharpen;
+        std::vector<double> ms;
+    };
+    const float half = 0.5f;
+    std::vector<Presentation> rows = {
+        {"full size, plain copy", {1.0f, 0, false}, true, {}},
+        {"full size, FXAA", {1.0f, 0, true}, true, {}},
+        {"full size 4x MSAA, resolve", {1.0f, 4, false}, true, {}},
+        {"half size, linear upscale", {half, 0, false}, false, {}},
+        {"half size, sharpening upscale", {half, 0, false}, true, {}},
+        {"half size, FXAA + linear upscale", {half, 0, true}, false, {}},
+        {"half size, FXAA + sharpening upscale", {half, 0, true}, true, {}},
+    };
+    FramePasses& passes = gamePasses();
+    const Waypoint spawn = {player.camera->getPosition(),
+                            player.camera->getPosition() + glm::vec3(0.0f, -0.2f, -1.0f)};
+    for (int i = -2; i < frames; ++i) {
+        for (Presentation& row : rows) {
+            passes.switches = RenderSwitches::allOn();
+            passes.switches.sharpenUpscale = row.sharpen;
+            fixLevel(row.level);
+            LookAtCamera camera;
+            camera.aim(spawn.eye, spawn.target);
+            frustum.update(camera);
+            beginSceneTarget(row.level);
+            drawGameScene(camera);
+            glFinish();
+            const auto start = Clock::now();
+            presentSceneTarget(row.level);
+            glFinish();
+            if (i >= 0) row.ms.push_back(msSince(start));
+            glfwSwapBuffers(window);
+        }
+    }
+    std::printf("\npresentation passes alone, window %dx%d, spawn view:\n", windowSize.x,
+                windowSize.y);
+    std::printf("| presentation | median ms | p99 ms |\n|---|---|---|\n");
+    for (const Presentation& row : rows) {
+        std::printf("| %s | %.2f | %.2f |\n", row.name, percentile(row.ms, 0.5),
+                    percentile(row.ms, 0.99));
+    }
+    std::fflush(stdout);
+    passes.switches = RenderSwitches::allOn();
+    fixLevel(fullLevel);
 }
 
 // While it lives, the game's screenshots go into a fresh temporary folder and their console
@@ -907,6 +1041,58 @@ void reportStages(GLFWwindow* window, int frames, const std::vector<std::string>
     std::fflush(stdout);
 }
 
+// PSNR against the full picture at the waypoints, at fixed levels, with the picture passes on
+// and off: what each pass does to the picture, apart from what it costs.
+void reportPicturePsnr() {
+    struct Variant {
+        const char* name;
+        RenderLevel level;
+        bool sharpen;
+    };
+    const Variant variants[] = {
+        {"full size, no MSAA", {1.0f, 0, false}, false},
+        {"full size, FXAA", {1.0f, 0, true}, false},
+        {"3/4 size, linear", {0.75f, 0, false}, false},
+        {"3/4 size, sharpened", {0.75f, 0, false}, true},
+        {"3/4 size, FXAA + sharpened", {0.75f, 0, true}, true},
+        {"half size, linear", {0.5f, 0, false}, false},
+        {"half size, sharpened", {0.5f, 0, false}, true},
+        {"half size, FXAA + linear", {0.5f, 0, true}, false},
+        {"half size, FXAA + sharpened", {0.5f, 0, true}, true},
+    };
+    std::printf("\nPSNR against the full picture (4x MSAA), window %dx%d, dB:\n| level |",
+                windowSize.x, windowSize.y);
+    for (size_t k = 0; k < frameRoute.size(); ++k) std::printf(" waypoint %zu |", k);
+    std::printf(" mean |\n|---|");
+    for (size_t k = 0; k <= frameRoute.size(); ++k) std::printf("---|");
+    std::printf("\n");
+    for (const Variant& variant : variants) {
+        gamePasses().switches = RenderSwitches::allOn();
+        gamePasses().switches.sharpenUpscale = variant.sharpen;
+        std::printf("| %s |", variant.name);
+        double sum = 0.0;
+        for (const Waypoint& at : frameRoute) {
+            const double value = psnrAgainstFull(at, variant.level);
+            sum += value;
+            std::printf(" %.2f |", value);
+        }
+        std::printf(" %.2f |\n", sum / double(frameRoute.size()));
+        std::fflush(stdout);
+    }
+    gamePasses().switches = RenderSwitches::allOn();
+}
+
+// The held game at the game's floor and at each floor asked for, each also with the edge
+// smoothing off when asked.
+void reportHeldRuns(GLFWwindow* window, const Arguments& arguments) {
+    std::vector<float> floors = {0.0f};
+    floors.insert(floors.end(), arguments.floors.begin(), arguments.floors.end());
+    for (float floor : floors) {
+        reportHeld(window, 3.0, 4.0, floor);
+        if (arguments.compareFxaa) reportHeld(window, 3.0, 4.0, floor, false);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -917,7 +1103,7 @@ int main(int argc, char** argv) {
     std::printf(
         "%zu shadow lights, %zu glow lights, window %dx%d, scene target 4x MSAA unless a row says "
         "otherwise, %s, %d frames a run\n",
-        lightSet.shadowLights.size(), lightSet.glowLights.size(), windowSize, windowSize,
+        lightSet.shadowLights.size(), lightSet.glowLights.size(), windowSize.x, windowSize.y,
         reinterpret_cast<const char*>(glGetString(GL_RENDERER)), arguments.frames);
 
     if (arguments.stagesOnly) {
@@ -925,8 +1111,18 @@ int main(int argc, char** argv) {
         shutdownGameProcess();
         return 0;
     }
+    if (arguments.psnrOnly) {
+        reportPicturePsnr();
+        shutdownGameProcess();
+        return 0;
+    }
+    if (arguments.postOnly) {
+        reportPostPasses(window, arguments.frames);
+        shutdownGameProcess();
+        return 0;
+    }
     if (arguments.heldOnly) {
-        reportHeld(window, 3.0, 4.0);
+        reportHeldRuns(window, arguments);
         reportScreenshots(window, 10, 3);
         shutdownGameProcess();
         return 0;
@@ -945,7 +1141,8 @@ int main(int argc, char** argv) {
     reportRows(rows);
     reportPasses(window, arguments.frames);
     reportCounters(rows);
-    reportHeld(window, 3.0, 4.0);
+    reportPostPasses(window, arguments.frames);
+    reportHeldRuns(window, arguments);
     reportScreenshots(window, 10, 3);
 
     shutdownGameProcess();

@@ -29,6 +29,11 @@ struct ProgramSpec {
     bool geometryStage;                      // has a .geom file
     std::map<GLint, GLenum> attributes;      // location -> type the vertex arrays provide
     std::map<std::string, GLenum> uniforms;  // name -> type of the uniform the game sets
+    std::string vertexStem = "";             // a vertex file shared with others; empty: name
+    std::string vertexFile() const { return (vertexStem.empty() ? name : vertexStem) + ".vert"; }
+    std::string fileOf(const std::string& extension) const {
+        return extension == ".vert" ? vertexFile() : name + extension;
+    }
 };
 
 const std::vector<ProgramSpec>& programs() {
@@ -94,6 +99,9 @@ const std::vector<ProgramSpec>& programs() {
          false,
          {{0, GL_FLOAT_VEC2}},
          {{"projection", GL_FLOAT_MAT4}, {"colour", GL_FLOAT_VEC3}, {"alpha", GL_FLOAT}}},
+        // Filters of the finished picture: a triangle over the viewport, no vertex arrays.
+        {"fxaa", false, {}, {{"source", GL_SAMPLER_2D}, {"texelSize", GL_FLOAT_VEC2}}, "screen"},
+        {"sharpen", false, {}, {{"source", GL_SAMPLER_2D}}, "screen"},
     };
     return specs;
 }
@@ -136,7 +144,7 @@ GLuint build(const ProgramSpec& spec, std::string& log) {
     const GLuint program = glCreateProgram();
     std::vector<GLuint> shaders;
     for (const auto& [type, extension] : stages) {
-        const GLuint shader = compile(type, shaderDir() / (spec.name + extension), log);
+        const GLuint shader = compile(type, shaderDir() / spec.fileOf(extension), log);
         if (shader == 0) break;
         shaders.push_back(shader);
         glAttachShader(program, shader);
@@ -179,6 +187,8 @@ TEST(ShaderPrograms, EveryShippedProgramBuildsAndTakesTheGamesInputs) {
             GLint size = 0;
             GLenum type = 0;
             glGetActiveAttrib(program, GLuint(i), sizeof name, nullptr, &size, &type, name);
+            // Built-in inputs (gl_VertexID) come from the draw call, not from a vertex array.
+            if (std::string(name).rfind("gl_", 0) == 0) continue;
             const GLint location = glGetAttribLocation(program, name);
             active.insert(location);
             const auto expected = spec.attributes.find(location);
@@ -189,7 +199,9 @@ TEST(ShaderPrograms, EveryShippedProgramBuildsAndTakesTheGamesInputs) {
                 EXPECT_EQ(type, expected->second) << "attribute " << name;
             }
         }
-        EXPECT_TRUE(active.count(0)) << "nothing reads the positions at location 0";
+        if (!spec.attributes.empty()) {
+            EXPECT_TRUE(active.count(0)) << "nothing reads the positions at location 0";
+        }
 
         for (const auto& [name, type] : spec.uniforms) {
             const GLint location = glGetUniformLocation(program, name.c_str());
@@ -211,7 +223,7 @@ TEST(ShaderPrograms, EveryShippedProgramBuildsAndTakesTheGamesInputs) {
 TEST(ShaderPrograms, EveryFileUnderTheShaderFolderBelongsToAProgram) {
     std::set<std::string> known;
     for (const ProgramSpec& spec : programs()) {
-        known.insert(spec.name + ".vert");
+        known.insert(spec.vertexFile());
         known.insert(spec.name + ".frag");
         if (spec.geometryStage) known.insert(spec.name + ".geom");
     }

@@ -160,6 +160,9 @@ TEST_F(SettingsFiles, ShippedFilesAndTheValuesTheyGive) {
          ""},
         {"a negative sensitivity inverts the look and is kept", "[controls]\nsensitivity = -1.5\n",
          with([](Settings& s) { s.sensitivity = -1.5f; }), ""},
+        {"the word fxaa, in any case", "[graphics]\nantialiasing = FXAA\n",
+         with([](Settings& s) { s.antialiasing = Settings::fxaa; }), ""},
+        {"another word keeps the default", "[graphics]\nantialiasing = smaa\n", Settings{}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -231,14 +234,18 @@ TEST_F(SettingsFiles, ValuesThatCannotWorkTakeTheirDefaultWithOneLine) {
         {"[controls]\nsensitivity = -inf\n",
          "[controls] sensitivity = -inf # (needs a number other than 0). Using the default 1.5"},
         {"[graphics]\nantialiasing = 3\n",
-         "[graphics] antialiasing = 3 # (needs 0 (off) or a power of two up to 8). Using the "
-         "default 4"},
+         "[graphics] antialiasing = 3 # (needs 0 (off), a power of two up to 8 or fxaa). Using "
+         "the default 4"},
         {"[graphics]\nantialiasing = 16\n",
-         "[graphics] antialiasing = 16 # (needs 0 (off) or a power of two up to 8). Using the "
-         "default 4"},
+         "[graphics] antialiasing = 16 # (needs 0 (off), a power of two up to 8 or fxaa). Using "
+         "the default 4"},
         {"[graphics]\nantialiasing = -4\n",
-         "[graphics] antialiasing = -4 # (needs 0 (off) or a power of two up to 8). Using the "
-         "default 4"},
+         "[graphics] antialiasing = -4 # (needs 0 (off), a power of two up to 8 or fxaa). Using "
+         "the default 4"},
+        // The number that stands for the word inside the game is no way to write it.
+        {"[graphics]\nantialiasing = -1\n",
+         "[graphics] antialiasing = -1 # (needs 0 (off), a power of two up to 8 or fxaa). Using "
+         "the default 4"},
         {"[graphics]\nrender_scale = 0.2\n",
          "[graphics] render_scale = 0.2 # (needs a number from 0.25 to 1). Using the default 1"},
         {"[graphics]\nrender_scale = 1.5\n",
@@ -319,6 +326,20 @@ TEST_F(SettingsFiles, ThePlayersFileOverridesKeyByKey) {
         {"an unparsable value is reported too", "[window]\nheight = tall\n", fromShipped,
          "ERROR: [window] height = tall in '<user>' cannot work (needs a whole number from 1 to "
          "16384). Using 480 from 'assets/settings.ini' instead.\n"},
+        {"antialiasing: a word other than fxaa is refused", "[graphics]\nantialiasing = msaa\n",
+         fromShipped,
+         "ERROR: [graphics] antialiasing = msaa in '<user>' cannot work (needs 0 (off), a power of "
+         "two up to 8 or fxaa). Using the default 4 instead.\n"},
+        {"antialiasing: the player's fxaa over the shipped samples",
+         "[graphics]\nantialiasing = fxaa\n", with([](Settings& s) {
+             s.width = 640;
+             s.height = 480;
+             s.fov = 0.9f;
+             s.far = 50.0f;
+             s.sensitivity = 2.0f;
+             s.antialiasing = Settings::fxaa;
+         }),
+         ""},
         {"a bad value of a key the shipped file lacks takes the default",
          "[camera]\nnear = -1\n[window]\nfullscreen = maybe\nvsync = sometimes\n", fromShipped,
          "ERROR: [window] fullscreen = maybe in '<user>' cannot work (needs true or false). Using "

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -160,15 +161,20 @@ TEST(DynamicResolution, TheLevelsSettleWhereTheMachineKeepsUp) {
     }
 }
 
-TEST(DynamicResolution, AHopelessMachineStopsAtHalfTheLargestScale) {
-    for (float maxScale : {1.0f, 0.5f}) {
-        SCOPED_TRACE(maxScale);
+TEST(DynamicResolution, AHopelessMachineStopsAtTheFloor) {
+    struct Case {
+        float maxScale, floorShare, floor;
+    };
+    for (const Case& c :
+         {Case{1.0f, 0.35f, 0.35f}, Case{0.5f, 0.35f, 0.175f}, Case{1.0f, 0.5f, 0.5f}}) {
+        SCOPED_TRACE(std::to_string(c.maxScale) + " " + std::to_string(c.floorShare));
         DynamicResolution::Config config = shipped();
-        config.maxScale = maxScale;
+        config.maxScale = c.maxScale;
+        config.floorShare = c.floorShare;
         DynamicResolution controller(config);
         const Played run = play(controller, {2.0}, 60.0);
         EXPECT_EQ(run.last.samples, 0);
-        EXPECT_FLOAT_EQ(run.last.scale, maxScale * 0.5f);
+        EXPECT_FLOAT_EQ(run.last.scale, c.floor);
     }
 }
 
@@ -331,10 +337,81 @@ TEST(DynamicResolution, TheSamplesLadderFollowsWhatTheDriverOffers) {
     }
 }
 
+// The ladder with the edge-smoothing rung: the samples asked for, then the smoothing at the
+// largest scale, then the scale with the smoothing kept; back up in the opposite order. Catches
+// a rung skipped or taken out of order, smoothing lost with the scale, smoothing kept beside
+// samples, or smoothing where antialiasing is off.
+TEST(DynamicResolution, TheEdgeSmoothingRungLiesBetweenTheSamplesAndTheScale) {
+    struct Case {
+        const char* what;
+        int maxSamples;
+        bool fxaa;
+        RenderLevel top;
+        std::vector<RenderLevel> down;  // the first steps down from the top
+    };
+    const std::vector<Case> cases = {
+        {"4x asked, then FXAA, then the scale",
+         4,
+         true,
+         {1.0f, 4, false},
+         {{1.0f, 0, true}, {0.89f, 0, true}, {0.78f, 0, true}}},
+        {"antialiasing = fxaa starts on the rung",
+         0,
+         true,
+         {1.0f, 0, true},
+         {{0.89f, 0, true}, {0.78f, 0, true}}},
+        {"antialiasing off never smooths",
+         0,
+         false,
+         {1.0f, 0, false},
+         {{0.89f, 0, false}, {0.78f, 0, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DynamicResolution::Config config = shipped();
+        config.maxSamples = c.maxSamples;
+        config.fxaa = c.fxaa;
+        DynamicResolution controller(config);
+        EXPECT_EQ(controller.level(), c.top);
+        // Just over the budget at every level: one step at a time.
+        std::vector<RenderLevel> seen;
+        for (int frame = 0; frame < 400 && seen.size() < c.down.size(); ++frame) {
+            if (controller.addFrame(controller.level(), controller.budget() * 1.05, 0.05)) {
+                seen.push_back(controller.level());
+            }
+        }
+        ASSERT_EQ(seen.size(), c.down.size());
+        for (size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_NEAR(seen[i].scale, c.down[i].scale, 1e-5) << "step " << i;
+            EXPECT_EQ(seen[i].samples, c.down[i].samples) << "step " << i;
+            EXPECT_EQ(seen[i].fxaa, c.down[i].fxaa) << "step " << i;
+        }
+        // A light load brings it back up the same way: the scale first, keeping the smoothing,
+        // then the samples in place of the smoothing.
+        RenderLevel previous = controller.level();
+        for (int frame = 0; frame < 2000 && controller.level() != c.top; ++frame) {
+            if (!controller.addFrame(controller.level(), 0.001, 0.05)) continue;
+            const RenderLevel now = controller.level();
+            if (now.samples == previous.samples) {
+                EXPECT_EQ(now.fxaa, previous.fxaa);
+            }
+            if (now.samples > 0) {
+                EXPECT_FALSE(now.fxaa);
+            }
+            if (now.samples > previous.samples) {
+                EXPECT_FLOAT_EQ(previous.scale, 1.0f);
+            }
+            previous = now;
+        }
+        EXPECT_EQ(controller.level(), c.top);
+    }
+}
+
 TEST(DynamicResolution, TheRenderSizeAndItsPanelLine) {
     EXPECT_EQ(scaledSide(800, 0.5f), 400);
     EXPECT_EQ(scaledSide(801, 0.5f), 401);  // rounded, not cut
     EXPECT_EQ(scaledSide(1, 0.25f), 1);     // never empty
     EXPECT_EQ(renderLevelText(400, 400, 0, 0.5f), "render: 400x400 no MSAA (50%)");
     EXPECT_EQ(renderLevelText(800, 600, 4, 1.0f), "render: 800x600 4x MSAA (100%)");
+    EXPECT_EQ(renderLevelText(400, 400, 0, 0.5f, true), "render: 400x400 FXAA (50%)");
 }

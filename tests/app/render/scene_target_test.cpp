@@ -1,14 +1,19 @@
 // The scene target on the real driver: what is drawn into it reaches the window the right way up,
-// in place and filling it, at any scale and sample count, and a size the driver cannot take
-// falls back to the window with one line instead of a black picture.
+// in place and filling it, at any scale and sample count, plainly and through the edge smoothing
+// and the sharpening upscale, and a size the driver cannot take falls back to the window with
+// one line instead of a black picture.
 #include "app/render/scene_target.h"
 
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <sstream>
 
+#include "app/render/post_passes.h"
 #include "support/gl_context.h"
+#include "support/process.h"
 
 namespace {
 
@@ -56,6 +61,16 @@ void expectQuadrants(const test::GlContext& context) {
     EXPECT_EQ(at(windowSide - 1, 0), Colour::red);
 }
 
+// Every pair of an item of `a` with an item of `b`.
+template <typename A, typename B>
+std::vector<std::pair<A, B>> cartesian(const std::vector<A>& a, const std::vector<B>& b) {
+    std::vector<std::pair<A, B>> pairs;
+    for (const A& x : a) {
+        for (const B& y : b) pairs.emplace_back(x, y);
+    }
+    return pairs;
+}
+
 }  // namespace
 
 TEST(SceneTarget, ThePictureReachesTheWindowInPlaceAtEveryScaleAndSampleCount) {
@@ -67,9 +82,21 @@ TEST(SceneTarget, ThePictureReachesTheWindowInPlaceAtEveryScaleAndSampleCount) {
         int samples;
     };
     const std::vector<Case> cases = {{64, 0}, {64, 4}, {32, 0}, {32, 4}, {23, 0}, {23, 4}, {1, 0}};
+    // The plain copy (nullopt), then each pass alone and both.
+    const std::vector<std::optional<PostPasses::Choice>> presentations = {
+        std::nullopt, PostPasses::Choice{true, false}, PostPasses::Choice{false, true},
+        PostPasses::Choice{true, true}};
+    std::unique_ptr<PostPasses> post;
+    {
+        test::ScopedCwd cwd(UMBRA_SOURCE_DIR);
+        post = std::make_unique<PostPasses>();
+    }
     SceneTarget target;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.side) + " px, " + std::to_string(c.samples) + " samples");
+    for (const auto& [c, presentation] : cartesian(cases, presentations)) {
+        SCOPED_TRACE(std::to_string(c.side) + " px, " + std::to_string(c.samples) + " samples, " +
+                     (presentation ? std::string("fxaa ") + (presentation->fxaa ? "on" : "off") +
+                                         ", sharpening " + (presentation->sharpen ? "on" : "off")
+                                   : std::string("plain")));
         target.prepare({c.side, c.side}, c.samples);
         ASSERT_TRUE(target.offscreen());
         EXPECT_EQ(target.size(), glm::ivec2(c.side, c.side));
@@ -84,13 +111,18 @@ TEST(SceneTarget, ThePictureReachesTheWindowInPlaceAtEveryScaleAndSampleCount) {
         EXPECT_EQ(viewport[2], c.side);
         EXPECT_EQ(viewport[3], c.side);
         paintQuadrants({c.side, c.side});
-        target.present({windowSide, windowSide});
+        if (presentation) {
+            post->present(target, {windowSide, windowSide}, *presentation);
+        } else {
+            target.present({windowSide, windowSide});
+        }
         if (c.side > 1) expectQuadrants(context);
         glGetIntegerv(GL_VIEWPORT, viewport);
         EXPECT_EQ(viewport[2], windowSide);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
     target.release();
+    post.reset();
     EXPECT_TRUE(context.debugMessages.empty());
 }
 

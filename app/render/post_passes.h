@@ -1,0 +1,61 @@
+// The passes between the scene target and the window: edge smoothing (FXAA) over the picture at
+// its render size, and, when the render size is smaller than the window's, contrast-adaptive
+// sharpening at the render size just before the linear upscale. Without either, the scene
+// target's own presentation (a resolve and a linear scale, app/render/scene_target.h) draws the
+// window.
+//
+// Both are filters of the finished picture, so the target's (resolved) colour is first copied
+// into a texture of this class; the passes then go back and forth between it and a second one
+// (which has a depth buffer for the smoothing's edge mask), and the last picture is copied or
+// scaled into the window. The textures follow the render size and are reallocated only when it
+// changes.
+#pragma once
+
+#include <glm/vec2.hpp>
+#include <memory>
+
+#include "app/render/scene_target.h"
+#include "framework/gl_name.h"
+#include "framework/shader.h"
+
+class PostPasses {
+public:
+    // What a presentation does beyond the plain copy.
+    struct Choice {
+        bool fxaa = false;     // smooth the edges at the render size
+        bool sharpen = false;  // sharpen before scaling up (only when the sizes differ)
+    };
+
+    // Builds the programs from assets/shader/ (screen.vert with fxaa.frag, once marking edges
+    // and once smoothing them, and with sharpen.frag). Needs a current context; a broken program
+    // ends the process as every `Shader` does.
+    PostPasses();
+
+    // Draws the target's picture into the window's framebuffer of `windowSize` as `choice` asks
+    // and leaves that framebuffer bound with the viewport at `windowSize`, depth test (GL_LEQUAL,
+    // writes on) and face culling on (the fixed state the scene passes assume), blending,
+    // stencil and scissor tests off.
+    void present(const SceneTarget& target, glm::ivec2 windowSize, Choice choice);
+
+    // Whether `present` would run a pass of its own for a target of `size` (not only a copy).
+    static bool filters(Choice choice, glm::ivec2 size, glm::ivec2 windowSize) {
+        return choice.fxaa || (choice.sharpen && size != windowSize);
+    }
+
+private:
+    struct Picture {
+        GlName<glkind::Texture> texture;
+        GlName<glkind::Framebuffer> framebuffer;
+    };
+    void fit(glm::ivec2 size);
+    // One pass of `program` over `from` into `to`, at the render size.
+    void filter(Shader& program, const Picture& from, const Picture& to);
+
+    std::unique_ptr<Shader> markEdgesProgram;
+    std::unique_ptr<Shader> fxaaProgram;
+    std::unique_ptr<Shader> sharpenProgram;
+    GlName<glkind::VertexArray> noVertices;  // the core profile draws only with one bound
+    Picture pictures[2];                     // [0]: the target's picture, resolved
+    GlName<glkind::Renderbuffer> edgeMask;   // depth of pictures[1]: 0 where edges are
+    glm::ivec2 size{0, 0};
+};
