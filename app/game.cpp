@@ -243,6 +243,7 @@ void shutdownGameScene() {
     // The process-wide objects are left empty, so none of them makes a GL call at process exit.
     scene.screenshots.finish();
     textRenderer = TextRenderer();
+    menuPainter = MenuPainter();
     torchParticles = TorchParticles();
     scene.keyList.clear();
     scene.sceneList.clear();

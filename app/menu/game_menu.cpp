@@ -19,6 +19,7 @@
 #include "app/input/window_pause.h"
 #include "app/menu/menu_drawing.h"
 #include "app/play/game_flow.h"
+#include "app/play/game_state.h"
 #include "physics/player.h"
 #include "sound/sound_volumes.h"
 
@@ -90,7 +91,9 @@ void applyLens(const MenuValues& values) {
 
 void applyResolution(const MenuValues& values) {
     DynamicResolution::Config config = gameResolutionConfig();
-    config.maxSamples = static_cast<int>(std::lround(get(values, Setting::antialiasing)));
+    const int antialiasing = static_cast<int>(std::lround(get(values, Setting::antialiasing)));
+    config.maxSamples = antialiasing > 1 ? antialiasing : 0;
+    config.fxaa = antialiasing == int(fxaaChoice);
     config.maxScale = static_cast<float>(get(values, Setting::renderScale));
     config.enabled = get(values, Setting::dynamicResolution) > 0.5;
     config.targetFps = static_cast<int>(std::lround(get(values, Setting::targetFps)));
@@ -281,6 +284,9 @@ void applyMenuSetting(Setting setting, const MenuValues& values) {
         case Setting::invertLook:
         case Setting::fieldOfView:
             applyLens(values);
+            break;
+        case Setting::ghost:
+            gameState.showGhost = get(values, Setting::ghost) > 0.5;
             break;
     }
 }

@@ -67,7 +67,9 @@ MenuRow valueRow(const char* label, Setting setting) {
 MenuValues menuValues(const Settings& settings, bool fullScreen) {
     MenuValues v{};
     auto set = [&v](Setting s, double value) { v[static_cast<size_t>(s)] = value; };
-    set(Setting::antialiasing, settings.antialiasing > 1 ? settings.antialiasing : 0);
+    set(Setting::antialiasing, settings.antialiasing == Settings::fxaa ? fxaaChoice
+                               : settings.antialiasing > 1      ? settings.antialiasing
+                                                                : 0);
     set(Setting::renderScale, settings.render_scale);
     set(Setting::dynamicResolution, settings.dynamic_resolution ? 1 : 0);
     set(Setting::targetFps, settings.target_fps);
@@ -81,13 +83,15 @@ MenuValues menuValues(const Settings& settings, bool fullScreen) {
     set(Setting::sensitivity, settings.sensitivity);
     set(Setting::invertLook, settings.invert_y ? 1 : 0);
     set(Setting::fieldOfView, glm::degrees(static_cast<double>(settings.fov)));
+    set(Setting::ghost, settings.ghost ? 1 : 0);
     return v;
 }
 
 void toSettings(const MenuValues& values, Settings& settings) {
     auto get = [&values](Setting s) { return values[static_cast<size_t>(s)]; };
     auto flag = [&get](Setting s) { return get(s) > 0.5; };
-    settings.antialiasing = static_cast<int>(std::lround(get(Setting::antialiasing)));
+    const int antialiasing = static_cast<int>(std::lround(get(Setting::antialiasing)));
+    settings.antialiasing = antialiasing == int(fxaaChoice) ? Settings::fxaa : antialiasing;
     settings.render_scale = static_cast<float>(get(Setting::renderScale));
     settings.dynamic_resolution = flag(Setting::dynamicResolution);
     settings.target_fps = static_cast<int>(std::lround(get(Setting::targetFps)));
@@ -101,6 +105,7 @@ void toSettings(const MenuValues& values, Settings& settings) {
     settings.sensitivity = static_cast<float>(get(Setting::sensitivity));
     settings.invert_y = flag(Setting::invertLook);
     settings.fov = static_cast<float>(glm::radians(get(Setting::fieldOfView)));
+    settings.ghost = flag(Setting::ghost);
 }
 
 std::string pageTitle(MenuPage page) {
@@ -133,7 +138,8 @@ std::vector<MenuRow> pageRows(MenuPage page) {
                     valueRow("Target frame rate", Setting::targetFps),
                     valueRow("Full screen", Setting::fullScreen),
                     valueRow("Vsync", Setting::vsync),
-                    valueRow("Brightness", Setting::brightness)};
+                    valueRow("Brightness", Setting::brightness),
+                    valueRow("Ghost of the best run", Setting::ghost)};
         case MenuPage::sound:
             return {valueRow("Master volume", Setting::masterVolume),
                     valueRow("Music volume", Setting::musicVolume),
@@ -153,7 +159,7 @@ std::vector<MenuRow> pageRows(MenuPage page) {
 std::vector<double> settingChoices(Setting setting, const std::vector<int>& samplesOffered) {
     switch (setting) {
         case Setting::antialiasing: {
-            std::vector<double> choices{0.0};
+            std::vector<double> choices{0.0, fxaaChoice};
             for (int samples : {2, 4, 8}) {
                 if (std::count(samplesOffered.begin(), samplesOffered.end(), samples) != 0) {
                     choices.push_back(samples);
@@ -181,6 +187,7 @@ std::vector<double> settingChoices(Setting setting, const std::vector<int>& samp
         case Setting::fullScreen:
         case Setting::mute:
         case Setting::invertLook:
+        case Setting::ghost:
             return {0, 1};
     }
     return {};
@@ -189,7 +196,9 @@ std::vector<double> settingChoices(Setting setting, const std::vector<int>& samp
 std::string valueText(Setting setting, double value) {
     switch (setting) {
         case Setting::antialiasing:
-            return value < 1.5 ? "off" : std::to_string(std::lround(value)) + "x";
+            if (value < 0.5) return "off";
+            if (value < 1.5) return "FXAA";
+            return std::to_string(std::lround(value)) + "x";
         case Setting::renderScale:
         case Setting::brightness:
         case Setting::masterVolume:
@@ -211,6 +220,7 @@ std::string valueText(Setting setting, double value) {
         case Setting::fullScreen:
         case Setting::mute:
         case Setting::invertLook:
+        case Setting::ghost:
             return onOff(value);
     }
     return "";

@@ -26,7 +26,8 @@ struct Settings;
 enum class MenuPage { main, graphics, sound, controls };
 
 // The values the menu changes, one number each (on/off rows hold 0 or 1, vsync -1 for the
-// driver's choice, 0 off, 1 on; the field of view in degrees).
+// driver's choice, 0 off, 1 on; antialiasing 0 off, 1 edge smoothing, else the samples; the field
+// of view in degrees).
 enum class Setting {
     antialiasing,
     renderScale,
@@ -42,8 +43,13 @@ enum class Setting {
     sensitivity,
     invertLook,
     fieldOfView,
+    ghost,
 };
-inline constexpr int settingCount = static_cast<int>(Setting::fieldOfView) + 1;
+inline constexpr int settingCount = static_cast<int>(Setting::ghost) + 1;
+
+// The antialiasing row's value for the edge smoothing (`antialiasing = fxaa`): between off and
+// the smallest sample count, so the row steps off, FXAA, 2x, 4x.
+inline constexpr double fxaaChoice = 1.0;
 
 using MenuValues = std::array<double, settingCount>;
 

@@ -15,13 +15,8 @@
 
 #include "app/play/ghost_file.h"
 
-// Where the ghost stands in a drawn frame.
-struct GhostPose {
-    glm::vec3 eye{0.0f};
-    float yaw = 0.0f;
-    float pitch = 0.0f;
-    bool keyCarried = false;
-};
+// Where the ghost stands in a drawn frame: a sample blended between two steps.
+using GhostPose = GhostSample;
 
 // A checkpoint's line: "Key 0:41.20  -1.35".
 struct SplitNotice {

@@ -31,9 +31,9 @@ std::unique_ptr<Shader> withDefine(const std::string& fragmentFile, const std::s
 }  // namespace
 
 PostPasses::PostPasses()
-    : markEdgesProgram(withDefine("fxaa.frag", "MARK_EDGES")),
-      fxaaProgram(std::make_unique<Shader>("screen.vert", "fxaa.frag")),
+    : fxaaProgram(std::make_unique<Shader>("screen.vert", "fxaa.frag")),
       sharpenProgram(std::make_unique<Shader>("screen.vert", "sharpen.frag")),
+      markEdgesProgram(withDefine("fxaa.frag", "MARK_EDGES")),
       noVertices(GlName<glkind::VertexArray>::create()) {}
 
 void PostPasses::fit(glm::ivec2 newSize) {

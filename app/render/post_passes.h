@@ -51,9 +51,12 @@ private:
     // One pass of `program` over `from` into `to`, at the render size.
     void filter(Shader& program, const Picture& from, const Picture& to);
 
-    std::unique_ptr<Shader> markEdgesProgram;
+    // Built from the files first, so a missing or broken file is reported by its name and stops
+    // the game as every other program's does; the edge marking is the smoothing program's text
+    // with a define.
     std::unique_ptr<Shader> fxaaProgram;
     std::unique_ptr<Shader> sharpenProgram;
+    std::unique_ptr<Shader> markEdgesProgram;
     GlName<glkind::VertexArray> noVertices;  // the core profile draws only with one bound
     Picture pictures[2];                     // [0]: the target's picture, resolved
     GlName<glkind::Renderbuffer> edgeMask;   // depth of pictures[1]: 0 where edges are

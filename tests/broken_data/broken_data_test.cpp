@@ -162,11 +162,12 @@ std::vector<Case> cases() {
     };
     // Settings
     add("settings.ini", [](Break how) { return settingsReported(how); });
-    // Programs: every file of the six `Shader`s ends the game before the first frame.
+    // Programs: every file of the scene's, the HUD's, the ghost's, the menu's and the picture
+    // passes' `Shader`s ends the game before the first frame.
     for (const char* name :
          {"texture.vert", "texture.frag", "cel.vert", "cel.frag", "ambient.vert", "ambient.frag",
           "particle.vert", "particle.frag", "HUD.vert", "HUD.frag", "ghost.vert", "ghost.frag",
-          "menu_panel.vert", "menu_panel.frag"}) {
+          "menu_panel.vert", "menu_panel.frag", "screen.vert", "fxaa.frag", "sharpen.frag"}) {
         add(std::string("shader/") + name, [name](Break how) { return programStops(name, how); });
     }
     for (const char* name :

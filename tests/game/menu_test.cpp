@@ -228,10 +228,13 @@ TEST_F(PauseMenu, TheGraphicsPageSizesTheSceneTargetAndLightsTheMaterials) {
     key(GLFW_KEY_UP);  // render scale to 50%
     for (int i = 0; i < 10; ++i) key(GLFW_KEY_LEFT);
     ASSERT_NEAR(gameMenu.value(Setting::renderScale), 0.5, 1e-9);
-    key(GLFW_KEY_UP);  // antialiasing off, then the smallest count the driver offers
-    for (int i = 0; i < 4; ++i) key(GLFW_KEY_LEFT);
-    const int wanted = samples.size() > 1 ? int(samples[1]) : 0;
-    if (wanted > 0) key(GLFW_KEY_RIGHT);
+    key(GLFW_KEY_UP);  // antialiasing off, then past FXAA to the smallest count the driver offers
+    for (int i = 0; i < 5; ++i) key(GLFW_KEY_LEFT);
+    const int wanted = samples.size() > 2 ? int(samples[2]) : 0;
+    if (wanted > 0) {
+        key(GLFW_KEY_RIGHT);
+        key(GLFW_KEY_RIGHT);
+    }
     key(GLFW_KEY_F10);
     test::InProcessGame::frame(1.0 / 60.0);
     const GameScene& scene = gameScene();

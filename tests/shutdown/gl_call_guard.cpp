@@ -87,7 +87,8 @@ const LoadedGuard loadedGuards[] = {
     GUARD_LOADED(CheckFramebufferStatus), GUARD_LOADED(GetInternalformativ),
     GUARD_LOADED(GetRenderbufferParameteriv), GUARD_LOADED(RenderbufferStorageMultisample),
     GUARD_LOADED(FenceSync), GUARD_LOADED(ClientWaitSync), GUARD_LOADED(DeleteSync),
-    GUARD_LOADED(MapBufferRange), GUARD_LOADED(UnmapBuffer),
+    GUARD_LOADED(MapBufferRange), GUARD_LOADED(UnmapBuffer), GUARD_LOADED(Uniform2f),
+    GUARD_LOADED(TexStorage2D), GUARD_LOADED(FramebufferTexture2D),
 };
 // clang-format on
 
@@ -123,6 +124,7 @@ GUARD_CORE(void, glBindTexture, (GLenum a, GLuint b), (a, b))
 GUARD_CORE(void, glBlendFunc, (GLenum a, GLenum b), (a, b))
 GUARD_CORE(void, glClear, (GLbitfield a), (a))
 GUARD_CORE(void, glClearColor, (GLclampf a, GLclampf b, GLclampf c, GLclampf d), (a, b, c, d))
+GUARD_CORE(void, glCullFace, (GLenum a), (a))
 GUARD_CORE(void, glDeleteTextures, (GLsizei a, const GLuint* b), (a, b))
 GUARD_CORE(void, glDepthFunc, (GLenum a), (a))
 GUARD_CORE(void, glDepthMask, (GLboolean a), (a))

@@ -33,6 +33,13 @@ protected:
     void user(const std::string& text) const { dir.write(userFile(), text); }
     std::string userFile() const { return "config/umbravault/settings.ini"; }
     std::string userPath() const { return dir.file(userFile()); }
+    // `text` with every "<user>" replaced by the player's file.
+    std::string withUserPath(std::string text) const {
+        for (size_t at; (at = text.find("<user>")) != std::string::npos;) {
+            text.replace(at, 6, userPath());
+        }
+        return text;
+    }
     // Loads through the default paths, as start-up does; keeps what it printed in `printed`.
     Settings load() {
         brightness = -1.0f;
@@ -365,11 +372,7 @@ TEST_F(SettingsFiles, ThePlayersFileOverridesKeyByKey) {
         std::remove(userPath().c_str());
         if (c.userText) user(*c.userText);
         const Settings s = load();
-        std::string output = c.output;
-        for (size_t at; (at = output.find("<user>")) != std::string::npos;) {
-            output.replace(at, 6, userPath());
-        }
-        EXPECT_EQ(printed, output);
+        EXPECT_EQ(printed, withUserPath(c.output));
         expectSame(s, c.expected);
     }
 }
@@ -442,11 +445,7 @@ TEST_F(SettingsFiles, KeyBindingsAreReadByNameAndRefusedLikeEveryOtherKey) {
         shipped(c.shippedText);
         user(c.userText);
         const Settings s = load();
-        std::string output = c.output;
-        for (size_t at; (at = output.find("<user>")) != std::string::npos;) {
-            output.replace(at, 6, userPath());
-        }
-        EXPECT_EQ(printed, output);
+        EXPECT_EQ(printed, withUserPath(c.output));
         expectSame(s, c.expected);
     }
     keyBindings = KeyBindings{};

@@ -26,7 +26,8 @@ TEST(MenuModel, PagesHoldTheirRowsInOrder) {
     EXPECT_EQ(
         labels(MenuPage::graphics),
         (std::vector<std::string>{"Antialiasing", "Render scale", "Dynamic resolution",
-                                  "Target frame rate", "Full screen", "Vsync", "Brightness"}));
+                                  "Target frame rate", "Full screen", "Vsync", "Brightness",
+                                  "Ghost of the best run"}));
     EXPECT_EQ(labels(MenuPage::sound), (std::vector<std::string>{"Master volume", "Music volume",
                                                                  "Effects volume", "Mute"}));
     const std::vector<std::string> controls = labels(MenuPage::controls);
@@ -61,9 +62,10 @@ TEST(MenuModel, ValuesStepThroughTheirChoices) {
         {"fps up", Setting::targetFps, 144, {}, +1, 165},
         {"fps from a hand-written 100", Setting::targetFps, 100, {}, -1, 90},
         {"antialiasing skips 8 the driver lacks", Setting::antialiasing, 4, {2, 4}, +1, 4},
-        {"antialiasing off to 2x", Setting::antialiasing, 0, {2, 4}, +1, 2},
+        {"antialiasing off to FXAA", Setting::antialiasing, 0, {2, 4}, +1, fxaaChoice},
+        {"antialiasing FXAA to 2x", Setting::antialiasing, fxaaChoice, {2, 4}, +1, 2},
         {"antialiasing click wraps", Setting::antialiasing, 4, {2, 4}, 0, 0},
-        {"no samples: only off", Setting::antialiasing, 0, {}, +1, 0},
+        {"no samples: off and FXAA", Setting::antialiasing, fxaaChoice, {}, +1, fxaaChoice},
         {"volume to 90%", Setting::masterVolume, 1.0, {}, -1, 0.9},
         {"volume stops at 0", Setting::musicVolume, 0.0, {}, -1, 0.0},
         {"vsync driver to off", Setting::vsync, -1, {}, +1, 0},
@@ -206,7 +208,7 @@ TEST(MenuModel, ValuesShowInThePlayersUnits) {
         const char* text;
     };
     const Case cases[] = {
-        {Setting::antialiasing, 0, "off"},        {Setting::antialiasing, 4, "4x"},
+        {Setting::antialiasing, 0, "off"}, {Setting::antialiasing, fxaaChoice, "FXAA"},        {Setting::antialiasing, 4, "4x"},
         {Setting::renderScale, 0.75, "75%"},      {Setting::targetFps, 240, "240 fps"},
         {Setting::vsync, -1, "driver"},           {Setting::vsync, 0, "off"},
         {Setting::fieldOfView, 90, "90 degrees"}, {Setting::brightness, 1.2, "120%"},

@@ -119,7 +119,7 @@ TEST(Hud, EveryLineAt800By800) {
     input.culledLights = 12;
     input.frameTime = 0.25;
     const auto lines = hudLines(input, state, true);
-    ASSERT_EQ(lines.size(), 21u + 12u + 8u) << ::testing::PrintToString(texts(lines));
+    ASSERT_EQ(lines.size(), 21u + 14u + 8u) << ::testing::PrintToString(texts(lines));
 
     expectLine(lines[0], "Controls:", 10.0f, 778.210f, 0.066667f, pink);
     const char* rows[][2] = {{"WASD:", "Movement"},  {"Spacebar:", "Charge jump (release to jump)"},

@@ -272,7 +272,7 @@ TEST(DynamicResolution, AResizeStartsFromALevelSizedByThePixelRatio) {
          4,
          {4.0},
          {float(std::sqrt(3.0 / 4.0)), 0}},
-        {"twenty times: no lower than half", 4, {20.0}, {0.5f, 0}},
+        {"forty times: no lower than the floor", 4, {40.0}, {0.35f, 0}},
         {"twice the pixels: the samples pay for it", 4, {2.0}, {1.0f, 0}},
         {"four times, then a quarter: back to the whole scale", 0, {4.0, 0.25}, {1.0f, 0}},
         {"four times, then half: the scale by the root", 0, {4.0, 0.5}, {float(std::sqrt(0.5)), 0}},
