@@ -1,6 +1,11 @@
 // The file worker: one thread that runs the posted file jobs in order, off the frame.
 #include "app/files/file_jobs.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <utility>
 
 FileJobs fileJobs;
@@ -29,6 +34,11 @@ void FileJobs::finish() {
 }
 
 void FileJobs::work() {
+    // Linux keeps a nice value per thread: this one only. Failing to lower it changes nothing
+    // but the order the cores are shared in, so the result is not checked.
+    const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+    setpriority(PRIO_PROCESS, thread,
+                std::min(19, getpriority(PRIO_PROCESS, thread) + workerNicer));
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
         changed.wait(lock, [this] { return stopping || !queue.empty(); });

@@ -3,7 +3,10 @@
 // or a sync never holds a frame up. A job reports its own outcome (one console line); it must
 // not touch GL or the game's state, so it takes copies of what it writes.
 //
-// The worker starts with the first job and stops when the object ends; `finish` waits until
+// The worker runs at a lower scheduling priority than the game's threads (and the graphics
+// driver's), so on a machine whose cores the frames keep busy the jobs take the time the frames
+// leave over instead of the frames' own. The worker starts with the first job and stops when the
+// object ends; `finish` waits until
 // every job posted so far has run (the game's shut-down, and tests that read what was written).
 #pragma once
 
@@ -15,6 +18,10 @@
 
 class FileJobs {
 public:
+    // How much nicer the worker thread is than the thread that starts it (nice values end at
+    // 19, the lowest priority).
+    static constexpr int workerNicer = 10;
+
     FileJobs() = default;
     FileJobs(const FileJobs&) = delete;
     FileJobs& operator=(const FileJobs&) = delete;

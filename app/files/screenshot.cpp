@@ -127,6 +127,8 @@ std::optional<std::string> writeScreenshot(const std::string& folder, const std:
     image.width = static_cast<png_uint_32>(width);
     image.height = static_cast<png_uint_32>(height);
     image.format = PNG_FORMAT_RGB;
+    // Speed over size: the encoding shares the machine's cores with the frames being drawn.
+    image.flags = PNG_IMAGE_FLAG_FAST;
     // A negative stride gives the rows bottom-up, as OpenGL reads them.
     const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
     const bool written =

@@ -1,7 +1,11 @@
 #include "app/files/file_jobs.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -53,6 +57,20 @@ TEST(FileJobs, FinishWithoutJobsAndReuse) {
     jobs.post([&] { ++ran; });
     jobs.finish();
     EXPECT_EQ(ran, 2);
+}
+
+// Catches a worker that competes with the frames' threads at their own priority: a screenshot's
+// encoding then slows the frames after it on a machine whose cores the drawing keeps busy.
+TEST(FileJobs, TheWorkerRunsNicerThanTheThreadThatStartedIt) {
+    const auto niceOf = [] {
+        return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+    };
+    const int caller = niceOf();
+    int worker = caller;
+    FileJobs jobs;
+    jobs.post([&] { worker = niceOf(); });
+    jobs.finish();
+    EXPECT_EQ(worker, std::min(19, caller + FileJobs::workerNicer));
 }
 
 }  // namespace
