@@ -220,7 +220,7 @@ void draw(const FrameRecord& frame) {
     drawGhost(scene.ghostFigure.get(), camera, frame.alpha);
     torchParticles.drawParticles(camera, frame.alpha);
     scene.movingPlatforms->showLatestPoses();
-    scene.post->present(scene.target, window, postChoice(frame.level));
+    presentSceneTarget(frame.level, window);
     drawOverlay(frame);
     drawGameMenu(window);
     scene.costTimer.end();

@@ -235,7 +235,11 @@ void presentSceneTarget() {
 }
 
 void presentSceneTarget(const RenderLevel& level) {
-    scene.post->present(scene.target, framebufferSize(), postChoice(level));
+    presentSceneTarget(level, framebufferSize());
+}
+
+void presentSceneTarget(const RenderLevel& level, glm::ivec2 window) {
+    scene.post->present(scene.target, window, postChoice(level));
 }
 
 void shutdownGameScene() {

@@ -73,6 +73,8 @@ void beginSceneTarget(const RenderLevel& level, glm::ivec2 window);
 // smoothing and sharpening the game's level (or `level`) and switches ask for.
 void presentSceneTarget();
 void presentSceneTarget(const RenderLevel& level);
+// The same into a window framebuffer of `window`.
+void presentSceneTarget(const RenderLevel& level, glm::ivec2 window);
 // What the presentation of a frame drawn at `level` does beyond the copy, as the switches allow.
 PostPasses::Choice postChoice(const RenderLevel& level);
 // The level the game's dynamic resolution draws at now.
