@@ -32,6 +32,9 @@ struct RenderSwitches {
     // Light pass: a volume that cannot hold the eye is counted depth-pass, without its far cap
     // where no ray from the eye to a lit surface can cross it; the others stay depth-fail.
     bool depthPassVolumes = true;
+    // Ambient pass: the visible meshes drawn nearest first, so the depth test turns away more
+    // hidden fragments before the ambient program shades them.
+    bool frontToBack = true;
     // Edge smoothing (FXAA) at the render size where the render level asks for it.
     bool fxaa = true;
     // The upscale sharpens as it scales when the scene is drawn smaller than the window.
@@ -52,14 +55,15 @@ struct RenderSwitches {
         const char* name;
         bool RenderSwitches::*flag;
     };
-    static const std::array<Entry, 6>& entries() {
-        static const std::array<Entry, 6> list = {{
+    static const std::array<Entry, 7>& entries() {
+        static const std::array<Entry, 7> list = {{
             {"light scissor", &RenderSwitches::lightScissor},
             {"glow culling", &RenderSwitches::glowCulling},
             {"uncompressed textures", &RenderSwitches::uncompressedTextures},
             {"HUD atlas", &RenderSwitches::hudAtlas},
             {"volumes to the reach", &RenderSwitches::volumeReach},
             {"depth-pass volumes", &RenderSwitches::depthPassVolumes},
+            {"front to back", &RenderSwitches::frontToBack},
         }};
         return list;
     }

@@ -3,6 +3,9 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
 #include <utility>
 
 #include "framework/colour_buffer.h"
@@ -54,14 +57,42 @@ void setFrameUniforms(const Camera& camera, bool glowCulling) {
     if (shadowVolumeShader) setShadowVolumeUniforms(*shadowVolumeShader, camera);
 }
 
-void drawAmbientPass(std::vector<Model>& models) {
+namespace {
+
+void setAmbientState() {
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LEQUAL);
     // (ONE, ZERO) replaces whatever the colour buffer held: the ambient pass is the base colour.
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ZERO);
     glDrawBuffer(colourBuffer());
+}
+
+}  // namespace
+
+void drawAmbientPass(std::vector<Model>& models) {
+    setAmbientState();
     for (Model& model : models) model.drawWithShader(*ambientShader);
+}
+
+void drawAmbientPassFrontToBack(std::vector<Model>& models, const glm::vec3& eye,
+                                std::vector<std::pair<float, Mesh*>>& order) {
+    setAmbientState();
+    order.clear();
+    for (Model& model : models) {
+        for (const std::shared_ptr<Mesh>& mesh : model.meshes) {
+            const BoundingBox box = mesh->getBoundingBox();
+            if (!model.frustum.isBoxVisible(box.min, box.max)) continue;
+            const glm::vec3 nearest = glm::clamp(eye, box.min, box.max);
+            order.emplace_back(glm::distance(eye, nearest), mesh.get());
+        }
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ambientShader->use();
+    for (const auto& [distance, mesh] : order) mesh->drawWithShader(*ambientShader);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void FramePasses::applyTextureSwitch(std::vector<Model>& sceneList, std::vector<Model>& keyList) {
@@ -71,11 +102,16 @@ void FramePasses::applyTextureSwitch(std::vector<Model>& sceneList, std::vector<
 }
 
 void FramePasses::setUniforms(const Camera& camera) {
+    eye = camera.getPosition();
     setFrameUniforms(camera, switches.glowCulling);
 }
 
 void FramePasses::drawAmbient(std::vector<Model>& models) {
-    drawAmbientPass(models);
+    if (switches.frontToBack) {
+        drawAmbientPassFrontToBack(models, eye, ambientOrder);
+    } else {
+        drawAmbientPass(models);
+    }
 }
 
 void FramePasses::drawLights(const std::vector<std::shared_ptr<Shader>>& shaderList,

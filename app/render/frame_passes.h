@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/render/texture_format.h"
@@ -52,6 +53,13 @@ void setFrameUniforms(const Camera& camera, bool glowCulling = false);
 // (GL_BACK in the window).
 void drawAmbientPass(std::vector<Model>& models);
 
+// The same pass with the visible meshes of every model drawn nearest first (by the distance from
+// `eye` to each mesh's bounding box; equal distances keep the models' order), so that the depth
+// test turns away more of the hidden fragments before they are shaded. `order` is scratch space
+// kept between frames. Leaves the same state.
+void drawAmbientPassFrontToBack(std::vector<Model>& models, const glm::vec3& eye,
+                                std::vector<std::pair<float, Mesh*>>& order);
+
 // The frame's scene passes and the one owner of their render state: the optimisation switches
 // and what the passes keep between frames (the textures' form). It refers to the
 // process-wide programs above and in shadows/shadow_programs.h, the frustum, the light set and
@@ -84,4 +92,7 @@ public:
 
 private:
     TextureFormats textureFormats;
+    // The eye of the frame (setUniforms) and the ambient pass's draw order, kept between frames.
+    glm::vec3 eye{0.0f};
+    std::vector<std::pair<float, Mesh*>> ambientOrder;
 };

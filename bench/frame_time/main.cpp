@@ -27,7 +27,7 @@
 // Usage (from anywhere; it changes to the repository root):
 //   bench_frame_time [frames per run, default 120] [--ppm PREFIX] [--held] [--ghost]
 //                    [--stages [SWITCH,SWITCH...]] [--post] [--size WxH] [--floor SHARE]...
-//                    [--fxaa-off] [--psnr]
+//                    [--fxaa-off] [--held-without SWITCH[,SWITCH...]] [--psnr]
 // With --ppm, the all-on and all-off route runs also write PREFIX_<on|off>_<k>.ppm at each
 // waypoint k. With --held, only the game as it ships and F12 (5. above); with --post, only 4.
 // The whole frame at the spawn is also timed with the best run's ghost standing in view and
@@ -36,7 +36,8 @@
 // (comma-separated, as in the table), every switch on but those (and, of several, each alone).
 // --size opens the window at W x H (1280x1024: the full screen of the test screen). Each --floor
 // runs 5. once more with dynamic resolution's floor at that share of the largest scale;
-// --fxaa-off runs each of them again with the edge smoothing switched off. --psnr: only the PSNR
+// --fxaa-off runs each of them again with the edge smoothing switched off; --held-without
+// NAMES with those switches off (comma-separated, as in the table). --psnr: only the PSNR
 // of fixed levels with the picture passes on and off against the full picture at the waypoints.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -243,6 +244,14 @@ std::array<std::vector<double>, 4> timePasses(GLFWwindow* window, int frames) {
 
 // Aims the player's camera from its eye at `target` (yaw about world y, pitch about the camera's
 // x axis; yaw 0 looks along -z).
+// The view from where the player starts, slightly down: taken once, before anything moves the
+// player, so every report's spawn rows show the same place.
+Waypoint spawnView() {
+    static const Waypoint view = {player.camera->getPosition(),
+                                  player.camera->getPosition() + glm::vec3(0.0f, -0.2f, -1.0f)};
+    return view;
+}
+
 void aimPlayer(const glm::vec3& eye, const glm::vec3& target) {
     const glm::vec3 d = glm::normalize(target - eye);
     Camera& camera = *player.camera;
@@ -313,9 +322,12 @@ struct Arguments {
     bool ghostOnly = false;   // --ghost: only the whole frame with and without the ghost
     bool stagesOnly = false;  // --stages: only the frame's stages one by one
     std::vector<std::string> stagesWithout;  // the switches of --stages's third setting
+    std::vector<float> stagesScales = {1.0f, 0.5f};  // --scales: the levels --stages draws at
+    bool stagesAtSpawn = false;  // --at-spawn: --stages at the spawn view, not along the route
     bool postOnly = false;      // --post: only the presentation passes
     std::vector<float> floors;  // --floor: the held game again at each of these floors
     bool compareFxaa = false;   // --fxaa-off: each held run again with the edge smoothing off
+    std::vector<std::string> heldWithout;  // --held-without: each held run again without these
     bool psnrOnly = false;      // --psnr: only the fixed levels' PSNR table
 };
 
@@ -334,8 +346,21 @@ Arguments parseArguments(int argc, char** argv) {
                     arguments.stagesWithout.push_back(name);
                 }
             }
+        } else if (std::strcmp(argv[i], "--scales") == 0 && i + 1 < argc) {
+            arguments.stagesScales.clear();
+            std::stringstream list(argv[++i]);
+            for (std::string scale; std::getline(list, scale, ',');) {
+                arguments.stagesScales.push_back(std::clamp(float(std::atof(scale.c_str())), 0.1f, 1.0f));
+            }
+        } else if (std::strcmp(argv[i], "--at-spawn") == 0) {
+            arguments.stagesAtSpawn = true;
         } else if (std::strcmp(argv[i], "--psnr") == 0) {
             arguments.psnrOnly = true;
+        } else if (std::strcmp(argv[i], "--held-without") == 0 && i + 1 < argc) {
+            std::stringstream names(argv[++i]);
+            for (std::string name; std::getline(names, name, ',');) {
+                arguments.heldWithout.push_back(name);
+            }
         } else if (std::strcmp(argv[i], "--fxaa-off") == 0) {
             arguments.compareFxaa = true;
         } else if (std::strcmp(argv[i], "--post") == 0) {
@@ -509,8 +534,7 @@ std::string ppmPathAt(const Setting& setting, int i, int frames) {
 // player is back at the spawn view and the light pass on afterwards.
 void runRows(GLFWwindow* window, std::vector<Setting>& settingsList, int frames) {
     FramePasses& passes = gamePasses();
-    const Waypoint spawn = {player.camera->getPosition(),
-                            player.camera->getPosition() + glm::vec3(0.0f, -0.2f, -1.0f)};
+    const Waypoint spawn = spawnView();
     const int warmUp = std::max(2, frames / 10);
     for (int i = -warmUp; i < frames; ++i) {
         const int frame = std::max(i, 0);
@@ -575,10 +599,16 @@ double psnrAgainstFull(const Waypoint& at, const RenderLevel& level) {
 // waypoint, `settle` seconds to let the level settle (twice that at the start) and `measure`
 // seconds measured. Frames as the game loop runs them, timed from swap to swap.
 void reportHeld(GLFWwindow* window, double settle, double measure, float floorShare = 0.0f,
-                bool fxaa = true) {
+                const RenderSwitches& switches = RenderSwitches::allOn()) {
     static const NoKeys keys;
-    gamePasses().switches = RenderSwitches::allOn();  // as the game ships
-    gamePasses().switches.fxaa = fxaa;
+    gamePasses().switches = switches;  // as the game ships unless a comparison turns some off
+    const bool fxaa = switches.fxaa;
+    std::string switchedOff;
+    for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
+        if (RenderSwitches::allOn().*entry.flag && !(switches.*entry.flag)) {
+            switchedOff += std::string(switchedOff.empty() ? "" : ", ") + entry.name;
+        }
+    }
     applyGameTextureSwitch();
     DynamicResolution::Config config = gameResolutionConfig();
     config.enabled = true;
@@ -586,15 +616,15 @@ void reportHeld(GLFWwindow* window, double settle, double measure, float floorSh
     restartGameResolution(config);
     std::printf(
         "\ndynamic resolution on, window %dx%d, holding %.0f frames a second (budget %.1f ms), "
-        "floor %.0f%% of the largest scale, edge smoothing %s, timed by %s:\n",
+        "floor %.0f%% of the largest scale, edge smoothing %s%s%s, timed by %s:\n",
         windowSize.x, windowSize.y, config.targetFps, 1000.0 / config.targetFps,
-        config.floorShare * 100.0, fxaa ? "on" : "off",
+        config.floorShare * 100.0, fxaa ? "on" : "off", switchedOff.empty() ? "" : ", off: ",
+        switchedOff.c_str(),
         gameScene().costTimer.usesTimerQueries() ? "GL timer queries" : "the CPU clock");
     std::printf(
         "| where | median ms | p95 ms | held level | changes | PSNR against full |\n"
         "|---|---|---|---|---|---|\n");
-    std::vector<Waypoint> stops = {{player.camera->getPosition(),
-                                    player.camera->getPosition() + glm::vec3(0.0f, -0.2f, -1.0f)}};
+    std::vector<Waypoint> stops = {spawnView()};
     stops.insert(stops.end(), frameRoute.begin(), frameRoute.end());
     double previous = 1.0 / 60.0;
     std::vector<double> all;
@@ -654,8 +684,7 @@ void reportPostPasses(GLFWwindow* window, int frames) {
         {"half size, FXAA + sharpening upscale", {half, 0, true}, true, {}},
     };
     FramePasses& passes = gamePasses();
-    const Waypoint spawn = {player.camera->getPosition(),
-                            player.camera->getPosition() + glm::vec3(0.0f, -0.2f, -1.0f)};
+    const Waypoint spawn = spawnView();
     for (int i = -2; i < frames; ++i) {
         for (Presentation& row : rows) {
             passes.switches = RenderSwitches::allOn();
@@ -757,8 +786,7 @@ void printScreenshotTimes(const ScreenshotTimes& times, double budget) {
 void reportScreenshots(GLFWwindow* window, int shots, int after) {
     static const NoKeys keys;
     const ScratchPictures pictures;
-    const Waypoint spawn = {player.camera->getPosition(),
-                            player.camera->getPosition() + glm::vec3(0.0f, -0.2f, -1.0f)};
+    const Waypoint spawn = spawnView();
     double previous = 1.0 / 60.0;
     const auto frame = [&](ScreenshotWay way) {
         const auto start = Clock::now();
@@ -953,7 +981,8 @@ void stageFrame(GLFWwindow* window, const Waypoint& at, const RenderLevel& level
 // multisampling, every switch on, every switch off and, with names in `without`, every switch on
 // but those and, of several, every switch on but each of them; the settings take turns frame by
 // frame. Medians per stage as one table.
-void reportStages(GLFWwindow* window, int frames, const std::vector<std::string>& without) {
+void reportStages(GLFWwindow* window, int frames, const std::vector<std::string>& without,
+                  const std::vector<float>& scales, bool atSpawn) {
     struct Column {
         std::string name;
         RenderLevel level;
@@ -971,9 +1000,10 @@ void reportStages(GLFWwindow* window, int frames, const std::vector<std::string>
         return switches;
     };
     std::vector<Column> columns;
-    for (const auto& [level, size] :
-         {std::pair{RenderLevel{1.0f, 0}, "800x800"}, std::pair{RenderLevel{0.5f, 0}, "400x400"}}) {
-        const std::string at = std::string(size) + " ";
+    for (const float scale : scales) {
+        const RenderLevel level{scale, 0};
+        const glm::ivec2 size = glm::max(glm::ivec2(glm::vec2(windowSize) * scale), glm::ivec2(1));
+        const std::string at = std::to_string(size.x) + "x" + std::to_string(size.y) + " ";
         columns.push_back({at + "on", level, RenderSwitches::allOn(), {}});
         if (without.size() > 1) {
             for (const std::string& name : without) {
@@ -987,7 +1017,8 @@ void reportStages(GLFWwindow* window, int frames, const std::vector<std::string>
     const int warmUp = std::max(2, frames / 10);
     for (int i = -warmUp; i < frames; ++i) {
         const Waypoint at =
-            frameRouteAt(frames > 1 ? float(std::max(i, 0)) / float(frames - 1) : 0.0f);
+            atSpawn ? spawnView()
+                    : frameRouteAt(frames > 1 ? float(std::max(i, 0)) / float(frames - 1) : 0.0f);
         for (Column& column : columns) {
             passes.switches = column.switches;
             applyGameTextureSwitch();
@@ -1004,8 +1035,9 @@ void reportStages(GLFWwindow* window, int frames, const std::vector<std::string>
 
     for (const bool cpu : {false, true}) {
         std::printf(
-            "\nstages of the frame to glFinish, medians along the route, %s (ms), no MSAA:\n"
+            "\nstages of the frame to glFinish, medians %s, %s (ms), no MSAA:\n"
             "| stage |",
+            atSpawn ? "at the spawn view" : "along the route",
             cpu ? "CPU time of the process" : "wall clock");
         for (const Column& column : columns) std::printf(" %s |", column.name.c_str());
         std::printf("\n|---|");
@@ -1089,7 +1121,20 @@ void reportHeldRuns(GLFWwindow* window, const Arguments& arguments) {
     floors.insert(floors.end(), arguments.floors.begin(), arguments.floors.end());
     for (float floor : floors) {
         reportHeld(window, 3.0, 4.0, floor);
-        if (arguments.compareFxaa) reportHeld(window, 3.0, 4.0, floor, false);
+        if (arguments.compareFxaa) {
+            RenderSwitches noFxaa = RenderSwitches::allOn();
+            noFxaa.fxaa = false;
+            reportHeld(window, 3.0, 4.0, floor, noFxaa);
+        }
+        if (!arguments.heldWithout.empty()) {
+            RenderSwitches without = RenderSwitches::allOn();
+            for (const std::string& name : arguments.heldWithout) {
+                for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
+                    if (name == entry.name) without.*entry.flag = false;
+                }
+            }
+            reportHeld(window, 3.0, 4.0, floor, without);
+        }
     }
 }
 
@@ -1099,6 +1144,7 @@ int main(int argc, char** argv) {
     const Arguments arguments = parseArguments(argc, argv);
     GLFWwindow* window = startHarness();
     if (window == nullptr) return 1;
+    spawnView();  // taken while the player still stands there
 
     std::printf(
         "%zu shadow lights, %zu glow lights, window %dx%d, scene target 4x MSAA unless a row says "
@@ -1107,7 +1153,8 @@ int main(int argc, char** argv) {
         reinterpret_cast<const char*>(glGetString(GL_RENDERER)), arguments.frames);
 
     if (arguments.stagesOnly) {
-        reportStages(window, arguments.frames, arguments.stagesWithout);
+        reportStages(window, arguments.frames, arguments.stagesWithout, arguments.stagesScales,
+                     arguments.stagesAtSpawn);
         shutdownGameProcess();
         return 0;
     }
