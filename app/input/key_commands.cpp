@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/input/gamepad.h"
 #include "app/input/window_mode.h"
 #include "app/input/window_pause.h"
 #include "app/menu/game_menu.h"
@@ -90,5 +91,15 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
             break;
         default:
             break;
+    }
+}
+
+void padKeysToCallback(GLFWwindow* window, const PadFrame& pad) {
+    for (int key : pad.releasedKeys) keyCallback(window, key, 0, GLFW_RELEASE, 0);
+    if (!gameMenu.isOpen()) return;
+    for (int key : pad.menuKeys) {
+        // A key row waits for a keyboard key: of the pad, only B (cancel) reaches it.
+        if (gameMenu.waitingForKey() && key != GLFW_KEY_BACKSPACE) continue;
+        keyCallback(window, key, 0, GLFW_PRESS, 0);
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 struct GLFWwindow;
+struct PadFrame;
 
 // GLFW key callback. F10 and, while the menu is open, every key but Escape, F11 and F12 go to the
 // menu (app/menu/game_menu.h). Otherwise it ignores everything but releases; scancode and mods
@@ -30,6 +31,11 @@ struct GLFWwindow;
 // Every other key is ignored, and so is every release while the window is unfocused: GLFW
 // releases the held keys when the focus goes, and that must not run their commands.
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
+
+// The pad's commands through the key callback as the keys they stand for: its released buttons
+// as key releases, and while the menu is open its menu keys as key presses (only B's while a key
+// row waits for a keyboard key).
+void padKeysToCallback(GLFWwindow* window, const PadFrame& pad);
 
 // "vec3(x, y, z)" with each coordinate widened to double and printed with six decimals.
 std::string positionLine(const glm::vec3& position);

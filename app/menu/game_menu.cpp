@@ -13,8 +13,6 @@
 #include "app/files/settings.h"
 #include "app/files/settings_writer.h"
 #include "app/game_scene.h"
-#include "app/input/gamepad.h"
-#include "app/input/key_commands.h"
 #include "app/input/window_mode.h"
 #include "app/input/window_pause.h"
 #include "app/menu/menu_drawing.h"
@@ -203,16 +201,6 @@ bool menuTakesKey(int key, int action) {
         actOnMenu(gameMenu.input(*input));
     }
     return true;
-}
-
-void padKeysToCallback(GLFWwindow* window, const PadFrame& pad) {
-    for (int key : pad.releasedKeys) keyCallback(window, key, 0, GLFW_RELEASE, 0);
-    if (!gameMenu.isOpen()) return;
-    for (int key : pad.menuKeys) {
-        // A key row waits for a keyboard key: of the pad, only B (cancel) reaches it.
-        if (gameMenu.waitingForKey() && key != GLFW_KEY_BACKSPACE) continue;
-        keyCallback(window, key, 0, GLFW_PRESS, 0);
-    }
 }
 
 void menuCursorCallback(GLFWwindow* window, double, double) {

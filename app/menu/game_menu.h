@@ -25,7 +25,6 @@
 #include "app/menu/menu_model.h"
 
 struct GLFWwindow;
-struct PadFrame;
 struct Settings;
 
 extern Menu gameMenu;
@@ -41,10 +40,6 @@ void toggleGameMenu();
 // The key callback's part (app/input/key_commands.h): true when the menu took the key.
 bool menuTakesKey(int key, int action);
 
-// The pad's commands through the key callback as the keys they stand for: its released buttons
-// as key releases, and while the menu is open its menu keys as key presses (only B's while a key
-// row waits for a keyboard key).
-void padKeysToCallback(GLFWwindow* window, const PadFrame& pad);
 
 // The mouse while the menu is open, as GLFW callbacks: the cursor in window coordinates
 // (converted to framebuffer pixels), a left click, the wheel.

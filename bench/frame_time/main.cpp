@@ -134,11 +134,6 @@ double percentile(std::vector<double> values, double p) {
     return values[index];
 }
 
-void clearFrame() {
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-}
-
 // The window's back buffer as RGB rows, bottom row first (copied into a plain RGB framebuffer
 // before it is read).
 std::vector<unsigned char> windowPixels() {
@@ -598,8 +593,8 @@ double psnrAgainstFull(const Waypoint& at, const RenderLevel& level) {
 // The game as it ships, dynamic resolution on: the player stands at the spawn and then at each
 // waypoint, `settle` seconds to let the level settle (twice that at the start) and `measure`
 // seconds measured. Frames as the game loop runs them, timed from swap to swap.
-void reportHeld(GLFWwindow* window, double settle, double measure, float floorShare = 0.0f,
-                const RenderSwitches& switches = RenderSwitches::allOn()) {
+RenderLevel reportHeld(GLFWwindow* window, double settle, double measure, float floorShare = 0.0f,
+                       const RenderSwitches& switches = RenderSwitches::allOn()) {
     static const NoKeys keys;
     gamePasses().switches = switches;  // as the game ships unless a comparison turns some off
     const bool fxaa = switches.fxaa;
@@ -628,6 +623,7 @@ void reportHeld(GLFWwindow* window, double settle, double measure, float floorSh
     stops.insert(stops.end(), frameRoute.begin(), frameRoute.end());
     double previous = 1.0 / 60.0;
     std::vector<double> all;
+    RenderLevel atSpawn = gameRenderLevel();
     for (size_t k = 0; k < stops.size(); ++k) {
         aimPlayer(stops[k].eye, stops[k].target);
         std::vector<double> held;
@@ -649,6 +645,7 @@ void reportHeld(GLFWwindow* window, double settle, double measure, float floorSh
             level = gameRenderLevel();
         }
         all.insert(all.end(), held.begin(), held.end());
+        if (k == 0) atSpawn = level;
         const glm::ivec2 size = gameScene().target.size();
         const double closeness = psnrAgainstFull(stops[k], level);
         std::printf("| %s | %.1f | %.1f | %s | %d | %.1f dB |\n",
@@ -661,6 +658,7 @@ void reportHeld(GLFWwindow* window, double settle, double measure, float floorSh
         std::fflush(stdout);
     }
     std::printf("| all | %.1f | %.1f | | | |\n", percentile(all, 0.5), percentile(all, 0.95));
+    return atSpawn;
 }
 
 // The presentation passes alone: the spawn view drawn once into the scene target at each level,
@@ -779,11 +777,11 @@ void printScreenshotTimes(const ScreenshotTimes& times, double budget) {
 }
 
 // F12 in the game's whole frame as the game loop runs it (no glFinish, timed from swap to swap),
-// at the spawn, at the level dynamic resolution held last (fixed): `shots` times each way, the
+// at the spawn, at `level` (fixed; the one held there): `shots` times each way, the
 // ways taking turns, each followed by `after` frames without one. Reported per way: the frame
 // that asked and the frames after it, median, worst, and how many went over the frame budget of
 // `target_fps`.
-void reportScreenshots(GLFWwindow* window, int shots, int after) {
+void reportScreenshots(GLFWwindow* window, const RenderLevel& level, int shots, int after) {
     static const NoKeys keys;
     const ScratchPictures pictures;
     const Waypoint spawn = spawnView();
@@ -805,7 +803,6 @@ void reportScreenshots(GLFWwindow* window, int shots, int after) {
     };
 
     const double budget = 1000.0 / gameResolutionConfig().targetFps;
-    const RenderLevel level = gameRenderLevel();
     fixLevel(level);
     for (double settled = 0.0; settled < 1.0;) settled += frame(noScreenshot) / 1000.0;
     ScreenshotTimes times;
@@ -1115,12 +1112,14 @@ void reportPicturePsnr() {
 }
 
 // The held game at the game's floor and at each floor asked for, each also with the edge
-// smoothing off when asked.
-void reportHeldRuns(GLFWwindow* window, const Arguments& arguments) {
+// smoothing or other switches off when asked. Returns the level the first run held at the spawn.
+RenderLevel reportHeldRuns(GLFWwindow* window, const Arguments& arguments) {
     std::vector<float> floors = {0.0f};
     floors.insert(floors.end(), arguments.floors.begin(), arguments.floors.end());
+    std::optional<RenderLevel> atSpawn;
     for (float floor : floors) {
-        reportHeld(window, 3.0, 4.0, floor);
+        const RenderLevel held = reportHeld(window, 3.0, 4.0, floor);
+        if (!atSpawn) atSpawn = held;
         if (arguments.compareFxaa) {
             RenderSwitches noFxaa = RenderSwitches::allOn();
             noFxaa.fxaa = false;
@@ -1136,6 +1135,9 @@ void reportHeldRuns(GLFWwindow* window, const Arguments& arguments) {
             reportHeld(window, 3.0, 4.0, floor, without);
         }
     }
+    gamePasses().switches = RenderSwitches::allOn();
+    applyGameTextureSwitch();
+    return *atSpawn;
 }
 
 }  // namespace
@@ -1169,8 +1171,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (arguments.heldOnly) {
-        reportHeldRuns(window, arguments);
-        reportScreenshots(window, 10, 3);
+        reportScreenshots(window, reportHeldRuns(window, arguments), 10, 3);
         shutdownGameProcess();
         return 0;
     }
@@ -1189,8 +1190,7 @@ int main(int argc, char** argv) {
     reportPasses(window, arguments.frames);
     reportCounters(rows);
     reportPostPasses(window, arguments.frames);
-    reportHeldRuns(window, arguments);
-    reportScreenshots(window, 10, 3);
+    reportScreenshots(window, reportHeldRuns(window, arguments), 10, 3);
 
     shutdownGameProcess();
     return 0;
