@@ -4,7 +4,6 @@
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <utility>
 
@@ -83,8 +82,9 @@ void drawAmbientPassFrontToBack(std::vector<Model>& models, const glm::vec3& eye
         for (const std::shared_ptr<Mesh>& mesh : model.meshes) {
             const BoundingBox box = mesh->getBoundingBox();
             if (!model.frustum.isBoxVisible(box.min, box.max)) continue;
-            const glm::vec3 nearest = glm::clamp(eye, box.min, box.max);
-            order.emplace_back(glm::distance(eye, nearest), mesh.get());
+            // The box's centre, not its nearest point: a mesh round the eye (a room's shell) is
+            // mostly behind what stands in the room, and its nearest point would put it first.
+            order.emplace_back(glm::distance(eye, 0.5f * (box.min + box.max)), mesh.get());
         }
     }
     std::stable_sort(order.begin(), order.end(),

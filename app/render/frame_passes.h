@@ -54,8 +54,8 @@ void setFrameUniforms(const Camera& camera, bool glowCulling = false);
 void drawAmbientPass(std::vector<Model>& models);
 
 // The same pass with the visible meshes of every model drawn nearest first (by the distance from
-// `eye` to each mesh's bounding box; equal distances keep the models' order), so that the depth
-// test turns away more of the hidden fragments before they are shaded. `order` is scratch space
+// `eye` to the centre of each mesh's bounding box; equal distances keep the models' order), so
+// that the depth test turns away more of the hidden fragments before they are shaded. `order` is scratch space
 // kept between frames. Leaves the same state.
 void drawAmbientPassFrontToBack(std::vector<Model>& models, const glm::vec3& eye,
                                 std::vector<std::pair<float, Mesh*>>& order);

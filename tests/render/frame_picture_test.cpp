@@ -163,6 +163,43 @@ TEST_F(FramePicture, EachSwitchAloneKeepsThePicture) {
     }
 }
 
+// The ambient pass drawn nearest first lets the depth test turn hidden fragments away: counted
+// with a samples-passed query around that pass alone, it never passes more fragments than the
+// models' own order at any waypoint, and fewer over the route. Catches: a sort the wrong way
+// round (farthest first passes more than the file order), a sort by a key that does not follow
+// the eye, or the switch not reaching the pass.
+TEST_F(FramePicture, FrontToBackPassesFewerAmbientFragments) {
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    const auto ambientSamples = [&](const LookAtCamera& camera, bool frontToBack) {
+        gamePasses().switches = RenderSwitches::allOn();
+        gamePasses().switches.frontToBack = frontToBack;
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        frustum.update(camera);
+        drawGameScene(camera, [&](FramePasses::Pass pass) {
+            if (pass == FramePasses::Pass::uniforms) glBeginQuery(GL_SAMPLES_PASSED, query);
+            if (pass == FramePasses::Pass::ambient) glEndQuery(GL_SAMPLES_PASSED);
+        });
+        GLuint samples = 0;
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+        return double(samples);
+    };
+    double sorted = 0.0, listed = 0.0;
+    for (size_t k = 0; k < frameRoute.size(); ++k) {
+        SCOPED_TRACE("waypoint " + std::to_string(k));
+        const LookAtCamera camera(frameRoute[k].eye, frameRoute[k].target);
+        const double near = ambientSamples(camera, true);
+        const double inOrder = ambientSamples(camera, false);
+        EXPECT_LE(near, inOrder);
+        sorted += near;
+        listed += inOrder;
+    }
+    EXPECT_LT(sorted, 0.95 * listed);
+    glDeleteQueries(1, &query);
+    gamePasses().switches = RenderSwitches::allOn();
+}
+
 // The scene target at full size with 4x multisampling draws what the window's own multisampled
 // framebuffer did. Mesa draws into a window's framebuffer upside down and flips it when shown,
 // so the samples along an antialiased edge fall at mirrored places and edge pixels may differ;
