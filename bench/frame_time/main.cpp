@@ -28,6 +28,7 @@
 //   bench_frame_time [frames per run, default 120] [--ppm PREFIX] [--held] [--ghost]
 //                    [--stages [SWITCH,SWITCH...]] [--post] [--size WxH] [--floor SHARE]...
 //                    [--fxaa-off] [--held-without SWITCH[,SWITCH...]] [--psnr]
+//                    [--whole-without SWITCH[,SWITCH...]] [--scales S,S...] [--at-spawn]
 // With --ppm, the all-on and all-off route runs also write PREFIX_<on|off>_<k>.ppm at each
 // waypoint k. With --held, only the game as it ships and F12 (5. above); with --post, only 4.
 // The whole frame at the spawn is also timed with the best run's ghost standing in view and
@@ -37,7 +38,9 @@
 // --size opens the window at W x H (1280x1024: the full screen of the test screen). Each --floor
 // runs 5. once more with dynamic resolution's floor at that share of the largest scale;
 // --fxaa-off runs each of them again with the edge smoothing switched off; --held-without
-// NAMES with those switches off (comma-separated, as in the table). --psnr: only the PSNR
+// NAMES with those switches off (comma-separated, as in the table). --whole-without NAMES: only
+// the whole frame at the spawn and the lit route at the held levels, with every switch on and
+// with those off (wholeRows). --psnr: only the PSNR
 // of fixed levels with the picture passes on and off against the full picture at the waypoints.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
@@ -323,6 +326,7 @@ struct Arguments {
     std::vector<float> floors;  // --floor: the held game again at each of these floors
     bool compareFxaa = false;   // --fxaa-off: each held run again with the edge smoothing off
     std::vector<std::string> heldWithout;  // --held-without: each held run again without these
+    std::vector<std::string> wholeWithout;  // --whole-without: only wholeRows, without these
     bool psnrOnly = false;      // --psnr: only the fixed levels' PSNR table
 };
 
@@ -355,6 +359,11 @@ Arguments parseArguments(int argc, char** argv) {
             std::stringstream names(argv[++i]);
             for (std::string name; std::getline(names, name, ',');) {
                 arguments.heldWithout.push_back(name);
+            }
+        } else if (std::strcmp(argv[i], "--whole-without") == 0 && i + 1 < argc) {
+            std::stringstream names(argv[++i]);
+            for (std::string name; std::getline(names, name, ',');) {
+                arguments.wholeWithout.push_back(name);
             }
         } else if (std::strcmp(argv[i], "--fxaa-off") == 0) {
             arguments.compareFxaa = true;
@@ -512,6 +521,35 @@ std::vector<Setting> harnessRows(const std::string& ppmPrefix) {
             {"whole game frame at the spawn" + at, on, true, Kind::spawn, "", {}, level});
     }
     return settingsList;
+}
+
+// The whole game frame at the spawn and the lit route at the levels dynamic resolution holds
+// (75%, 57% and 35% of the window, no multisampling), with every switch on and with the named
+// ones off, the two taking turns frame by frame: what a switch does to the frame as the game
+// runs it, where the stage profile's glFinish after every stage would hide it.
+std::vector<Setting> wholeRows(const std::vector<std::string>& without) {
+    RenderSwitches off = RenderSwitches::allOn();
+    std::string names;
+    for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
+        if (std::find(without.begin(), without.end(), entry.name) != without.end()) {
+            off.*entry.flag = false;
+            names += std::string(names.empty() ? "" : ", ") + entry.name;
+        }
+    }
+    std::vector<Setting> rows;
+    for (const float scale : {0.75f, 0.57f, 0.35f}) {
+        const RenderLevel level{scale, 0};
+        const glm::ivec2 size = glm::ivec2(glm::vec2(windowSize) * scale);
+        const std::string at = " at " + std::to_string(size.x) + "x" + std::to_string(size.y);
+        for (const bool on : {true, false}) {
+            const RenderSwitches& switches = on ? RenderSwitches::allOn() : off;
+            const std::string which = on ? ": every switch on" : ": " + names + " off";
+            rows.push_back({"whole game frame at the spawn" + at + which, switches, true,
+                            Kind::spawn, "", {}, level});
+            rows.push_back({"route, lit" + at + which, switches, true, Kind::route, "", {}, level});
+        }
+    }
+    return rows;
 }
 
 // The picture file of route frame `i`, when a waypoint is passed in it and the row writes them.
@@ -1176,6 +1214,16 @@ int main(int argc, char** argv) {
         return 0;
     }
     raceAGhostAtTheSpawn();
+    if (!arguments.wholeWithout.empty()) {
+        std::vector<Setting> rows = wholeRows(arguments.wholeWithout);
+        runRows(window, rows, arguments.frames);
+        std::printf("\n");
+        std::vector<Row> table;
+        for (const Setting& row : rows) table.push_back({row.name, row.run});
+        printTable(table, rows[0].run);
+        shutdownGameProcess();
+        return 0;
+    }
     if (arguments.ghostOnly) {
         std::vector<Setting> rows = ghostRows();
         runRows(window, rows, arguments.frames);
