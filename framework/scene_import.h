@@ -9,5 +9,7 @@ struct aiScene;
 
 // Imports "assets/" + fileName with Assimp's post-processing `flags`. A file that gives no scene,
 // or a scene without a root node, is reported with the name as given and yields null; otherwise
-// the caller releases the scene with aiReleaseImport.
+// the caller releases the scene with aiReleaseImport. An FBX file whose object connections loop
+// is refused before the importer sees it (its node walk would never end: fbx_connections.h), with
+// "its object connections loop (object <id> is its own ancestor)" as the reason.
 const aiScene* importScene(const std::string& fileName, unsigned int flags);
