@@ -40,7 +40,6 @@ void toggleGameMenu();
 // The key callback's part (app/input/key_commands.h): true when the menu took the key.
 bool menuTakesKey(int key, int action);
 
-
 // The mouse while the menu is open, as GLFW callbacks: the cursor in window coordinates
 // (converted to framebuffer pixels), a left click, the wheel.
 void menuCursorCallback(GLFWwindow* window, double x, double y);

@@ -55,16 +55,16 @@ void drawAmbientPass(std::vector<Model>& models);
 
 // The same pass with the visible meshes of every model drawn nearest first (by the distance from
 // `eye` to the centre of each mesh's bounding box; equal distances keep the models' order), so
-// that the depth test turns away more of the hidden fragments before they are shaded. `order` is scratch space
-// kept between frames. Leaves the same state.
+// that the depth test turns away more of the hidden fragments before they are shaded. `order`
+// is scratch space kept between frames. Leaves the same state.
 void drawAmbientPassFrontToBack(std::vector<Model>& models, const glm::vec3& eye,
                                 std::vector<std::pair<float, Mesh*>>& order);
 
 // The frame's scene passes and the one owner of their render state: the optimisation switches
-// and what the passes keep between frames (the textures' form). It refers to the
-// process-wide programs above and in shadows/shadow_programs.h, the frustum, the light set and
-// the light counters where they are. Hold one per OpenGL context; destroy it while the context
-// is current.
+// and what the passes keep between frames (the textures' form, the ambient pass's draw order).
+// It refers to the process-wide programs above and in shadows/shadow_programs.h, the frustum,
+// the light set and the light counters where they are. Hold one per OpenGL context; destroy it
+// while the context is current.
 class FramePasses {
 public:
     enum class Pass { uniforms, ambient, lights, key };

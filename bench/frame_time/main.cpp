@@ -319,15 +319,15 @@ struct Arguments {
     bool heldOnly = false;    // --held: only the game as it ships, with dynamic resolution
     bool ghostOnly = false;   // --ghost: only the whole frame with and without the ghost
     bool stagesOnly = false;  // --stages: only the frame's stages one by one
-    std::vector<std::string> stagesWithout;  // the switches of --stages's third setting
+    std::vector<std::string> stagesWithout;          // the switches of --stages's third setting
     std::vector<float> stagesScales = {1.0f, 0.5f};  // --scales: the levels --stages draws at
     bool stagesAtSpawn = false;  // --at-spawn: --stages at the spawn view, not along the route
-    bool postOnly = false;      // --post: only the presentation passes
-    std::vector<float> floors;  // --floor: the held game again at each of these floors
-    bool compareFxaa = false;   // --fxaa-off: each held run again with the edge smoothing off
-    std::vector<std::string> heldWithout;  // --held-without: each held run again without these
+    bool postOnly = false;       // --post: only the presentation passes
+    std::vector<float> floors;   // --floor: the held game again at each of these floors
+    bool compareFxaa = false;    // --fxaa-off: each held run again with the edge smoothing off
+    std::vector<std::string> heldWithout;   // --held-without: each held run again without these
     std::vector<std::string> wholeWithout;  // --whole-without: only wholeRows, without these
-    bool psnrOnly = false;      // --psnr: only the fixed levels' PSNR table
+    bool psnrOnly = false;                  // --psnr: only the fixed levels' PSNR table
 };
 
 Arguments parseArguments(int argc, char** argv) {
@@ -349,7 +349,8 @@ Arguments parseArguments(int argc, char** argv) {
             arguments.stagesScales.clear();
             std::stringstream list(argv[++i]);
             for (std::string scale; std::getline(list, scale, ',');) {
-                arguments.stagesScales.push_back(std::clamp(float(std::atof(scale.c_str())), 0.1f, 1.0f));
+                arguments.stagesScales.push_back(
+                    std::clamp(float(std::atof(scale.c_str())), 0.1f, 1.0f));
             }
         } else if (std::strcmp(argv[i], "--at-spawn") == 0) {
             arguments.stagesAtSpawn = true;
@@ -544,8 +545,13 @@ std::vector<Setting> wholeRows(const std::vector<std::string>& without) {
         for (const bool on : {true, false}) {
             const RenderSwitches& switches = on ? RenderSwitches::allOn() : off;
             const std::string which = on ? ": every switch on" : ": " + names + " off";
-            rows.push_back({"whole game frame at the spawn" + at + which, switches, true,
-                            Kind::spawn, "", {}, level});
+            rows.push_back({"whole game frame at the spawn" + at + which,
+                            switches,
+                            true,
+                            Kind::spawn,
+                            "",
+                            {},
+                            level});
             rows.push_back({"route, lit" + at + which, switches, true, Kind::route, "", {}, level});
         }
     }
@@ -651,8 +657,8 @@ RenderLevel reportHeld(GLFWwindow* window, double settle, double measure, float 
         "\ndynamic resolution on, window %dx%d, holding %.0f frames a second (budget %.1f ms), "
         "floor %.0f%% of the largest scale, edge smoothing %s%s%s, timed by %s:\n",
         windowSize.x, windowSize.y, config.targetFps, 1000.0 / config.targetFps,
-        config.floorShare * 100.0, fxaa ? "on" : "off", switchedOff.empty() ? "" : ", off: ",
-        switchedOff.c_str(),
+        config.floorShare * 100.0, fxaa ? "on" : "off",
+        switchedOff.empty() ? "" : ", off: ", switchedOff.c_str(),
         gameScene().costTimer.usesTimerQueries() ? "GL timer queries" : "the CPU clock");
     std::printf(
         "| where | median ms | p95 ms | held level | changes | PSNR against full |\n"

@@ -32,8 +32,8 @@ TEST(FbxConnections, TextFilesLoopOnlyWhereAnObjectIsItsOwnAncestor) {
         bool loops;
     };
     const Case cases[] = {
-        {"a tree under the root", "Connections: {\n C: \"OO\",1,0\n C: \"OO\",2,1\n C: \"OO\",3,1\n}",
-         false},
+        {"a tree under the root",
+         "Connections: {\n C: \"OO\",1,0\n C: \"OO\",2,1\n C: \"OO\",3,1\n}", false},
         {"an object its own parent", "Connections: {\n C: \"OO\",1,0\n C: \"OO\",5,5\n}", true},
         {"two objects each the other's parent", "C: \"OO\",1,2\nC: \"OO\",2,1\n", true},
         {"a longer ring", "C: \"OO\",1,2\nC: \"OO\",2,3\nC: \"OO\",3,4\nC: \"OO\",4,1\n", true},
@@ -42,8 +42,7 @@ TEST(FbxConnections, TextFilesLoopOnlyWhereAnObjectIsItsOwnAncestor) {
         {"split over lines, no spaces", "C:\"OO\",\n7,\n\t7", true},
         {"a property link is no parent", "C: \"OP\",8,8, \"DiffuseColor\"\n", false},
         {"a comment is no connection", "; C: \"OO\",9,9\nC: \"OO\",9,0\n", false},
-        {"older files link by name",
-         "Connect: \"OO\", \"Model::Box\", \"Model::Box\"\n", true},
+        {"older files link by name", "Connect: \"OO\", \"Model::Box\", \"Model::Box\"\n", true},
         {"older files, a tree", "Connect: \"OO\", \"Model::Box\", \"Model::Scene\"\n", false},
         {"no connections at all", "; FBX 7.4.0 project file\n", false},
     };
@@ -127,9 +126,9 @@ std::string readAll(const std::filesystem::path& path) {
 // instead of overflowing the importer's stack.
 TEST(FbxConnections, TheShippedLevelLoadsAndALoopingCopyIsRefused) {
     const std::filesystem::path scenes = std::filesystem::path(UMBRA_SOURCE_DIR) / "assets";
-    for (const char* file : {"scenes/dungeon/dungeonMain.fbx", "scenes/dungeon/dungeonSide.fbx",
-                             "scenes/dungeon/lights.fbx", "scenes/dungeon/movingPlatforms.fbx",
-                             "items/key.fbx"}) {
+    for (const char* file :
+         {"scenes/dungeon/dungeonMain.fbx", "scenes/dungeon/dungeonSide.fbx",
+          "scenes/dungeon/lights.fbx", "scenes/dungeon/movingPlatforms.fbx", "items/key.fbx"}) {
         SCOPED_TRACE(file);
         const std::string bytes = readAll(scenes / file);
         ASSERT_FALSE(bytes.empty());
