@@ -104,12 +104,14 @@ void Model::applyBrightness(float factor) {
     }
 }
 
+bool Model::inView(const Mesh& mesh) {
+    const BoundingBox box = mesh.getBoundingBox();
+    return frustum.isBoxVisible(box.min, box.max);
+}
+
 void Model::drawVisible() {
     for (const std::shared_ptr<Mesh>& mesh : meshes) {
-        const BoundingBox box = mesh->getBoundingBox();
-        if (frustum.isBoxVisible(box.min, box.max)) {
-            mesh->draw();
-        }
+        if (inView(*mesh)) mesh->draw();
     }
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
@@ -117,10 +119,7 @@ void Model::drawVisible() {
 
 void Model::drawLitBy(PointLight light) {
     for (const std::shared_ptr<Mesh>& mesh : meshes) {
-        const BoundingBox box = mesh->getBoundingBox();
-        if (frustum.isBoxVisible(box.min, box.max) && isInLightRange(*mesh, light)) {
-            mesh->draw();
-        }
+        if (inView(*mesh) && isInLightRange(*mesh, light)) mesh->draw();
     }
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
@@ -129,11 +128,7 @@ void Model::drawLitBy(PointLight light) {
 void Model::drawWithShader(Shader& shader) {
     shader.use();
     for (const std::shared_ptr<Mesh>& mesh : meshes) {
-        const BoundingBox box = mesh->getBoundingBox();
-        if (!frustum.isBoxVisible(box.min, box.max)) {
-            continue;
-        }
-        mesh->drawWithShader(shader);
+        if (inView(*mesh)) mesh->drawWithShader(shader);
     }
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);

@@ -49,6 +49,9 @@ public:
     virtual ~Model() = default;
     Model(const Model&) = default;
 
+    // Whether the frustum's box test accepts the mesh (one of this model's) at its current place;
+    // the test counts in the frustum's culling counters, so ask once a mesh and pass.
+    bool inView(const Mesh& mesh);
     // Draws every mesh the frustum's box test accepts with the mesh's own program.
     virtual void drawVisible();
     // As drawVisible, but only the meshes in range of the light.

@@ -74,27 +74,6 @@ void drawAmbientPass(std::vector<Model>& models) {
     for (Model& model : models) model.drawWithShader(*ambientShader);
 }
 
-void drawAmbientPassFrontToBack(std::vector<Model>& models, const glm::vec3& eye,
-                                std::vector<std::pair<float, Mesh*>>& order) {
-    setAmbientState();
-    order.clear();
-    for (Model& model : models) {
-        for (const std::shared_ptr<Mesh>& mesh : model.meshes) {
-            const BoundingBox box = mesh->getBoundingBox();
-            if (!model.frustum.isBoxVisible(box.min, box.max)) continue;
-            // The box's centre, not its nearest point: a mesh round the eye (a room's shell) is
-            // mostly behind what stands in the room, and its nearest point would put it first.
-            order.emplace_back(glm::distance(eye, 0.5f * (box.min + box.max)), mesh.get());
-        }
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    ambientShader->use();
-    for (const auto& [distance, mesh] : order) mesh->drawWithShader(*ambientShader);
-    glBindVertexArray(0);
-    glActiveTexture(GL_TEXTURE0);
-}
-
 void FramePasses::applyTextureSwitch(std::vector<Model>& sceneList, std::vector<Model>& keyList) {
     // Called every frame: only a change of the switch touches the textures (or builds the list).
     if (switches.uncompressedTextures == textureFormats.uncompressed()) return;
@@ -102,16 +81,31 @@ void FramePasses::applyTextureSwitch(std::vector<Model>& sceneList, std::vector<
 }
 
 void FramePasses::setUniforms(const Camera& camera) {
-    eye = camera.getPosition();
     setFrameUniforms(camera, switches.glowCulling);
 }
 
-void FramePasses::drawAmbient(std::vector<Model>& models) {
-    if (switches.frontToBack) {
-        drawAmbientPassFrontToBack(models, eye, ambientOrder);
-    } else {
+void FramePasses::drawAmbient(std::vector<Model>& models, const glm::vec3& eye) {
+    if (!switches.frontToBack) {
         drawAmbientPass(models);
+        return;
     }
+    setAmbientState();
+    ambientOrder.clear();
+    for (Model& model : models) {
+        for (const std::shared_ptr<Mesh>& mesh : model.meshes) {
+            if (!model.inView(*mesh)) continue;
+            // The box's centre, not its nearest point: a mesh round the eye (a room's shell) is
+            // mostly behind what stands in the room, and its nearest point would put it first.
+            const BoundingBox box = mesh->getBoundingBox();
+            ambientOrder.emplace_back(glm::distance(eye, 0.5f * (box.min + box.max)), mesh.get());
+        }
+    }
+    std::stable_sort(ambientOrder.begin(), ambientOrder.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    ambientShader->use();
+    for (const auto& [distance, mesh] : ambientOrder) mesh->drawWithShader(*ambientShader);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void FramePasses::drawLights(const std::vector<std::shared_ptr<Shader>>& shaderList,
@@ -129,10 +123,10 @@ void FramePasses::drawScene(const Camera& camera,
     applyTextureSwitch(sceneList, keyList);
     setUniforms(camera);
     done(Pass::uniforms);
-    drawAmbient(sceneList);
+    drawAmbient(sceneList, camera.getPosition());
     done(Pass::ambient);
     if (lightPass) drawLights(shaderList, sceneList, camera);
     done(Pass::lights);
-    if (!keyTaken) drawAmbient(keyList);
+    if (!keyTaken) drawAmbient(keyList, camera.getPosition());
     done(Pass::key);
 }

@@ -53,13 +53,6 @@ void setFrameUniforms(const Camera& camera, bool glowCulling = false);
 // (GL_BACK in the window).
 void drawAmbientPass(std::vector<Model>& models);
 
-// The same pass with the visible meshes of every model drawn nearest first (by the distance from
-// `eye` to the centre of each mesh's bounding box; equal distances keep the models' order), so
-// that the depth test turns away more of the hidden fragments before they are shaded. `order`
-// is scratch space kept between frames. Leaves the same state.
-void drawAmbientPassFrontToBack(std::vector<Model>& models, const glm::vec3& eye,
-                                std::vector<std::pair<float, Mesh*>>& order);
-
 // The frame's scene passes and the one owner of their render state: the optimisation switches
 // and what the passes keep between frames (the textures' form, the ambient pass's draw order).
 // It refers to the process-wide programs above and in shadows/shadow_programs.h, the frustum,
@@ -80,7 +73,11 @@ public:
     // scene does it itself; the harness calls it ahead to keep the conversion out of a timing).
     void applyTextureSwitch(std::vector<Model>& sceneList, std::vector<Model>& keyList);
     void setUniforms(const Camera& camera);
-    void drawAmbient(std::vector<Model>& models);
+    // The ambient pass (drawAmbientPass); with the front-to-back switch the visible meshes of
+    // every model drawn nearest `eye` first (by the distance to the centre of each mesh's box;
+    // equal distances keep the models' order), so the depth test turns away more of the hidden
+    // fragments before they are shaded.
+    void drawAmbient(std::vector<Model>& models, const glm::vec3& eye);
     void drawLights(const std::vector<std::shared_ptr<Shader>>& shaderList,
                     std::vector<Model>& sceneList, const Camera& camera);
 
@@ -92,7 +89,6 @@ public:
 
 private:
     TextureFormats textureFormats;
-    // The eye of the frame (setUniforms) and the ambient pass's draw order, kept between frames.
-    glm::vec3 eye{0.0f};
+    // The front-to-back ambient pass's draw order: scratch space kept between frames.
     std::vector<std::pair<float, Mesh*>> ambientOrder;
 };

@@ -312,6 +312,36 @@ void printTable(const std::vector<Row>& rows, const Run& reference) {
     std::fflush(stdout);
 }
 
+// The comma-separated items of a command-line word.
+std::vector<std::string> commaList(const char* word) {
+    std::vector<std::string> items;
+    std::stringstream list(word);
+    for (std::string item; std::getline(list, item, ',');) items.push_back(item);
+    return items;
+}
+
+// Every switch on but the named ones (names as in the table).
+RenderSwitches onBut(const std::vector<std::string>& names) {
+    RenderSwitches switches = RenderSwitches::allOn();
+    for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
+        if (std::find(names.begin(), names.end(), entry.name) != names.end()) {
+            switches.*entry.flag = false;
+        }
+    }
+    return switches;
+}
+
+// The names of the switches the game has on that `switches` has off, comma-separated.
+std::string namesOff(const RenderSwitches& switches) {
+    std::string names;
+    for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
+        if (RenderSwitches::allOn().*entry.flag && !(switches.*entry.flag)) {
+            names += std::string(names.empty() ? "" : ", ") + entry.name;
+        }
+    }
+    return names;
+}
+
 // What the command line asks for.
 struct Arguments {
     int frames = 120;
@@ -340,15 +370,11 @@ Arguments parseArguments(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--stages") == 0) {
             arguments.stagesOnly = true;
             if (i + 1 < argc && argv[i + 1][0] != '-' && std::atoi(argv[i + 1]) == 0) {
-                std::stringstream names(argv[++i]);
-                for (std::string name; std::getline(names, name, ',');) {
-                    arguments.stagesWithout.push_back(name);
-                }
+                arguments.stagesWithout = commaList(argv[++i]);
             }
         } else if (std::strcmp(argv[i], "--scales") == 0 && i + 1 < argc) {
             arguments.stagesScales.clear();
-            std::stringstream list(argv[++i]);
-            for (std::string scale; std::getline(list, scale, ',');) {
+            for (const std::string& scale : commaList(argv[++i])) {
                 arguments.stagesScales.push_back(
                     std::clamp(float(std::atof(scale.c_str())), 0.1f, 1.0f));
             }
@@ -357,15 +383,9 @@ Arguments parseArguments(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--psnr") == 0) {
             arguments.psnrOnly = true;
         } else if (std::strcmp(argv[i], "--held-without") == 0 && i + 1 < argc) {
-            std::stringstream names(argv[++i]);
-            for (std::string name; std::getline(names, name, ',');) {
-                arguments.heldWithout.push_back(name);
-            }
+            arguments.heldWithout = commaList(argv[++i]);
         } else if (std::strcmp(argv[i], "--whole-without") == 0 && i + 1 < argc) {
-            std::stringstream names(argv[++i]);
-            for (std::string name; std::getline(names, name, ',');) {
-                arguments.wholeWithout.push_back(name);
-            }
+            arguments.wholeWithout = commaList(argv[++i]);
         } else if (std::strcmp(argv[i], "--fxaa-off") == 0) {
             arguments.compareFxaa = true;
         } else if (std::strcmp(argv[i], "--post") == 0) {
@@ -475,9 +495,8 @@ std::vector<Setting> harnessRows(const std::string& ppmPrefix) {
                                 lit ? ppmOn : "",
                                 {}});
         for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
-            RenderSwitches switches = RenderSwitches::allOn();
-            switches.*entry.flag = false;
-            settingsList.push_back({run + entry.name + " off", switches, lit, Kind::route, "", {}});
+            settingsList.push_back(
+                {run + entry.name + " off", onBut({entry.name}), lit, Kind::route, "", {}});
         }
         settingsList.push_back({all + "every switch off",
                                 RenderSwitches::allOff(),
@@ -529,14 +548,8 @@ std::vector<Setting> harnessRows(const std::string& ppmPrefix) {
 // ones off, the two taking turns frame by frame: what a switch does to the frame as the game
 // runs it, where the stage profile's glFinish after every stage would hide it.
 std::vector<Setting> wholeRows(const std::vector<std::string>& without) {
-    RenderSwitches off = RenderSwitches::allOn();
-    std::string names;
-    for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
-        if (std::find(without.begin(), without.end(), entry.name) != without.end()) {
-            off.*entry.flag = false;
-            names += std::string(names.empty() ? "" : ", ") + entry.name;
-        }
-    }
+    const RenderSwitches off = onBut(without);
+    const std::string names = namesOff(off);
     std::vector<Setting> rows;
     for (const float scale : {0.75f, 0.57f, 0.35f}) {
         const RenderLevel level{scale, 0};
@@ -642,12 +655,7 @@ RenderLevel reportHeld(GLFWwindow* window, double settle, double measure, float 
     static const NoKeys keys;
     gamePasses().switches = switches;  // as the game ships unless a comparison turns some off
     const bool fxaa = switches.fxaa;
-    std::string switchedOff;
-    for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
-        if (RenderSwitches::allOn().*entry.flag && !(switches.*entry.flag)) {
-            switchedOff += std::string(switchedOff.empty() ? "" : ", ") + entry.name;
-        }
-    }
+    const std::string switchedOff = namesOff(switches);
     applyGameTextureSwitch();
     DynamicResolution::Config config = gameResolutionConfig();
     config.enabled = true;
@@ -1030,16 +1038,6 @@ void reportStages(GLFWwindow* window, int frames, const std::vector<std::string>
         RenderSwitches switches;
         StageTimes times;
     };
-    // Every switch on but the named ones.
-    const auto onBut = [](const std::vector<std::string>& names) {
-        RenderSwitches switches = RenderSwitches::allOn();
-        for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
-            if (std::find(names.begin(), names.end(), entry.name) != names.end()) {
-                switches.*entry.flag = false;
-            }
-        }
-        return switches;
-    };
     std::vector<Column> columns;
     for (const float scale : scales) {
         const RenderLevel level{scale, 0};
@@ -1170,13 +1168,7 @@ RenderLevel reportHeldRuns(GLFWwindow* window, const Arguments& arguments) {
             reportHeld(window, 3.0, 4.0, floor, noFxaa);
         }
         if (!arguments.heldWithout.empty()) {
-            RenderSwitches without = RenderSwitches::allOn();
-            for (const std::string& name : arguments.heldWithout) {
-                for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
-                    if (name == entry.name) without.*entry.flag = false;
-                }
-            }
-            reportHeld(window, 3.0, 4.0, floor, without);
+            reportHeld(window, 3.0, 4.0, floor, onBut(arguments.heldWithout));
         }
     }
     gamePasses().switches = RenderSwitches::allOn();
