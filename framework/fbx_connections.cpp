@@ -66,14 +66,13 @@ std::vector<Connection> textConnections(std::string_view bytes) {
         const Token& key = tokens[i];
         if (key.kind != Token::key || (key.text != "C" && key.text != "Connect")) continue;
         if (tokens[i + 1].kind != Token::string || tokens[i + 1].text != "OO") continue;
+        // An id is a number (version 7) or a quoted name (older files).
+        const auto isId = [](const Token& t) {
+            return t.kind == Token::word || t.kind == Token::string;
+        };
         const Token& child = tokens[i + 2];
         const Token& parent = tokens[i + 3];
-        if (child.kind == Token::key || child.kind == Token::open || child.kind == Token::close ||
-            parent.kind == Token::key || parent.kind == Token::open ||
-            parent.kind == Token::close) {
-            continue;
-        }
-        connections.emplace_back(child.text, parent.text);
+        if (isId(child) && isId(parent)) connections.emplace_back(child.text, parent.text);
     }
     return connections;
 }
