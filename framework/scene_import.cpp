@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 
 #include "framework/fbx_connections.h"
+#include "framework/file_bytes.h"
 
 namespace {
 
@@ -27,10 +26,9 @@ bool isFbxName(const std::string& fileName) {
 // importer, which says why.
 std::optional<std::string> refusal(const std::string& path, const std::string& fileName) {
     if (!isFbxName(fileName)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (const std::optional<std::string> loop = fbxConnectionLoop(bytes)) {
+    const std::optional<std::string> bytes = readFileBytes(path);
+    if (!bytes) return std::nullopt;
+    if (const std::optional<std::string> loop = fbxConnectionLoop(*bytes)) {
         return "its object connections loop (" + *loop + ")";
     }
     return std::nullopt;

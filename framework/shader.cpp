@@ -1,12 +1,11 @@
 #include "framework/shader.h"
 
-#include <fstream>
 #include <glm/gtc/type_ptr.hpp>
 #include <iostream>
-#include <iterator>
 #include <vector>
 
 #include "framework/console_wait.h"
+#include "framework/file_bytes.h"
 
 namespace {
 
@@ -47,20 +46,17 @@ bool stops(const BuildRules& rules) {
     return rules.failure == ShaderFailure::stops;
 }
 
-// The source of one stage; false when its file cannot be opened.
+// The source of one stage; false when its file cannot be read.
 bool readSource(const std::string& name, const BuildRules& rules, std::string& source) {
     if (rules.sourceIsText) {
         source = name;
         return true;
     }
-    std::ifstream file(shaderDirectory + name);
-    if (!file.good()) return false;
-    if (rules.appendNewlines) {
-        std::string line;
-        while (std::getline(file, line)) source += line + "\n";
-    } else {
-        source.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
+    std::optional<std::string> text = readFileBytes(shaderDirectory + name);
+    if (!text) return false;
+    source = std::move(*text);
+    // Line by line: the last line, too, ends in a newline.
+    if (rules.appendNewlines && !source.empty() && source.back() != '\n') source += '\n';
     return true;
 }
 

@@ -59,8 +59,7 @@ StagedFile::~StagedFile() {
     if (!temporary.empty()) ::unlink(temporary.c_str());
 }
 
-std::string StagedFile::stage(const std::string& path, const std::string& content,
-                              unsigned mode) {
+std::string StagedFile::stage(const std::string& path, const std::string& content, unsigned mode) {
     if (!temporary.empty()) ::unlink(temporary.c_str());
     temporary.clear();
     destination = path;

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "app/files/file_jobs.h"
 #include "app/files/xdg_dirs.h"
+#include "framework/file_bytes.h"
 
 namespace {
 
@@ -83,12 +83,8 @@ std::string screenshotFolder() {
     const std::string home = environment("HOME");
     const std::string configFolder = xdgBaseDir("XDG_CONFIG_HOME", ".config");
     if (!configFolder.empty()) {
-        std::ifstream file(configFolder + "/user-dirs.dirs");
-        if (file) {
-            std::stringstream text;
-            text << file.rdbuf();
-            if (auto folder = picturesFromUserDirs(text.str(), home))
-                return *folder + "/umbravault";
+        if (const auto text = readFileBytes(configFolder + "/user-dirs.dirs")) {
+            if (auto folder = picturesFromUserDirs(*text, home)) return *folder + "/umbravault";
         }
     }
     if (home.empty()) return "";

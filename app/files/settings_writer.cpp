@@ -5,12 +5,11 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 
 #include "app/files/replace_file.h"
+#include "framework/file_bytes.h"
 
 namespace {
 
@@ -195,11 +194,9 @@ bool saveSettings(const std::string& userPath, const Settings& values, const Set
     std::string content;
     std::error_code missing;
     if (std::filesystem::exists(userPath, missing)) {
-        std::ifstream file(userPath, std::ios::binary);
-        std::ostringstream read;
-        read << file.rdbuf();
-        if (!file || file.bad()) return failed(userPath, "it cannot be read", error);
-        content = read.str();
+        std::optional<std::string> read = readFileBytes(userPath);
+        if (!read) return failed(userPath, "it cannot be read", error);
+        content = std::move(*read);
     }
     if (const auto why = replaceFileWhole(userPath, applyEdits(content, edits), beforeRename)) {
         return failed(userPath, *why, error);

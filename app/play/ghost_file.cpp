@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "app/files/xdg_dirs.h"
 #include "app/play/records.h"
+#include "framework/file_bytes.h"
 
 #ifndef UMBRA_GAME_VERSION
 #define UMBRA_GAME_VERSION "0.0.0"
@@ -121,9 +121,7 @@ std::uint64_t levelHash(const std::vector<std::string>& files) {
     std::uint64_t hash = fnv1a(nullptr, 0);
     for (const std::string& file : files) {
         hash = fnv1a(file.data(), file.size() + 1, hash);  // the name and its ending zero
-        std::ifstream in(file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
+        const std::string bytes = readFileBytes(file).value_or("");
         hash = fnv1a(bytes.data(), bytes.size(), hash);
     }
     return hash;

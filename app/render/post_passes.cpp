@@ -1,9 +1,9 @@
 // Edge smoothing and sharpening between the scene target and the window.
 #include "app/render/post_passes.h"
 
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "framework/file_bytes.h"
 
 namespace {
 
@@ -12,10 +12,7 @@ void setVec2(Shader& program, const char* name, glm::vec2 value) {
 }
 
 std::string shaderText(const std::string& file) {
-    std::ifstream in("assets/shader/" + file);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return readFileBytes("assets/shader/" + file).value_or("");
 }
 
 // The program of `fragmentFile` built with `define` set: the define goes right after the file's
