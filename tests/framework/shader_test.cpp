@@ -279,6 +279,12 @@ TEST_F(ShaderTest, ExtendedShaderReportsProblemsAndCarriesOn) {
          "plain.frag",
          {"file could not be opened!\n", "Failed to compile\n"},
          true},
+        {"a folder where the geometry file should be: as a missing file",
+         "volume.vert",
+         "folder.geom",
+         "plain.frag",
+         {"file could not be opened!\n", "Failed to compile\n"},
+         true},
         {"compile error",
          "broken.vert",
          "volume.geom",
@@ -292,6 +298,7 @@ TEST_F(ShaderTest, ExtendedShaderReportsProblemsAndCarriesOn) {
          {"Error loading shader program :"},
          false},
     };
+    dir.write("assets/shader/folder.geom/inside.txt", "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ::testing::internal::CaptureStdout();
@@ -369,6 +376,8 @@ int makeContextAnd(const std::function<void()>& body) {
 }
 REGISTER_CHILD_CASE(missingVertexFile,
                     [] { return makeContextAnd([] { Shader("missing.vert", "plain.frag"); }); });
+REGISTER_CHILD_CASE(folderVertexFile,
+                    [] { return makeContextAnd([] { Shader("folder.vert", "plain.frag"); }); });
 REGISTER_CHILD_CASE(compileError,
                     [] { return makeContextAnd([] { Shader("broken.vert", "plain.frag"); }); });
 REGISTER_CHILD_CASE(linkError,
@@ -383,12 +392,14 @@ REGISTER_CHILD_CASE(validProgram,
 TEST(ShaderStop, FailuresPrintThenEndTheProcessWithStatusOne) {
     test::TempDir dir;
     writeShaderFiles(dir);
+    dir.write("assets/shader/folder.vert/inside.txt", "");
     struct Case {
         const char* name;
         std::vector<std::string> lines;  // expected, each a whole line, in this order
     };
     const std::vector<Case> cases = {
         {"missingVertexFile", {"Couldn't open shader file: assets/shader/missing.vert"}},
+        {"folderVertexFile", {"Couldn't open shader file: assets/shader/folder.vert"}},
         {"compileError", {"Failed to compile shader: broken.vert"}},
         {"linkError", {"Failed to link shader program:"}},
         {"textCompileError", {"Failed to compile shader: #version 330 core", "broken text"}},
@@ -408,7 +419,8 @@ TEST(ShaderStop, FailuresPrintThenEndTheProcessWithStatusOne) {
         // no log: the prompt follows at once).
         const size_t prompt = result.output.find("Press Enter to continue...\n", from);
         ASSERT_NE(prompt, std::string::npos) << result.output;
-        if (std::string(c.name) == "missingVertexFile") {
+        if (std::string(c.name) == "missingVertexFile" ||
+            std::string(c.name) == "folderVertexFile") {
             EXPECT_EQ(prompt, from);
         } else {
             EXPECT_THAT(result.output.substr(from, prompt - from), HasSubstr("error"));
