@@ -158,6 +158,16 @@ TEST(FbxConnections, TheShippedLevelLoadsAndALoopingCopyIsRefused) {
     const aiScene* plain = importScene("plain.fbx", aiProcess_Triangulate);
     EXPECT_NE(plain, nullptr);
     aiReleaseImport(plain);
+
+    // A folder where the file should be: refused by the importer with the usual line, not a
+    // failing read that ends the game.
+    dir.write("assets/folder.fbx/inside.txt", "");
+    errors.str("");
+    previous = std::cerr.rdbuf(errors.rdbuf());
+    const aiScene* folder = importScene("folder.fbx", aiProcess_Triangulate);
+    std::cerr.rdbuf(previous);
+    EXPECT_EQ(folder, nullptr);
+    EXPECT_EQ(errors.str().rfind("Could not load file folder.fbx", 0), 0u) << errors.str();
 }
 
 }  // namespace
