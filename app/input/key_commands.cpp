@@ -69,6 +69,7 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
             break;
         case GLFW_KEY_F1:
             toggleCamera();
+            cameraSwitched();
             break;
         case GLFW_KEY_F2:
             restart();

@@ -230,7 +230,7 @@ void actOnMenu(const MenuResult& result) {
     }
     if (result.leftPage) saveMenuSettings(userSettingsPath());
     if (result.pressed == MenuButton::restart) {
-        restart();
+        newRun();
         actOnMenu(gameMenu.toggle());
         return;
     }

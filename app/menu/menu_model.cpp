@@ -126,7 +126,7 @@ std::vector<MenuRow> pageRows(MenuPage page) {
     switch (page) {
         case MenuPage::main:
             return {buttonRow("Resume", MenuButton::resume),
-                    buttonRow("Restart run", MenuButton::restart),
+                    buttonRow("Restart run (new clock)", MenuButton::restart),
                     pageRow("Graphics", MenuPage::graphics),
                     pageRow("Sound", MenuPage::sound),
                     pageRow("Controls", MenuPage::controls),

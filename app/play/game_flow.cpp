@@ -16,6 +16,8 @@ std::uint64_t bestRunLevelHash = 0;
 
 void interact(const glm::vec3& position) {
     if (gameState.escaped) return;
+    // The zones follow the active camera: one flown there with the free camera marks the run.
+    if (!player.playerCameraActive) gameState.freeRoamUsed = true;
     if (keyZone.contains(position) && !gameState.keyTaken) {
         gameState.keyTaken = true;
         ghostRace.takeKey(gameState.frameTime);
@@ -27,11 +29,38 @@ void interact(const glm::vec3& position) {
     }
 }
 
-void restart() {
+namespace {
+
+// What every new run starts with, whoever starts it.
+void beginRun() {
     resetPlayer();
     ghostRace.startRun();
     gameState.escaped = false;
     gameState.keyTaken = false;
+    gameState.newBest = false;
+    gameState.freeRoamUsed = !player.playerCameraActive;
+}
+
+}  // namespace
+
+void restart() {
+    if (gameState.escaped) {
+        beginRun();
+        return;
+    }
+    resetPlayer();
+    gameState.keyTaken = false;
+}
+
+void newRun() {
+    beginRun();
+    gameState.startTime = gameState.frameTime;
+    gameState.minutes = 0;
+    gameState.seconds = 0;
+}
+
+void cameraSwitched() {
+    if (!gameState.escaped && !player.playerCameraActive) gameState.freeRoamUsed = true;
 }
 
 RunTime runTime(double elapsed) {
@@ -47,7 +76,7 @@ void finishRun(GameState& state) {
     const RunTime time = runTime(static_cast<double>(milliseconds) / 1000.0);
     state.minutes = time.minutes;
     state.seconds = time.seconds;
-    state.newBest = !state.bestTime || milliseconds < *state.bestTime;
+    state.newBest = !state.freeRoamUsed && (!state.bestTime || milliseconds < *state.bestTime);
     const std::shared_ptr<const GhostRun> run =
         ghostRace.finish(state.frameTime, milliseconds, state.newBest);
     if (!state.newBest) return;

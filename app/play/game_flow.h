@@ -1,7 +1,12 @@
 // The game flow: the run has one goal, take the key (E in the key zone), carry it to the heavy
-// door and press E there to escape; F2 returns to the spawn and starts a new run. Here are the
-// two interaction zones, the E and F2 actions on the process-wide game state, and the run clock
-// that the frame update advances once per frame from the wall clock.
+// door and press E there to escape. F2 during play returns to the spawn within the same run (its
+// clock, splits and ghost recording go on); F2 on the end screen and the menu's Restart run start
+// a new one. Here are the two interaction zones, the E and F2 actions on the process-wide game
+// state, and the run clock that the frame update advances once per frame from the wall clock.
+//
+// One run is one clock: the time kept as the record, the splits and the recording for the ghost
+// all count from the same start. A run played with the free-roam camera, for any part of it, is
+// finished as usual but not kept: no best time, no ghost.
 #pragma once
 
 #include <cstdint>
@@ -27,13 +32,23 @@ inline constexpr InteractionZone doorZone{{-3.0f, 46.0f, 41.0f}, {3.0f, 48.0f, 4
 inline constexpr const char* doorSoundPath = "assets/audio/heavyDoor.wav";
 
 // E, with the active camera at `position`: takes the key in the key zone (the run's first split,
-// app/play/ghost_race.h), then escapes through the door when the key is carried (playing the
-// door sound on the music engine) and finishes the run. Does nothing once escaped.
+// app/play/ghost_race.h; taken again after an F2, the split is the later take), then escapes
+// through the door when the key is carried (playing the door sound on the music engine) and
+// finishes the run. Does nothing once escaped.
 void interact(const glm::vec3& position);
-// F2: the capsule back to the spawn position, the key back in its place, a new recording of the
-// run and the run playing again. The camera's orientation and kind, a jump in progress and the run
-// clock stay as they are.
+// F2: the capsule back to the spawn position and the key back in its place. During play that is
+// all: the run, its clock, its splits and its recording go on. On the end screen it starts a new
+// run (newRun without touching the clock, which `updateRunClock` has kept at the present there).
+// The camera's orientation and kind and a jump in progress stay as they are.
 void restart();
+// The menu's Restart run: a new run from the spawn, the key back in its place, the run clock
+// at zero from the end of the last frame, a new recording, no splits yet. A run started with the
+// free-roam camera active counts as played with it.
+void newRun();
+// F1 has switched the cameras: a run that now plays with the free-roam camera is marked as such.
+// On the end screen the finished run is not touched; the next one looks at the camera it starts
+// with.
+void cameraSwitched();
 
 // Whole minutes and seconds of a run `elapsed` seconds long, rounded to the nearest second
 // (halves away from zero) first.
@@ -52,10 +67,10 @@ extern std::uint64_t bestRunLevelHash;
 
 // The end of a run at the escape: its time in whole milliseconds from `startTime` to `frameTime`
 // goes into `minutes` and `seconds`, and the race takes its second split; when it beats
-// `bestTime` (or there is none) it becomes the best time, `newBest` is set, its recording
-// becomes the ghost to race, and the records file and the ghost file are replaced by a job on the
-// file worker (app/files/file_jobs.h), off the frame. A file that cannot be written costs its
-// line; the run ends all the same.
+// `bestTime` (or there is none) and `freeRoamUsed` is clear, it becomes the best time, `newBest`
+// is set, its recording becomes the ghost to race, and the records file and the ghost file are
+// replaced by a job on the file worker (app/files/file_jobs.h), off the frame. A file that cannot
+// be written costs its line; the run ends all the same.
 void finishRun(GameState& state);
 
 // The run clock of one frame, called once per frame before the overlay is drawn, with `now` the

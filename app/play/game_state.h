@@ -22,6 +22,7 @@ struct GameState {
     std::int32_t seconds = 0;
     std::optional<std::int64_t> bestTime;  // fastest finished run in milliseconds, if any
     bool newBest = false;                  // the run just finished beat the best time
+    bool freeRoamUsed = false;             // free roam was used in this run: it is not kept
     bool screenshotRequested = false;      // F12: save the window once this frame is drawn
 };
 

@@ -1,6 +1,7 @@
 // Racing the best run: the run being played is recorded step by step (the eye, the view and
-// whether the key is carried) from its first simulation step, a restart starts a new recording,
-// and the best run's ghost is played back at the same step of the new run. Two checkpoints split
+// whether the key is carried) from its first simulation step, a new run starts a new recording
+// (an F2 during play is part of the run and leaves it going, app/play/game_flow.h), and the best
+// run's ghost is played back at the same step of the new run. Two checkpoints split
 // the run, the key taken and the door opened, each kept as the number of steps taken; reaching
 // one shows its time and the difference to the best run's for three seconds, and the end screen
 // lists both.
@@ -50,7 +51,8 @@ public:
     // The player after one simulation step of the run. A run that passes an hour stops being
     // recorded (one line); it is timed all the same.
     void recordStep(const GhostSample& sample);
-    // The key was taken at the frame clock `now`: the first split.
+    // The key was taken at the frame clock `now`: the first split, counted from the run's first
+    // step. A key taken again (it went back at an F2) moves the split to the later take.
     void takeKey(double now);
     // The door opened at `now` after a run of `timeMs` on the run clock: the second split. When
     // `newBest` the run becomes the best run raced from the next start and is returned (for the

@@ -172,7 +172,10 @@ void endScreenLines(const HudInput& input, const GameState& state, std::vector<T
     lines.push_back({"in " + std::to_string(state.minutes) + " minutes and " +
                          std::to_string(state.seconds) + " seconds",
                      W / 2.56f, H / 2.077f, H / 7200.0f, hudColour});
-    if (state.newBest) {
+    if (state.freeRoamUsed) {
+        lines.push_back(
+            {"Free roam used: not recorded", W / 2.56f, H / 2.32f, H / 7200.0f, hudColour});
+    } else if (state.newBest) {
         lines.push_back({"New best!", W / 2.56f, H / 2.32f, H / 7200.0f, titleColour});
     } else if (state.bestTime) {
         const RunTime best = runTime(static_cast<double>(*state.bestTime) / 1000.0);

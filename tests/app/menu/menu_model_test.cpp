@@ -21,8 +21,9 @@ TEST(MenuModel, PagesHoldTheirRowsInOrder) {
         for (const MenuRow& row : pageRows(page)) names.push_back(row.label);
         return names;
     };
-    EXPECT_EQ(labels(MenuPage::main), (std::vector<std::string>{"Resume", "Restart run", "Graphics",
-                                                                "Sound", "Controls", "Quit"}));
+    EXPECT_EQ(labels(MenuPage::main),
+              (std::vector<std::string>{"Resume", "Restart run (new clock)", "Graphics", "Sound",
+                                        "Controls", "Quit"}));
     EXPECT_EQ(
         labels(MenuPage::graphics),
         (std::vector<std::string>{"Antialiasing", "Render scale", "Dynamic resolution",

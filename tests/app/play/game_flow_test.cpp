@@ -1,9 +1,13 @@
 // The game flow: the zones' strict bounds, interacting and restarting with a real capsule in a
-// real physics world, and the run clock across play, the end screen and a restart.
+// real physics world, the run clock across play, the end screen and a restart, and what of a run
+// is kept: one clock for its record, its splits and its ghost, none of it after free roam.
 #include "app/play/game_flow.h"
 
+#include <GL/glew.h>  // before GLFW
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -11,6 +15,9 @@
 #include <vector>
 
 #include "app/files/file_jobs.h"
+#include "app/input/key_commands.h"
+#include "app/play/ghost_race.h"
+#include "app/play/hud.h"
 #include "app/play/records.h"
 #include "physics/physics_world.h"
 #include "physics/player.h"
@@ -102,7 +109,35 @@ protected:
         gameState = GameState();
         player.controller->setPosition(glm::dvec3(5.0, 30.0, -7.0));
     }
-    void TearDown() override { gameState = GameState(); }
+    void TearDown() override {
+        if (!player.playerCameraActive) toggleCamera();
+        gameState = GameState();
+        ghostRace = GhostRace();
+        bestTimePath.clear();
+        bestRunGhostPath.clear();
+    }
+
+    // `steps` simulation steps of play as the frame runs them: the frame clock a step on, the
+    // step recorded for the ghost (an eye of its own at each step of the run), the run clock.
+    static void play(int steps) {
+        const double length = ghostRace.recording().stepLength;
+        for (int i = 0; i < steps; ++i) {
+            gameState.frameTime += length;
+            const auto n = static_cast<float>(ghostRace.stepsTaken() + 1);
+            ghostRace.recordStep({{n, 1.0f, -n}, 0.0f, 0.0f, gameState.keyTaken});
+            updateRunClock(gameState, gameState.frameTime);
+        }
+    }
+    static void release(int key) { keyCallback(nullptr, key, 0, GLFW_RELEASE, 0); }
+    // Records and ghost files in `dir`, as the game start-up finds them.
+    static void keepFilesIn(const test::TempDir& dir) {
+        bestTimePath = dir.file("umbravault/records.ini");
+        bestRunGhostPath = dir.file("umbravault/best-run.ghost");
+        bestRunLevelHash = 11;
+    }
+
+    static constexpr glm::vec3 inKeyZone{15.0f, 50.0f, -45.0f};
+    static constexpr glm::vec3 inDoorZone{0.0f, 47.0f, 44.0f};
     static PlayerCamera* startupCamera;
     static inline std::optional<test::ScopedEnv> audio;
 };
@@ -248,6 +283,214 @@ TEST_F(GameFlow, TheRecordIsWrittenOffTheFrame) {
     fileJobs.finish();
     EXPECT_EQ(readBestTime(bestTimePath), 60'000);
     bestTimePath.clear();
+}
+
+// Catches the recording and the splits starting again at an F2 during play while the clock
+// goes on: the record, the key split and the ghost then describe different runs.
+TEST_F(GameFlow, AnF2DuringPlayIsPartOfTheRun) {
+    test::TempDir dir;
+    keepFilesIn(dir);
+    gameState.startTime = gameState.frameTime = 100.0;
+    ghostRace.startRun();
+    play(40);
+    interact(inKeyZone);
+    ASSERT_TRUE(gameState.keyTaken);
+    play(20);
+    release(GLFW_KEY_F2);
+    EXPECT_EQ(player.controller->getPosition(), player.spawnPosition);
+    EXPECT_FALSE(gameState.keyTaken) << "the key goes back to its place";
+    EXPECT_EQ(gameState.startTime, 100.0);
+    EXPECT_EQ(ghostRace.stepsTaken(), 60u);
+    EXPECT_EQ(ghostRace.recording().samples.size(), 60u);
+    play(60);
+    interact(inKeyZone);
+    play(30);
+    interact(inDoorZone);
+    ASSERT_TRUE(gameState.escaped);
+
+    // 150 steps of 1/60 s from the run's start: 2.5 s on the timer, in the record and the ghost.
+    EXPECT_EQ(gameState.bestTime, 2500);
+    const GhostRun& run = ghostRace.recording();
+    EXPECT_EQ(run.samples.size(), 150u);
+    EXPECT_EQ(run.samples.front().eye, glm::vec3(1.0f, 1.0f, -1.0f)) << "not from the start";
+    EXPECT_EQ(run.keyStep, 120u) << "the key split is the take the door was opened with";
+    EXPECT_EQ(run.doorStep, 150u);
+    const std::vector<SplitRow> table = ghostRace.table();
+    EXPECT_EQ(table[0].thisRun, "0:02.00");
+    EXPECT_EQ(table[1].thisRun, "0:02.50");
+    fileJobs.finish();
+    EXPECT_EQ(readBestTime(bestTimePath), 2500);
+    const std::optional<GhostRun> kept =
+        readGhost(bestRunGhostPath, bestRunLevelHash, run.stepLength, 2500);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->samples, run.samples);
+    EXPECT_EQ(kept->timeMs, 2500);
+    EXPECT_EQ(kept->keyStep, 120u);
+}
+
+// Catches the menu's Restart run keeping the clock of the run it ends (as F2 during play does),
+// or the recording or the splits of that run: the new run's record, splits and ghost count from
+// the restart, during play and on the end screen alike.
+TEST_F(GameFlow, TheMenusRestartStartsTheClockTheSplitsAndTheRecordingAgain) {
+    for (const bool escapedFirst : {false, true}) {
+        SCOPED_TRACE(escapedFirst ? "on the end screen" : "during play");
+        test::TempDir dir;
+        keepFilesIn(dir);
+        gameState = GameState();
+        ghostRace = GhostRace();
+        gameState.startTime = gameState.frameTime = 100.0;
+        ghostRace.startRun();
+        play(40);
+        interact(inKeyZone);
+        play(200);
+        if (escapedFirst) {
+            interact(inDoorZone);
+            ASSERT_TRUE(gameState.escaped);
+            gameState.frameTime += 3.0;
+            updateRunClock(gameState, gameState.frameTime);
+        }
+        player.controller->setPosition(glm::dvec3(5.0, 30.0, -7.0));
+        newRun();
+        EXPECT_EQ(player.controller->getPosition(), player.spawnPosition);
+        EXPECT_FALSE(gameState.keyTaken);
+        EXPECT_FALSE(gameState.escaped);
+        EXPECT_EQ(gameState.startTime, gameState.frameTime);
+        EXPECT_EQ(gameState.minutes, 0);
+        EXPECT_EQ(gameState.seconds, 0);
+        EXPECT_EQ(ghostRace.stepsTaken(), 0u);
+        EXPECT_TRUE(ghostRace.recording().samples.empty());
+        EXPECT_EQ(ghostRace.table()[0].thisRun, "-");
+
+        play(96);
+        EXPECT_EQ(gameState.seconds, 2) << "1.6 s since the restart";
+        interact(inKeyZone);
+        play(24);
+        interact(inDoorZone);
+        ASSERT_TRUE(gameState.escaped);
+        EXPECT_EQ(gameState.minutes, 0);
+        EXPECT_EQ(gameState.seconds, 2);
+        EXPECT_EQ(ghostRace.recording().samples.size(), 120u);
+        EXPECT_EQ(ghostRace.recording().samples.front().eye, glm::vec3(1.0f, 1.0f, -1.0f));
+        EXPECT_EQ(ghostRace.table()[0].thisRun, "0:01.60");
+        fileJobs.finish();
+        // The first run (4 s) was kept when it escaped; the restarted one (2 s) beats it.
+        EXPECT_EQ(readBestTime(bestTimePath), 2000);
+        const std::optional<GhostRun> kept =
+            readGhost(bestRunGhostPath, bestRunLevelHash, ghostRace.recording().stepLength, 2000);
+        ASSERT_TRUE(kept.has_value());
+        EXPECT_EQ(kept->samples.size(), 120u);
+    }
+}
+
+// Catches a run played with the free-roam camera (flown to the key and the door, or only for a
+// while) kept as the best time with its ghost, the mark lost at an F2 during play, a new run
+// begun with the free camera counted as clean, and free roam on the end screen held against the
+// next run.
+TEST_F(GameFlow, ARunWithFreeRoamIsFinishedButNotKept) {
+    struct Case {
+        const char* what;
+        void (*beforeTheRun)();  // with the run started and nothing done yet
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the player camera throughout", [] {}, true},
+        {"flown to the key and the door", [] { release(GLFW_KEY_F1); }, false},
+        {"free roam for a while, the door with the player camera",
+         [] {
+             release(GLFW_KEY_F1);
+             play(30);
+             release(GLFW_KEY_F1);
+         },
+         false},
+        {"free roam, then an F2 during play",
+         [] {
+             release(GLFW_KEY_F1);
+             release(GLFW_KEY_F1);
+             play(30);
+             release(GLFW_KEY_F2);
+         },
+         false},
+        {"a new run from the end screen begun with the free camera",
+         [] {
+             gameState.escaped = true;
+             release(GLFW_KEY_F1);
+             release(GLFW_KEY_F2);
+             release(GLFW_KEY_F1);
+         },
+         false},
+        {"the menu's restart with the free camera active",
+         [] {
+             release(GLFW_KEY_F1);
+             newRun();
+             release(GLFW_KEY_F1);
+         },
+         false},
+        {"free roam only on the end screen of the run before",
+         [] {
+             gameState.escaped = true;
+             release(GLFW_KEY_F1);
+             release(GLFW_KEY_F1);
+             release(GLFW_KEY_F2);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        keepFilesIn(dir);
+        // An hour-long best run on the disk, which any of these runs would beat.
+        GhostRun slow;
+        slow.timeMs = 3'600'000;
+        slow.samples.assign(3, GhostSample{{1.0f, 2.0f, 3.0f}, 0.0f, 0.0f, false});
+        slow.keyStep = 1;
+        slow.doorStep = 3;
+        ASSERT_EQ(writeBestRun(bestTimePath, slow.timeMs, bestRunGhostPath,
+                               encodeGhost(slow, bestRunLevelHash)),
+                  RecordOutcome::written);
+        const std::string recordBefore = test::readFile(bestTimePath);
+        const std::string ghostBefore = test::readFile(bestRunGhostPath);
+        gameState = GameState();
+        gameState.bestTime = slow.timeMs;
+        gameState.startTime = gameState.frameTime = 100.0;
+        ghostRace = GhostRace();
+        auto best = std::make_shared<const GhostRun>(slow);
+        ghostRace.setBest(best);
+        ghostRace.startRun();
+
+        c.beforeTheRun();
+        play(60);
+        interact(inKeyZone);
+        play(60);
+        interact(inDoorZone);
+        ASSERT_TRUE(gameState.escaped);
+        fileJobs.finish();
+
+        EXPECT_EQ(gameState.newBest, c.kept);
+        HudInput window;
+        window.width = window.height = 800;
+        std::vector<std::string> endScreen;
+        for (const TextLine& line : hudLines(window, gameState, false)) {
+            endScreen.push_back(line.text);
+        }
+        const auto shows = [&](const std::string& text) {
+            return std::count(endScreen.begin(), endScreen.end(), text) == 1;
+        };
+        if (c.kept) {
+            EXPECT_EQ(gameState.bestTime, 2000);
+            EXPECT_EQ(readBestTime(bestTimePath), 2000);
+            EXPECT_NE(ghostRace.best(), best.get());
+            EXPECT_TRUE(shows("New best!")) << ::testing::PrintToString(endScreen);
+        } else {
+            EXPECT_EQ(gameState.bestTime, slow.timeMs);
+            EXPECT_EQ(test::readFile(bestTimePath), recordBefore);
+            EXPECT_EQ(test::readFile(bestRunGhostPath), ghostBefore);
+            EXPECT_EQ(ghostRace.best(), best.get()) << "the ghost raced next is this run's";
+            EXPECT_TRUE(shows("Free roam used: not recorded"))
+                << ::testing::PrintToString(endScreen);
+            EXPECT_FALSE(shows("New best!"));
+        }
+        if (!player.playerCameraActive) toggleCamera();
+    }
 }
 
 }  // namespace
