@@ -174,7 +174,7 @@ void endScreenLines(const HudInput& input, const GameState& state, std::vector<T
                      W / 2.56f, H / 2.077f, H / 7200.0f, hudColour});
     if (state.freeRoamUsed) {
         lines.push_back(
-            {"Free roam used: not recorded", W / 2.56f, H / 2.32f, H / 7200.0f, hudColour});
+            {"free roam used: not recorded", W / 2.56f, H / 2.32f, H / 7200.0f, hudColour});
     } else if (state.newBest) {
         lines.push_back({"New best!", W / 2.56f, H / 2.32f, H / 7200.0f, titleColour});
     } else if (state.bestTime) {

@@ -58,7 +58,7 @@ std::vector<TextLine> helpScreenLines(int H, int W);
 // screen when `showHelp`, then the timer (the run clock's `minutes` and `seconds`), the prompts,
 // the jump power and the culling panel, as switched in `state`, and "Paused" while paused. Once
 // escaped: the end screen only, with "New best!" or the best time under the run's time, or why
-// the run was not kept ("Free roam used: not recorded"). While playing, a split line in green
+// the run was not kept ("free roam used: not recorded"). While playing, a split line in green
 // when ahead of the best run, red when behind (the sign says it too); on the end screen, the
 // splits' table under the keys.
 std::vector<TextLine> hudLines(const HudInput& input, const GameState& state, bool showHelp);

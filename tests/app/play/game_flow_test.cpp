@@ -485,7 +485,7 @@ TEST_F(GameFlow, ARunWithFreeRoamIsFinishedButNotKept) {
             EXPECT_EQ(test::readFile(bestTimePath), recordBefore);
             EXPECT_EQ(test::readFile(bestRunGhostPath), ghostBefore);
             EXPECT_EQ(ghostRace.best(), best.get()) << "the ghost raced next is this run's";
-            EXPECT_TRUE(shows("Free roam used: not recorded"))
+            EXPECT_TRUE(shows("free roam used: not recorded"))
                 << ::testing::PrintToString(endScreen);
             EXPECT_FALSE(shows("New best!"));
         }
