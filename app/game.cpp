@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/files/file_jobs.h"
+#include "app/files/replace_file.h"
+#include "app/files/screenshot.h"
 #include "app/files/settings.h"
 #include "app/frame_clock.h"
 #include "app/game_scene.h"
@@ -78,6 +81,18 @@ glm::ivec2 framebufferSize() {
     return size;
 }
 
+// A game killed between writing a file and renaming it into place left the temporary file
+// beside it: the file worker removes those no running game is writing before it writes anything
+// itself (app/files/replace_file.h says how it knows).
+void removeLeftoverFiles() {
+    fileJobs.post([records = recordsPath(), ghost = ghostPath(), settings = userSettingsPath()] {
+        for (const std::string& path : {records, ghost, settings}) {
+            if (!path.empty()) removeStaleStagedFilesOf(path);
+        }
+        removeStaleScreenshotFiles();
+    });
+}
+
 // The best time and the best run's ghost from the player's files, and the first run's race.
 void startRace(const Settings& settings) {
     bestTimePath = recordsPath();
@@ -90,7 +105,6 @@ void startRace(const Settings& settings) {
     ghostRace.startRun();
     gameState.showGhost = settings.ghost;
 }
-
 
 }  // namespace
 
@@ -124,6 +138,7 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
         static_cast<float>(settings.width) / static_cast<float>(settings.height),
         settings.sensitivity / 1000.0f);
     scene.startupCamera->invertY = settings.invert_y;
+    removeLeftoverFiles();
     startRace(settings);
     playerVolumes = {settings.master_volume, settings.music_volume, settings.effects_volume, false};
     applySoundVolumes(playerVolumes);

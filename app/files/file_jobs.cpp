@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iostream>
+#include <new>
+#include <system_error>
 #include <utility>
 
 FileJobs fileJobs;
@@ -19,13 +22,21 @@ FileJobs::~FileJobs() {
     if (worker.joinable()) worker.join();
 }
 
-void FileJobs::post(std::function<void()> job) {
+bool FileJobs::post(std::function<void()> job) {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        queue.push_back(std::move(job));
-        if (!worker.joinable()) worker = std::thread(&FileJobs::work, this);
+        // The worker first: a job queued with no worker to run it would hold finish() for ever.
+        try {
+            if (!worker.joinable()) worker = std::thread(&FileJobs::work, this);
+            queue.push_back(std::move(job));
+        } catch (const std::system_error&) {
+            return false;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
     }
     changed.notify_all();
+    return true;
 }
 
 void FileJobs::finish() {
@@ -47,7 +58,15 @@ void FileJobs::work() {
         queue.pop_front();
         running = true;
         lock.unlock();
-        job();
+        // An exception leaving the thread would end the game; running short of memory costs the
+        // job's file only.
+        try {
+            job();
+        } catch (const std::bad_alloc&) {
+            std::cout << "A file job ran out of memory; what it was writing is lost.\n"
+                      << std::flush;
+        }
+        job = nullptr;
         lock.lock();
         running = false;
         changed.notify_all();

@@ -28,7 +28,11 @@ public:
     // Runs what is still queued, then joins the worker.
     ~FileJobs();
 
-    void post(std::function<void()> job);
+    // Queues `job`; false when it cannot be queued (no memory for it, or no worker thread can be
+    // started), and it will not run. A job that runs out of memory (std::bad_alloc) costs the line
+    //   A file job ran out of memory; what it was writing is lost.
+    // and the worker goes on with the next.
+    bool post(std::function<void()> job);
     // Returns once every job posted before the call has run.
     void finish();
 

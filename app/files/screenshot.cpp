@@ -3,16 +3,19 @@
 
 #include <GL/glew.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
+#include <new>
 #include <sstream>
 
 #include "app/files/file_jobs.h"
+#include "app/files/replace_file.h"
 #include "app/files/xdg_dirs.h"
 #include "framework/file_bytes.h"
 
@@ -32,6 +35,14 @@ void printLine(const std::string& line) {
 std::optional<std::string> failed(const std::string& folder, const std::string& why) {
     printLine("Could not save a screenshot in '" + folder + "' (" + why + ").");
     return std::nullopt;
+}
+
+// A picture lost before its folder is known: on the frame's side, or short of memory, so the
+// line is put together without taking any.
+void notSaved(const char* why) {
+    char line[160];
+    const int length = std::snprintf(line, sizeof line, "Could not save a screenshot (%s).\n", why);
+    std::cout.write(line, std::min<std::streamsize>(length, sizeof line - 1)) << std::flush;
 }
 
 // The value between the quotes of a user-dirs.dirs line, with the shell's backslash escapes
@@ -99,25 +110,19 @@ std::string screenshotName(std::time_t time) {
     return name;
 }
 
-std::optional<std::string> writeScreenshot(const std::string& folder, const std::string& name,
-                                           int width, int height,
-                                           const std::vector<std::uint8_t>& rgbBottomUp) {
-    if (folder.empty()) return failed(folder, "no home folder");
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) return failed(folder, error.message());
+namespace {
 
-    // "x": never overwrite, so two pictures within a second both stay.
-    const std::string stem = name.substr(0, name.rfind('.'));
-    std::string path;
-    std::FILE* file = nullptr;
-    for (int n = 1; n < 100 && file == nullptr; ++n) {
-        path = folder + "/" + (n == 1 ? name : stem + "-" + std::to_string(n) + ".png");
-        file = std::fopen(path.c_str(), "wbx");
-        if (file == nullptr && errno != EEXIST) return failed(folder, std::strerror(errno));
+// Encodes the picture as a PNG into `fd`; returns the reason on failure.
+std::string writePng(int fd, int width, int height, const std::uint8_t* rgbBottomUp) {
+    // Its own descriptor of the same open file: closing the stream leaves the staged file open,
+    // and locked.
+    const int copy = ::dup(fd);
+    std::FILE* file = copy >= 0 ? ::fdopen(copy, "wb") : nullptr;
+    if (file == nullptr) {
+        const std::string failure = std::strerror(errno);
+        if (copy >= 0) ::close(copy);
+        return failure;
     }
-    if (file == nullptr) return failed(folder, "too many pictures of this second");
-
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = static_cast<png_uint_32>(width);
@@ -127,14 +132,58 @@ std::optional<std::string> writeScreenshot(const std::string& folder, const std:
     image.flags = PNG_IMAGE_FLAG_FAST;
     // A negative stride gives the rows bottom-up, as OpenGL reads them.
     const png_int_32 stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(image));
+    errno = 0;
     const bool written =
-        png_image_write_to_stdio(&image, file, 0, rgbBottomUp.data(), stride, nullptr) != 0;
+        png_image_write_to_stdio(&image, file, 0, rgbBottomUp, stride, nullptr) != 0 &&
+        std::fflush(file) == 0;
+    const int writeError = errno;
     const bool closed = std::fclose(file) == 0;
-    if (!written || !closed) {
-        std::remove(path.c_str());
-        return failed(folder, written ? std::strerror(errno) : image.message);
+    if (!written) return writeError != 0 ? std::strerror(writeError) : image.message;
+    if (!closed) return std::strerror(errno);
+    return "";
+}
+
+std::optional<std::string> writePicture(const std::string& folder, const std::string& name,
+                                        int width, int height, const std::uint8_t* rgbBottomUp) {
+    if (folder.empty()) return failed(folder, "no home folder");
+    const std::string folderFailure = makeFolders(folder);
+    if (!folderFailure.empty()) return failed(folder, folderFailure);
+
+    // Written beside its final name and renamed, so a kill during the write leaves no torn
+    // picture, only a temporary file the next start removes.
+    StagedFile staged;
+    const std::string failure = staged.stage(
+        folder + "/" + name, [&](int fd) { return writePng(fd, width, height, rgbBottomUp); });
+    if (!failure.empty()) return failed(folder, failure);
+    // Never over another picture, so two of one second both stay.
+    const std::string stem = name.substr(0, name.rfind('.'));
+    for (int n = 1; n < 100; ++n) {
+        const std::string path =
+            folder + "/" + (n == 1 ? name : stem + "-" + std::to_string(n) + ".png");
+        const int error = staged.commitAsNew(path);
+        if (error == 0) return path;
+        if (error != EEXIST) return failed(folder, std::strerror(error));
     }
-    return path;
+    return failed(folder, "too many pictures of this second");
+}
+
+}  // namespace
+
+std::optional<std::string> writeScreenshot(const std::string& folder, const std::string& name,
+                                           int width, int height,
+                                           const std::vector<std::uint8_t>& rgbBottomUp) {
+    return writePicture(folder, name, width, height, rgbBottomUp.data());
+}
+
+bool isScreenshotName(const std::string& name) {
+    const std::string head = "umbravault-", tail = ".png";
+    return name.size() > head.size() + tail.size() && name.compare(0, head.size(), head) == 0 &&
+           name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+void removeStaleScreenshotFiles() {
+    const std::string folder = screenshotFolder();
+    if (!folder.empty()) removeStaleStagedFiles(folder, isScreenshotName);
 }
 
 namespace {
@@ -175,15 +224,38 @@ void Screenshots::frameDrawn(bool requested, glm::ivec2 size) {
     handOn(false);
     if (!requested || size.x <= 0 || size.y <= 0) return;
 
-    Copy copy{GlName<glkind::Buffer>::create(), nullptr, size, screenshotName(std::time(nullptr))};
+    // The picture's memory is taken first, where running short costs only this picture; the
+    // graphics driver's buffer of the same size comes next.
+    std::optional<Copy> copy;
+    try {
+        // Left uninitialised: the read-back fills every byte.
+        copy.emplace(Copy{GlName<glkind::Buffer>::create(), nullptr, size,
+                          screenshotName(std::time(nullptr)),
+                          std::shared_ptr<std::uint8_t[]>(new std::uint8_t[rgbSize(size)])});
+    } catch (const std::bad_alloc&) {
+        notSaved("not enough memory for the picture");
+        return;
+    }
     GLint previousPack = 0;
     glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &previousPack);
-    glBindBuffer(GL_PIXEL_PACK_BUFFER, copy.pixels);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, copy->pixels);
     glBufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(rgbSize(size)), nullptr, GL_STREAM_READ);
-    readWindowInto(size.x, size.y, nullptr);
+    // A driver out of memory leaves the buffer without storage (and reports its own error).
+    GLint64 allocated = 0;
+    glGetBufferParameteri64v(GL_PIXEL_PACK_BUFFER, GL_BUFFER_SIZE, &allocated);
+    const bool stored = allocated == GLint64(rgbSize(size));
+    if (stored) readWindowInto(size.x, size.y, nullptr);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(previousPack));
-    copy.done.reset(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
-    copies.push_back(std::move(copy));
+    if (!stored) {
+        notSaved("the graphics driver has no memory for the copy");
+        return;
+    }
+    copy->done.reset(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+    try {
+        copies.push_back(std::move(*copy));
+    } catch (const std::bad_alloc&) {
+        notSaved("not enough memory for the picture");
+    }
 }
 
 void Screenshots::finish() {
@@ -202,7 +274,6 @@ void Screenshots::handOn(bool wait) {
         } while (wait && state == GL_TIMEOUT_EXPIRED);
         if (state == GL_TIMEOUT_EXPIRED) return;
 
-        auto rgb = std::make_shared<std::vector<std::uint8_t>>();
         glBindBuffer(GL_COPY_READ_BUFFER, copy.pixels);
         const void* mapped =
             state == GL_WAIT_FAILED
@@ -211,23 +282,33 @@ void Screenshots::handOn(bool wait) {
                                    GL_MAP_READ_BIT);
         if (mapped != nullptr) {
             const auto* bytes = static_cast<const std::uint8_t*>(mapped);
-            rgb->assign(bytes, bytes + rgbSize(copy.size));
+            std::copy(bytes, bytes + rgbSize(copy.size), copy.rgb.get());
             glUnmapBuffer(GL_COPY_READ_BUFFER);
         }
         glBindBuffer(GL_COPY_READ_BUFFER, 0);
+        const bool readBack = mapped != nullptr;
+        const std::shared_ptr<std::uint8_t[]> rgb = std::move(copy.rgb);
         const glm::ivec2 size = copy.size;
-        const std::string name = copy.name;
+        std::string name = std::move(copy.name);
         copies.pop_front();
+        if (!readBack) {
+            notSaved("the picture could not be read back");
+            continue;
+        }
 
-        fileJobs.post([rgb, size, name] {
-            const std::string folder = screenshotFolder();
-            if (rgb->empty()) {
-                failed(folder, "the picture could not be read back");
-                return;
-            }
-            const std::optional<std::string> path =
-                writeScreenshot(folder, name, size.x, size.y, *rgb);
-            if (path) printLine("Screenshot saved to '" + *path + "'.");
-        });
+        bool posted = false;
+        try {
+            posted = fileJobs.post([rgb, size, name = std::move(name)] {
+                try {
+                    const std::optional<std::string> path =
+                        writePicture(screenshotFolder(), name, size.x, size.y, rgb.get());
+                    if (path) printLine("Screenshot saved to '" + *path + "'.");
+                } catch (const std::bad_alloc&) {
+                    notSaved("not enough memory to write it");
+                }
+            });
+        } catch (const std::bad_alloc&) {
+        }
+        if (!posted) notSaved("not enough memory to hand it to the file worker");
     }
 }

@@ -25,6 +25,12 @@
 
 // The folder screenshots go to; empty when no variable gives a place.
 std::string screenshotFolder();
+// Whether `name` is one the game gives a screenshot ("umbravault-<...>.png").
+bool isScreenshotName(const std::string& name);
+// Removes the temporary files of screenshots that no running game is writing from
+// screenshotFolder() (removeStaleStagedFiles): the start-up's clean-up after a game killed while
+// it wrote one. Reads the dirs file, so it runs on the file worker.
+void removeStaleScreenshotFiles();
 // The PICTURES value of a user-dirs.dirs text with `home` for $HOME; nullopt when no line of
 // the accepted form names it.
 std::optional<std::string> picturesFromUserDirs(const std::string& text, const std::string& home);
@@ -32,8 +38,11 @@ std::optional<std::string> picturesFromUserDirs(const std::string& text, const s
 std::string screenshotName(std::time_t time);
 
 // Writes `width` x `height` RGB pixels, bottom row first (as OpenGL reads them), as a PNG into
-// `folder` (made when missing) under `name`, or under the name with "-2", "-3", ... before the
-// extension when a file of that name exists. Returns the file's path; nullopt after printing
+// `folder` (made when missing, 0700) under `name`, or under the name with "-2", "-3", ... before
+// the extension when a file of that name exists. The PNG is written beside it under a temporary
+// name and renamed into place once whole (app/files/replace_file.h), so a kill during the write
+// never leaves a torn picture; it gets 0666 less the umask. Returns the file's path; nullopt after
+// printing
 //   Could not save a screenshot in '<folder>' (<why>).
 std::optional<std::string> writeScreenshot(const std::string& folder, const std::string& name,
                                            int width, int height,
@@ -51,8 +60,12 @@ std::vector<std::uint8_t> readWindowPixels(int width, int height);
 // whose fence has passed maps the buffer and hands the pixels to the file worker
 // (app/files/file_jobs.h), which finds screenshotFolder(), encodes and writes the PNG and prints
 //   Screenshot saved to '<path>'.
-// or the line of writeScreenshot. The game goes on either way. Needs the game's context for
-// every call; `finish` before the context goes.
+// or the line of writeScreenshot. A picture lost on the frame's side, before its folder is known
+// (no memory for the copy, in the process or in the graphics driver, a read-back that failed),
+// costs the line
+//   Could not save a screenshot (<why>).
+// The game goes on either way. Needs the game's context for every call; `finish` before the
+// context goes.
 class Screenshots {
 public:
     Screenshots() = default;
@@ -79,6 +92,7 @@ private:
         std::unique_ptr<std::remove_pointer_t<GLsync>, SyncDelete> done;
         glm::ivec2 size;
         std::string name;
+        std::shared_ptr<std::uint8_t[]> rgb;  // the picture's memory, taken when it is asked for
     };
     // Hands the copies on, oldest first, while their copy is done; with `wait`, every one, each
     // once its copy is done.

@@ -26,7 +26,8 @@ struct PadFrame;
 //   F8       frustum culling off / on
 //   F10      the menu open / closed (the game paused while it is open)
 //   F11      full screen on the window's monitor / back to the window (app/input/window_mode.h)
-//   F12      a screenshot of this frame once it is drawn (app/files/screenshot.h)
+//   F12      a screenshot of this frame once it is drawn (app/files/screenshot.h); releases
+//            within one frame ask for that one picture once
 //   M        every sound muted / back at the player's volumes
 // Every other key is ignored, and so is every release while the window is unfocused: GLFW
 // releases the held keys when the focus goes, and that must not run their commands.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 
 #include "app/files/file_jobs.h"
 #include "app/play/ghost_race.h"
@@ -85,9 +86,14 @@ void finishRun(GameState& state) {
     // The worker gets copies: the paths, the time, and the finished run, which nothing changes
     // any more (the race only replaces its pointer).
     const std::string ghostFile = run ? bestRunGhostPath : std::string();
-    fileJobs.post([path = bestTimePath, ghostFile, level = bestRunLevelHash, run, milliseconds] {
-        writeBestRun(path, milliseconds, ghostFile, run ? encodeGhost(*run, level) : "");
-    });
+    const bool posted = fileJobs.post(
+        [path = bestTimePath, ghostFile, level = bestRunLevelHash, run, milliseconds] {
+            writeBestRun(path, milliseconds, ghostFile, run ? encodeGhost(*run, level) : "");
+        });
+    if (!posted) {
+        std::cout << "Could not keep the best time in '" << bestTimePath
+                  << "' (not enough memory to hand it to the file worker)." << std::endl;
+    }
 }
 
 void updateRunClock(GameState& state, double now) {

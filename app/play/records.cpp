@@ -85,12 +85,13 @@ RecordOutcome writeBestRun(const std::string& path, std::int64_t milliseconds,
                            const std::function<void()>& beforeRename) {
     if (path.empty()) return unwritable(path, "no home folder");
     StagedFile record;
-    const std::string failure =
-        record.stage(path, "[best]\ntime_ms = " + std::to_string(milliseconds) + "\n");
+    const std::string failure = record.stage(
+        path, "[best]\ntime_ms = " + std::to_string(milliseconds) + "\n", permissionsOf(path));
     if (!failure.empty()) return unwritable(path, failure);
     StagedFile ghost;
     const bool withGhost = !ghostPath.empty();
-    const std::string ghostFailure = withGhost ? ghost.stage(ghostPath, ghostBytes) : "";
+    const std::string ghostFailure =
+        withGhost ? ghost.stage(ghostPath, ghostBytes, permissionsOf(ghostPath)) : "";
     if (!ghostFailure.empty()) {
         std::cout << "Could not keep the best run's ghost in '" << ghostPath << "' ("
                   << ghostFailure << ")." << std::endl;
@@ -99,6 +100,8 @@ RecordOutcome writeBestRun(const std::string& path, std::int64_t milliseconds,
 
     // Another game may have kept a better time since this one read the file at its start.
     const FolderLock lock(folderOf(path));
+    // Whoever holds it that long is no game taking its turn; the staged files go.
+    if (lock.busy()) return unwritable(path, "another program holds its folder's lock");
     std::string why;
     const std::optional<std::int64_t> onDisk = parseRecord(path, why);
     if (onDisk && *onDisk <= milliseconds) {

@@ -33,8 +33,8 @@ enum class RecordOutcome {
 };
 
 // Replaces the file at `path` with a record of `milliseconds`, making its folder first when it is
-// missing, unless the file holds an equal or better time by now; with a `ghostPath`, the file
-// there gets `ghostBytes` in the same step, renamed into place just before the record. A ghost
+// missing (0700), unless the file holds an equal or better time by now; with a `ghostPath`, the
+// file there gets `ghostBytes` in the same step, renamed into place just before the record. A ghost
 // that cannot be written costs the line
 //   Could not keep the best run's ghost in '<ghostPath>' (<why>).
 // and the record is kept all the same. `beforeRename` runs after the temporary files are on the
@@ -43,6 +43,10 @@ enum class RecordOutcome {
 //   Kept the better time another game wrote to '<path>' (<ms> ms).
 // A record that cannot be written prints
 //   Could not keep the best time in '<path>' (<why>).
+// and so does a folder whose lock another process holds for longer than folderLockWait
+// (app/files/replace_file.h), with "another program holds its folder's lock": the write is given
+// up and both files stay as they were. Each file keeps its permissions; a new one gets 0666 less
+// the umask.
 RecordOutcome writeBestRun(const std::string& path, std::int64_t milliseconds,
                            const std::string& ghostPath, const std::string& ghostBytes,
                            const std::function<void()>& beforeRename = {});

@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
+#include "app/files/file_jobs.h"
 #include "app/files/screenshot.h"
 #include "app/frame_clock.h"
 #include "app/game.h"
 #include "app/game_scene.h"
 #include "app/input/gamepad.h"
+#include "app/input/key_commands.h"
 #include "app/input/window_pause.h"
 #include "app/play/game_state.h"
 #include "lighting/frustum.h"
@@ -79,6 +82,39 @@ protected:
         gameState.showJumpPower = false;
     }
 };
+
+// Catches F12 releases that reach the game within one frame (a script, or a frame that takes
+// long) saving that one frame more than once, and F12 in each of several frames saving fewer
+// pictures than frames.
+TEST_F(GameWindow, F12SavesEachFrameItIsReleasedInOnce) {
+    const std::string folder = screenshotFolder();
+    const auto pictures = [&folder] {
+        std::error_code ignored;
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+            count += entry.path().extension() == ".png";
+        }
+        return count;
+    };
+    const size_t before = pictures();
+    const auto f12 = [] { keyCallback(gl->window, GLFW_KEY_F12, 0, GLFW_RELEASE, 0); };
+    ::testing::internal::CaptureStdout();
+    for (int i = 0; i < 5; ++i) f12();
+    test::InProcessGame::frame(1.0 / 60.0);
+    mutableGameScene().screenshots.finish();
+    fileJobs.finish();
+    const size_t oneFrame = pictures() - before;
+    for (int i = 0; i < 2; ++i) {
+        f12();
+        test::InProcessGame::frame(1.0 / 60.0);
+    }
+    mutableGameScene().screenshots.finish();
+    fileJobs.finish();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(oneFrame, 1u) << printed;
+    EXPECT_EQ(pictures() - before, 3u) << printed;
+    EXPECT_EQ(test::countOf(printed, "Screenshot saved to '"), 3) << printed;
+}
 
 // Catches: a viewport, scissor or HUD left at the start size (undrawn corners, a cut timer), a
 // stretched view (the aspect ratio not following), GL errors on resize or minimise.

@@ -88,6 +88,7 @@ const LoadedGuard loadedGuards[] = {
     GUARD_LOADED(GetRenderbufferParameteriv), GUARD_LOADED(RenderbufferStorageMultisample),
     GUARD_LOADED(FenceSync), GUARD_LOADED(ClientWaitSync), GUARD_LOADED(DeleteSync),
     GUARD_LOADED(MapBufferRange), GUARD_LOADED(UnmapBuffer), GUARD_LOADED(Uniform2f),
+    GUARD_LOADED(GetBufferParameteri64v),
     GUARD_LOADED(TexStorage2D), GUARD_LOADED(FramebufferTexture2D),
 };
 // clang-format on

@@ -1,16 +1,21 @@
-// Screenshots: the pictures folder from the environment and a user-dirs.dirs file, and the
-// window's picture through the real read-back and libpng, read back with libpng.
+// Screenshots: the pictures folder from the environment and a user-dirs.dirs file, the window's
+// picture through the real read-back and libpng, read back with libpng, and the game killed while
+// it writes one or short of memory when F12 asks, in child processes.
 #include "app/files/screenshot.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/files/file_jobs.h"
+#include "support/child_case.h"
 #include "support/gl_context.h"
 #include "support/process.h"
 
@@ -251,6 +256,136 @@ TEST(Screenshot, EachF12SavesTheFrameItWasPressedInOffTheFrame) {
     EXPECT_THAT(refused, HasSubstr("Could not save a screenshot in '" +
                                    dir.file("blocked/umbravault") + "' ("));
     EXPECT_EQ(test::countOf(refused, "\n"), 1) << refused;
+}
+
+int writeUntilKilled() {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    // The file may grow no further than this: the kernel ends the process (SIGXFSZ) inside the
+    // write that would pass it, as a kill would at any moment.
+    const rlimit fileSize{20'000, 20'000};
+    if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 2;
+    // Noise, so the PNG cannot come out smaller than the limit.
+    std::vector<std::uint8_t> rgb(256 * 256 * 3);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& byte : rgb) {
+        state = state * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(state >> 24);
+    }
+    writeScreenshot(screenshotFolder(), screenshotName(0), 256, 256, rgb);
+    return 3;  // the write went through whole
+}
+REGISTER_CHILD_CASE(screenshotKilledWhileWriting, writeUntilKilled);
+
+// Catches a screenshot written straight to its final name, which a kill during the write leaves
+// as a PNG without its end, and the temporary file it leaves instead not removed at the next
+// start.
+TEST(Screenshot, AGameKilledWhileWritingLeavesNoTornPicture) {
+    test::TempDir dir;
+    const std::string folder = dir.file("pictures/umbravault");
+    const test::ChildResult child = test::runChildCase(
+        "screenshotKilledWhileWriting", dir.path(), {"XDG_PICTURES_DIR=" + dir.file("pictures")});
+    ASSERT_EQ(child.exitStatus, -1) << "the write was not cut short\n" << child.output;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        left.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_THAT(left[0], ::testing::MatchesRegex("umbravault-.*\\.png\\.new-[A-Za-z0-9]{6}"))
+        << "a picture under its final name is torn";
+
+    const test::ScopedEnv pictures("XDG_PICTURES_DIR", dir.file("pictures").c_str());
+    removeStaleScreenshotFiles();
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
+// Limits the process's address space to what it uses now and `headroom` bytes more (the soft
+// limit only, so it can be lifted again).
+bool limitMemory(std::size_t headroom) {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    if (!(statm >> pages)) return false;
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = pages * std::size_t(sysconf(_SC_PAGESIZE)) + headroom;
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+bool liftMemoryLimit() {
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+int shootShortOfMemory() {
+    // The sanitizer's shadow memory takes more address space than any limit leaves.
+    if (addressSanitizer) return 2;
+    const int w = 2048, h = 1024;
+    const std::size_t picture = std::size_t(w) * h * 3;
+    test::GlContext gl(w, h, 0);
+    if (!gl.ok()) return 4;
+    glClearColor(0.0f, 0.5f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Screenshots shots;
+    // The frame's own memory for the picture runs short.
+    if (!limitMemory(picture / 2)) return 5;
+    shots.frameDrawn(true, {w, h});
+    liftMemoryLimit();
+    // Enough for the picture, not for the graphics driver's buffer of the same size as well.
+    if (!limitMemory(picture * 3 / 2)) return 5;
+    shots.frameDrawn(true, {w, h});
+    liftMemoryLimit();
+    // The copy made; then short of memory when it is handed on: the file worker has no thread
+    // yet, and none can be started.
+    shots.frameDrawn(true, {w, h});
+    if (!limitMemory(picture / 2)) return 5;
+    shots.finish();
+    liftMemoryLimit();
+    // With memory again, F12 works as ever: the game went on.
+    shots.frameDrawn(true, {w, h});
+    shots.finish();
+    fileJobs.finish();
+    return shots.pending() == 0 ? 0 : 6;
+}
+REGISTER_CHILD_CASE(screenshotsShortOfMemory, shootShortOfMemory);
+
+// Catches std::bad_alloc (or std::system_error from a thread that cannot start) leaving F12's
+// path and ending the game when memory runs short, and a lost picture costing no line or more
+// than one.
+TEST(Screenshot, RunningShortOfMemoryCostsThePictureAndOneLine) {
+    test::TempDir dir;
+    const test::ChildResult child =
+        test::runChildCase("screenshotsShortOfMemory", dir.path(),
+                           {"XDG_PICTURES_DIR=" + dir.file("pictures")}, std::chrono::seconds(60));
+    if (child.exitStatus == 2) GTEST_SKIP() << "no memory limit under the address sanitizer";
+    ASSERT_EQ(child.exitStatus, 0) << child.output;
+    const std::string expected[] = {
+        "Could not save a screenshot (not enough memory for the picture).\n",
+        "Could not save a screenshot (the graphics driver has no memory for the copy).\n",
+        "Could not save a screenshot (not enough memory to hand it to the file worker).\n",
+        "Screenshot saved to '" + dir.file("pictures/umbravault/umbravault-"),
+    };
+    size_t at = 0;
+    for (const std::string& line : expected) {
+        EXPECT_EQ(test::countOf(child.output, line), 1) << line << "\n" << child.output;
+        const size_t found = child.output.find(line, at);
+        EXPECT_NE(found, std::string::npos) << "out of order: " << line << "\n" << child.output;
+        if (found != std::string::npos) at = found;
+    }
+    EXPECT_EQ(test::countOf(child.output, "screenshot"), 3) << child.output;
 }
 
 }  // namespace

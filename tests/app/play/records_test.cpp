@@ -2,8 +2,10 @@
 // between the flush and the rename in a child process.
 #include "app/play/records.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +17,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/files/file_jobs.h"
+#include "app/files/replace_file.h"
+#include "app/play/ghost_file.h"
 #include "support/child_case.h"
 #include "support/process.h"
 
@@ -133,9 +138,13 @@ TEST(BestTimes, AGameKilledBetweenWritingAndRenamingKeepsTheOldRecord) {
     std::string printed;
     EXPECT_EQ(readQuietly(path, printed), 90'000);
     EXPECT_EQ(printed, "");
-    // The leftover temporary file does not stand in the way of the next run's record.
+    // The leftover temporary file does not stand in the way of the next run's record, and the
+    // next start's clean-up removes it: its writer is gone, so its lock can be taken.
     ASSERT_TRUE(writeBestTime(path, 45'000));
     EXPECT_EQ(readQuietly(path, printed), 45'000);
+    EXPECT_EQ(filesIn(dir.file("umbravault")).size(), 2u);
+    removeStaleStagedFilesOf(path);
+    EXPECT_EQ(filesIn(dir.file("umbravault")), std::vector<std::string>{"records.ini"});
 }
 
 // Catches: a stale game overwriting a better record another game kept since it started, and a
@@ -232,6 +241,69 @@ TEST(BestTimes, AFailedReadOrWriteNamesItsCause) {
     EXPECT_EQ(filesIn(data + "/umbravault"), std::vector<std::string>{"records.ini"});
     std::string read;
     EXPECT_EQ(readQuietly(data + "/umbravault/records.ini", read), 90'000);
+}
+
+REGISTER_CHILD_CASE(lockAsNobody, [] {
+    if (setgid(65534) != 0 || setuid(65534) != 0) return 2;
+    const int fd = ::open(folderOf(recordsPath()).c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return errno == EACCES ? 0 : 3;
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 4;
+});
+
+// Catches the data folder made 0755: another account could open it and hold the lock every
+// record of this one waits for.
+TEST(BestTimes, AnotherAccountCannotOpenTheDataFolderTheGameMade) {
+    test::TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);  // others may pass through, as through a home folder
+    const std::string data = dir.file("data");
+    ASSERT_TRUE(writeBestTime(data + "/umbravault/records.ini", 90'000));
+    test::ChildResult child =
+        test::runChildCase("lockAsNobody", dir.path(), {"XDG_DATA_HOME=" + data});
+    if (child.exitStatus == 2) GTEST_SKIP() << "cannot become another account here";
+    EXPECT_EQ(child.exitStatus, 0) << "the other account opened the folder\n" << child.output;
+
+    // A folder an older game made open to all: the same child holds its lock, so the game
+    // cannot count on the mode alone (below).
+    ::chmod(data.c_str(), 0755);
+    ::chmod((data + "/umbravault").c_str(), 0755);
+    child = test::runChildCase("lockAsNobody", dir.path(), {"XDG_DATA_HOME=" + data});
+    EXPECT_EQ(child.exitStatus, 1) << child.output;
+}
+
+REGISTER_CHILD_CASE(recordWhileTheFolderIsLocked, [] {
+    // As the game posts a record at the end of a run, with a screenshot's job behind it, and
+    // waits for both at the exit.
+    fileJobs.post([] { writeBestRun(recordsPath(), 45'000, ghostPath(), "a ghost"); });
+    bool later = false;
+    fileJobs.post([&later] { later = true; });
+    fileJobs.finish();
+    return later ? 0 : 1;
+});
+
+// Catches a record waiting for the folder's lock without end while another process holds it:
+// the file worker stalls, later screenshots are never written and the exit hangs.
+TEST(BestTimes, ALockHeldElsewhereCostsTheRecordAndOneLineNotTheFileWorker) {
+    test::TempDir dir;
+    const std::string data = dir.file("data");
+    const std::string path = data + "/umbravault/records.ini";
+    ASSERT_TRUE(writeBestTime(path, 90'000));
+    // Held by this process, the child's lock is another's.
+    const int holder = ::open((data + "/umbravault").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    const test::ChildResult child =
+        test::runChildCase("recordWhileTheFolderIsLocked", dir.path(), {"XDG_DATA_HOME=" + data},
+                           std::chrono::seconds(20));
+    ::close(holder);
+    EXPECT_FALSE(child.timedOut) << "the file worker waited for the lock without end";
+    EXPECT_EQ(child.exitStatus, 0) << child.output;
+    EXPECT_THAT(child.output, EndsWith("\nCould not keep the best time in '" + path +
+                                       "' (another program holds its folder's lock).\n"));
+    EXPECT_EQ(test::countOf(child.output, "Could not"), 1) << child.output;
+    EXPECT_EQ(filesIn(data + "/umbravault"), std::vector<std::string>{"records.ini"})
+        << "the staged record and ghost were left behind";
+    std::string read;
+    EXPECT_EQ(readQuietly(path, read), 90'000);
 }
 
 TEST(BestTimes, ThePathFollowsTheXdgBaseDirectoryRules) {
