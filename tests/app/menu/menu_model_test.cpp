@@ -239,6 +239,16 @@ int rowOf(MenuPage page, const std::string& label) {
     return 0;
 }
 
+// The main page's row of `button`.
+int rowOf(MenuButton button) {
+    const std::vector<MenuRow> rows = pageRows(MenuPage::main);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].kind == RowKind::button && rows[i].button == button) return static_cast<int>(i);
+    }
+    ADD_FAILURE() << "no button " << int(button) << " on the main page";
+    return 0;
+}
+
 // Catches: going back landing on Resume (or anywhere but the link of the page left), so that a
 // Down and Enter meant for the next page reach another row; one way back (Backspace, the Back row
 // by Enter or by a click, a right click) landing elsewhere than the others or not asking for a
@@ -248,16 +258,17 @@ TEST(MenuModel, GoingBackLandsOnTheLinkOfThePageLeft) {
     struct Case {
         MenuPage page;
         Way way;
-        const char* next;  // the row below the link, where Down and Enter then go
+        std::optional<MenuPage> next;  // the page linked below, where Down and Enter then go
+                                       // (none: Quit)
         MenuPage nextPage;
     };
     const Case cases[] = {
-        {MenuPage::graphics, Way::backInput, "Sound", MenuPage::sound},
-        {MenuPage::graphics, Way::backRowEntered, "Sound", MenuPage::sound},
-        {MenuPage::sound, Way::backInput, "Controls", MenuPage::controls},
-        {MenuPage::sound, Way::backRowClicked, "Controls", MenuPage::controls},
-        {MenuPage::controls, Way::backRowEntered, "Quit", MenuPage::main},
-        {MenuPage::controls, Way::backRowClicked, "Quit", MenuPage::main},
+        {MenuPage::graphics, Way::backInput, MenuPage::sound, MenuPage::sound},
+        {MenuPage::graphics, Way::backRowEntered, MenuPage::sound, MenuPage::sound},
+        {MenuPage::sound, Way::backInput, MenuPage::controls, MenuPage::controls},
+        {MenuPage::sound, Way::backRowClicked, MenuPage::controls, MenuPage::controls},
+        {MenuPage::controls, Way::backRowEntered, std::nullopt, MenuPage::main},
+        {MenuPage::controls, Way::backRowClicked, std::nullopt, MenuPage::main},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(pageTitle(c.page) + " " + std::to_string(int(c.way)));
@@ -284,7 +295,8 @@ TEST(MenuModel, GoingBackLandsOnTheLinkOfThePageLeft) {
         EXPECT_EQ(menu.page(), MenuPage::main);
         EXPECT_EQ(menu.selected(), link);
         menu.input(MenuInput::down);
-        EXPECT_EQ(menu.selected(), rowOf(MenuPage::main, c.next));
+        EXPECT_EQ(menu.selected(),
+                  c.next ? rowOf(MenuPage::main, pageTitle(*c.next)) : rowOf(MenuButton::quit));
         const MenuResult chosen = menu.input(MenuInput::choose);
         EXPECT_EQ(chosen.pressed, MenuButton::none) << "Quit asks first";
         EXPECT_EQ(menu.page(), c.nextPage);
@@ -304,27 +316,28 @@ TEST(MenuModel, RestartAndQuitAskOnce) {
     enum class Answer { enter, clickSameRow, back, clickOtherRow, moveDown, hoverOther, close };
     struct Case {
         const char* what;
-        const char* row;
+        MenuButton button;
         Answer answer;
         bool yes;
         const char* question;
     };
     const Case cases[] = {
-        {"Enter says yes", "Restart run", Answer::enter, true,
+        {"Enter says yes", MenuButton::restart, Answer::enter, true,
          "Restart the run? Enter: yes, Backspace: no"},
-        {"the same row clicked again says yes", "Quit", Answer::clickSameRow, true,
+        {"the same row clicked again says yes", MenuButton::quit, Answer::clickSameRow, true,
          "Quit the game? Enter: yes, Backspace: no"},
-        {"going back says no", "Quit", Answer::back, false, nullptr},
-        {"another row clicked withdraws", "Restart run", Answer::clickOtherRow, false, nullptr},
-        {"moving on withdraws", "Restart run", Answer::moveDown, false, nullptr},
-        {"hovering another row withdraws", "Quit", Answer::hoverOther, false, nullptr},
-        {"closing withdraws", "Quit", Answer::close, false, nullptr},
+        {"going back says no", MenuButton::quit, Answer::back, false, nullptr},
+        {"another row clicked withdraws", MenuButton::restart, Answer::clickOtherRow, false,
+         nullptr},
+        {"moving on withdraws", MenuButton::restart, Answer::moveDown, false, nullptr},
+        {"hovering another row withdraws", MenuButton::quit, Answer::hoverOther, false, nullptr},
+        {"closing withdraws", MenuButton::quit, Answer::close, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Menu menu = openMenu();
-        const int row = rowOf(MenuPage::main, c.row);
-        const MenuButton button = pageRows(MenuPage::main)[size_t(row)].button;
+        const int row = rowOf(c.button);
+        const MenuButton button = c.button;
         const MenuResult first = menu.click(row);
         EXPECT_EQ(first.pressed, MenuButton::none);
         EXPECT_FALSE(first.closed);
