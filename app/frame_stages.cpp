@@ -45,16 +45,27 @@ PadFrame readGamepad(double frameSeconds, bool paused) {
     return gamepad.read(name ? &state : nullptr, frameSeconds, paused);
 }
 
+// Takes the cursor for mouse look. Capturing puts the pointer in the middle of the window, but
+// GLFW goes on reporting where the pointer was (outside the window, perhaps) until it reads the
+// pointer's entry at the next poll, and that jump would read as a turn of hundreds of pixels. Its
+// position is therefore set to the middle too: the sample taken next is where the cursor stays.
+void captureCursor(GLFWwindow* window) {
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    int width = 0, height = 0;
+    glfwGetWindowSize(window, &width, &height);
+    glfwSetCursorPos(window, width / 2.0, height / 2.0);
+}
+
 // Leaving the game frees the cursor and drops a jump being charged (its release would otherwise
 // read as the key let go, and fire); coming back captures the cursor and looks on from a fresh
-// sample.
+// sample, which only sets the reference.
 void followPause(const PauseFrame& pause, GLFWwindow* window) {
     if (pause.pausing) {
         glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
         player.camera->dropJumpCharge();
     }
     if (pause.resuming) {
-        glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+        captureCursor(window);
         player.camera->dropCursorSample();
     }
 }
@@ -189,9 +200,9 @@ void drawOverlay(const FrameRecord& frame) {
     hud.paused = windowPause.away() && !gameMenu.isOpen();
     if (gameState.showCullingInfo) {
         const glm::ivec2 drawn = scene.target.drawnSize(window);
-        hud.renderLevel = renderLevelText(drawn.x, drawn.y, scene.target.samples(),
-                                          float(drawn.x) / float(window.x),
-                                          postChoice(frame.level).fxaa);
+        hud.renderLevel =
+            renderLevelText(drawn.x, drawn.y, scene.target.samples(),
+                            float(drawn.x) / float(window.x), postChoice(frame.level).fxaa);
     }
     hud.cameraPosition = player.camera->getPosition();
     hud.jumpPower = player.camera->getJumpPower();

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <glm/trigonometric.hpp>
 #include <iostream>
+#include <map>
 #include <optional>
-#include <set>
 
 #include "app/files/settings.h"
 #include "app/files/settings_writer.h"
@@ -30,9 +30,12 @@ Settings shipped;
 // A swap interval was set (by the settings or the menu): the driver's own choice can then only
 // come back with the next start, as GLFW cannot ask for it.
 bool swapIntervalSet = false;
-// The keys pressed since the menu opened: only their repeats move the selection, so a walking
-// key still held when the menu opens does not run down its rows.
-std::set<int> pressedInMenu;
+// The keys pressed since the menu opened, with how often each has repeated since: only their
+// repeats move the selection, so a walking key still held when the menu opens does not run down
+// its rows, and a value held long enough takes its big steps.
+std::map<int, int> repeatsInMenu;
+// A value or binding changed since the last save: leaving the page then says the save worked.
+bool changedSinceSave = false;
 
 std::optional<MenuInput> inputForKey(int key) {
     switch (key) {
@@ -111,7 +114,7 @@ void applyWindow(Setting setting, const MenuValues& values) {
         glfwSwapInterval(vsync > 0.5 ? 1 : 0);
         swapIntervalSet = true;
     } else if (swapIntervalSet) {
-        gameMenu.message = "The driver's vsync comes back at the next start.";
+        gameMenu.say("The driver's vsync comes back at the next start.", MessageKind::note);
     }
 }
 
@@ -145,6 +148,18 @@ glm::vec2 framebufferPoint(GLFWwindow* window, double x, double y) {
     return {static_cast<float>(x * sx), static_cast<float>(fbHeight - y * sy)};
 }
 
+// The values the game changes outside the menu (F11, M, G) as the rows show them, and as the
+// next save writes them.
+void followOutsideChanges() {
+    GLFWwindow* window = gameScene().window;
+    const MenuValues before = gameMenu.allValues();
+    gameMenu.setValue(Setting::fullScreen,
+                      window != nullptr && glfwGetWindowMonitor(window) != nullptr ? 1 : 0);
+    gameMenu.setValue(Setting::mute, playerVolumes.muted ? 1 : 0);
+    gameMenu.setValue(Setting::ghost, gameState.showGhost ? 1 : 0);
+    if (gameMenu.allValues() != before) toSettings(gameMenu.allValues(), inForce);
+}
+
 std::optional<int> rowUnderCursor(GLFWwindow* window) {
     double x = 0.0, y = 0.0;
     glfwGetCursorPos(window, &x, &y);
@@ -163,17 +178,13 @@ void startMenu(const Settings& settings, bool fullScreen, std::vector<int> sampl
     inForce = settings;
     shipped = loadShippedSettings();
     swapIntervalSet = settings.vsync.has_value();
+    changedSinceSave = false;
     gameMenu = Menu(menuValues(settings, fullScreen), std::move(samplesOffered), keyBindings);
 }
 
 void toggleGameMenu() {
-    if (!gameMenu.isOpen()) {
-        GLFWwindow* window = gameScene().window;
-        gameMenu.setValue(Setting::fullScreen,
-                          window != nullptr && glfwGetWindowMonitor(window) != nullptr ? 1 : 0);
-        gameMenu.setValue(Setting::mute, playerVolumes.muted ? 1 : 0);
-    }
-    pressedInMenu.clear();
+    followOutsideChanges();
+    repeatsInMenu.clear();
     actOnMenu(gameMenu.toggle());
 }
 
@@ -183,37 +194,50 @@ bool menuTakesKey(int key, int action) {
         return true;
     }
     if (!gameMenu.isOpen()) return false;
+    followOutsideChanges();
     if (gameMenu.waitingForKey() && action == GLFW_PRESS) {
         actOnMenu(gameMenu.keyPressed(key));
         return true;
     }
     if (passesThrough(key)) return false;
     if (action == GLFW_RELEASE) {
-        pressedInMenu.erase(key);
+        repeatsInMenu.erase(key);
         return true;
     }
     const bool repeat = action == GLFW_REPEAT;
-    if (!repeat) pressedInMenu.insert(key);
+    if (!repeat) repeatsInMenu[key] = 0;
+    const auto held = repeatsInMenu.find(key);
+    if (repeat && held != repeatsInMenu.end()) ++held->second;
     const std::optional<MenuInput> input = inputForKey(key);
     // Choosing and going back act once a press; moving and changing repeat while held.
     const bool repeats = input && *input != MenuInput::choose && *input != MenuInput::back;
-    if (input && (!repeat || (repeats && pressedInMenu.count(key) != 0))) {
+    if (input && !repeat) {
         actOnMenu(gameMenu.input(*input));
+    } else if (input && repeats && held != repeatsInMenu.end()) {
+        actOnMenu(gameMenu.input(*input, held->second));
     }
     return true;
 }
 
 void menuCursorCallback(GLFWwindow* window, double, double) {
-    if (gameMenu.isOpen()) gameMenu.hover(rowUnderCursor(window));
+    if (!gameMenu.isOpen()) return;
+    followOutsideChanges();
+    gameMenu.hover(rowUnderCursor(window));
 }
 
 void menuMouseButtonCallback(GLFWwindow* window, int button, int action, int) {
-    if (!gameMenu.isOpen() || button != GLFW_MOUSE_BUTTON_LEFT || action != GLFW_PRESS) return;
-    if (const std::optional<int> row = rowUnderCursor(window)) actOnMenu(gameMenu.click(*row));
+    if (!gameMenu.isOpen() || action != GLFW_PRESS) return;
+    followOutsideChanges();
+    if (button == GLFW_MOUSE_BUTTON_RIGHT) {
+        actOnMenu(gameMenu.input(MenuInput::back));
+    } else if (button == GLFW_MOUSE_BUTTON_LEFT) {
+        if (const std::optional<int> row = rowUnderCursor(window)) actOnMenu(gameMenu.click(*row));
+    }
 }
 
 void menuScrollCallback(GLFWwindow* window, double, double dy) {
     if (!gameMenu.isOpen() || dy == 0.0) return;
+    followOutsideChanges();
     if (const std::optional<int> row = rowUnderCursor(window)) {
         actOnMenu(gameMenu.wheel(*row, dy > 0.0 ? 1 : -1));
     }
@@ -228,7 +252,12 @@ void actOnMenu(const MenuResult& result) {
         keyBindings = gameMenu.keys();
         inForce.keys = keyBindings;
     }
-    if (result.leftPage) saveMenuSettings(userSettingsPath());
+    changedSinceSave = changedSinceSave || result.changed || result.rebound;
+    if (result.leftPage && saveMenuSettings(userSettingsPath()) && changedSinceSave &&
+        gameMenu.isOpen()) {
+        gameMenu.say("Settings saved.", MessageKind::note);
+    }
+    if (result.leftPage) changedSinceSave = false;
     if (result.pressed == MenuButton::restart) {
         newRun();
         actOnMenu(gameMenu.toggle());
@@ -243,7 +272,7 @@ void actOnMenu(const MenuResult& result) {
 bool saveMenuSettings(const std::string& userPath) {
     std::string error;
     if (saveSettings(userPath, inForce, shipped, error)) return true;
-    gameMenu.message = error;
+    gameMenu.say(error, MessageKind::warning);
     return false;
 }
 
@@ -281,6 +310,7 @@ void applyMenuSetting(Setting setting, const MenuValues& values) {
 
 void drawGameMenu(glm::ivec2 framebuffer) {
     if (!gameMenu.isOpen()) return;
+    followOutsideChanges();
     const MenuLayout layout =
         menuLayout(gameMenu, textRenderer.characters, framebuffer.x, framebuffer.y);
     menuPainter.draw(layout, gameMenu.selected(), framebuffer.x, framebuffer.y);

@@ -11,6 +11,10 @@
 // Rebinding a key sets the process-wide bindings (physics/action_keys.h), so the new key walks at
 // once. Leaving a page saves the settings in force into the player's settings file.
 //
+// The values the game changes outside the menu (full screen by F11, mute by M, the ghost by G) are
+// read back into the rows before the menu takes any input and before it is drawn, so every row
+// shows what is in force and the next save writes that.
+//
 // Applied at once: antialiasing, render scale, dynamic resolution and target frame rate restart
 // the game's dynamic resolution with the new ceiling (app/game_scene.h); full screen and vsync
 // act on the window; brightness rescales every loaded material's ambient weight; the volumes
@@ -33,15 +37,15 @@ extern Menu gameMenu;
 // choices from what the driver offers.
 void startMenu(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered);
 
-// Opens or closes the menu and the pause with it. Opening reads the values that change outside
-// the menu (full screen by F11, mute by M).
+// Opens or closes the menu and the pause with it.
 void toggleGameMenu();
 
 // The key callback's part (app/input/key_commands.h): true when the menu took the key.
 bool menuTakesKey(int key, int action);
 
 // The mouse while the menu is open, as GLFW callbacks: the cursor in window coordinates
-// (converted to framebuffer pixels), a left click, the wheel.
+// (converted to framebuffer pixels), a left click (the row under the cursor), a right click
+// (back, wherever the cursor is), the wheel.
 void menuCursorCallback(GLFWwindow* window, double x, double y);
 void menuMouseButtonCallback(GLFWwindow* window, int button, int action, int mods);
 void menuScrollCallback(GLFWwindow* window, double dx, double dy);
@@ -49,8 +53,8 @@ void menuScrollCallback(GLFWwindow* window, double dx, double dy);
 // Acts on what a menu call did: applies a changed value, restarts, quits, lifts the pause.
 void actOnMenu(const MenuResult& result);
 // The settings in force written into the player's file at `userPath` (app/files/settings_writer.h);
-// a file that cannot be written gives its line on the page (and in the console) and false. Leaving
-// a page saves this way.
+// a file that cannot be written gives its line on the page as a warning (and in the console) and
+// false. Leaving a page saves this way, and says so on the main page when something had changed.
 bool saveMenuSettings(const std::string& userPath);
 // One value of `values` applied to the running game.
 void applyMenuSetting(Setting setting, const MenuValues& values);

@@ -1,6 +1,8 @@
 // The pause menu's layout and its translucent quads.
 #include "app/menu/menu_drawing.h"
 
+#include <GLFW/glfw3.h>
+
 #include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -9,13 +11,14 @@ namespace {
 const glm::vec3 titleColour{0.9f, 0.9f, 0.3f};
 const glm::vec3 labelColour{0.9f, 0.9f, 0.9f};
 const glm::vec3 valueColour{0.6f, 0.8f, 1.0f};
-const glm::vec3 messageColour{0.9f, 0.2f, 0.4f};
+const glm::vec3 warningColour{0.9f, 0.2f, 0.4f};
 const glm::vec4 backdropColour{0.0f, 0.0f, 0.0f, 0.45f};
 const glm::vec4 panelColour{0.04f, 0.04f, 0.07f, 0.75f};
 const glm::vec4 highlightColour{0.9f, 0.9f, 0.3f, 0.22f};
 
-// The layout has room for the longest page (Controls with a row per rebindable action) plus the
-// title, a gap and the message, so pages do not change their text size as they change.
+// The layout has room for the longest page (Controls with a row per rebindable action and Back)
+// plus the title, a gap and the message, so pages do not change their text size as they change.
+// A message that wraps onto more lines than that room holds shrinks the spacing instead.
 constexpr float linesPerWindow = 16.0f;
 // Height of the font's capitals at scale 1 (264-pixel em, Liberation Sans' capitals 0.72 em),
 // and how much of a line the capitals fill.
@@ -26,6 +29,101 @@ constexpr float titleGrowth = 1.5f;
 float textWidth(const std::map<char, Character>& characters, const std::string& text, float scale) {
     const TextExtent extent = measureText(characters, text, 0.0f, 0.0f, scale);
     return extent.empty ? 0.0f : extent.right - std::min(extent.left, 0.0f);
+}
+
+glm::vec3 messageColour(MessageKind kind) {
+    switch (kind) {
+        case MessageKind::note:
+            return labelColour;
+        case MessageKind::question:
+            return titleColour;
+        case MessageKind::warning:
+            return warningColour;
+    }
+    return labelColour;
+}
+
+// The names of every key an action may be bound to.
+const std::vector<std::string>& bindableKeyNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (int key = GLFW_KEY_SPACE; key <= GLFW_KEY_LAST; ++key) {
+            std::string name = keyName(key);
+            if (!name.empty() && !isCommandKey(key)) list.push_back(std::move(name));
+        }
+        return list;
+    }();
+    return names;
+}
+
+// The widest a row can be at scale 1: its label, a gap of two spacings' worth of scale and the
+// widest value it can show.
+float widestRowWidth(const Menu& menu, const MenuRow& row,
+                     const std::map<char, Character>& characters) {
+    std::vector<std::string> values;
+    if (row.kind == RowKind::value) {
+        values.push_back(valueText(row.setting, menu.value(row.setting)));
+        for (double choice : menu.choices(row.setting)) {
+            values.push_back(valueText(row.setting, choice));
+        }
+        for (std::string& value : values) value = "< " + value + " >";
+    } else if (row.kind == RowKind::page) {
+        values.emplace_back(">");
+    } else if (row.kind == RowKind::key) {
+        values = bindableKeyNames();
+        values.emplace_back("...");
+    }
+    float value = 0.0f;
+    for (const std::string& text : values)
+        value = std::max(value, textWidth(characters, text, 1.0f));
+    return textWidth(characters, row.label, 1.0f) + value + 2.0f * capitalHeight / capitalsPerLine;
+}
+
+// The widest title or row of every page at scale 1, whatever its value: the panel keeps its width
+// from page to page and as values and the message change.
+float widestOfAllPages(const Menu& menu, const std::map<char, Character>& characters) {
+    float widest = 0.0f;
+    for (MenuPage page :
+         {MenuPage::main, MenuPage::graphics, MenuPage::sound, MenuPage::controls}) {
+        widest = std::max(widest, textWidth(characters, pageTitle(page), titleGrowth));
+        for (const MenuRow& row : pageRows(page)) {
+            widest = std::max(widest, widestRowWidth(menu, row, characters));
+        }
+    }
+    return widest;
+}
+
+// `text` in lines no wider than `width` at `scale`, broken between words (inside a word only when
+// the word alone is wider, as a long path can be).
+std::vector<std::string> wrapText(const std::map<char, Character>& characters,
+                                  const std::string& text, float scale, float width) {
+    std::vector<std::string> lines;
+    std::string line;
+    const auto fits = [&](const std::string& candidate) {
+        return textWidth(characters, candidate, scale) <= width;
+    };
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t space = text.find(' ', at);
+        const std::string word = text.substr(at, space == std::string::npos ? space : space - at);
+        at = space == std::string::npos ? text.size() : space + 1;
+        const std::string joined = line.empty() ? word : line + " " + word;
+        if (fits(joined)) {
+            line = joined;
+            continue;
+        }
+        if (!line.empty()) lines.push_back(line);
+        line.clear();
+        for (char c : word) {
+            if (!line.empty() && !fits(line + c)) {
+                lines.push_back(line);
+                line.clear();
+            }
+            line += c;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
 }
 
 }  // namespace
@@ -55,29 +153,38 @@ MenuLayout menuLayout(const Menu& menu, const std::map<char, Character>& charact
                       int height) {
     const float W = static_cast<float>(width);
     const float H = static_cast<float>(height);
-    const float spacing = H / linesPerWindow;
+    float spacing = H / linesPerWindow;
     float scale = spacing * capitalsPerLine / capitalHeight;
     const std::vector<std::pair<std::string, std::string>> texts = rowTexts(menu);
     const std::string title = pageTitle(menu.page());
 
-    // The widest row at scale 1: its label, a gap of two spacings' worth of scale, its value.
-    float widest = textWidth(characters, title, titleGrowth);
-    for (const auto& [label, value] : texts) {
-        widest = std::max(widest, textWidth(characters, label, 1.0f) +
-                                      textWidth(characters, value, 1.0f) +
-                                      2.0f * capitalHeight / capitalsPerLine);
-    }
-    widest = std::max(widest, textWidth(characters, menu.message, 1.0f));
+    const float widest = widestOfAllPages(menu, characters);
     const float padding = spacing * 0.6f;
     const float room = W - 2.0f * padding - 2.0f;
     if (widest * scale > room && widest > 0.0f) scale = std::max(room, 1.0f) / widest;
     const float panelWidth = std::min(std::max(widest * scale, spacing * 8.0f) + 2.0f * padding, W);
+    const float textRoom = panelWidth - 2.0f * padding;
 
+    // The message wraps inside the panel; more lines than its one line's room make the page
+    // longer, and smaller where the window cannot hold it.
     const float rowCount = static_cast<float>(texts.size());
-    const float panelHeight = spacing * (rowCount + 3.0f);
+    std::vector<std::string> messageLines = wrapText(characters, menu.message, scale, textRoom);
+    const auto linesNeeded = [&] {
+        return rowCount + 2.0f + std::max(1.0f, static_cast<float>(messageLines.size()));
+    };
+    if (spacing * linesNeeded() > H) {
+        spacing = H / linesNeeded();
+        scale = std::min(scale, spacing * capitalsPerLine / capitalHeight);
+        messageLines = wrapText(characters, menu.message, scale, textRoom);
+    }
+    // Centred as with a one-line message; further lines grow the panel downwards, so the rows
+    // stay under the mouse when a question or a long line appears.
+    const float panelHeight = spacing * linesNeeded();
+    const float oneLineHeight = spacing * (rowCount + 3.0f);
+    const float panelTop = std::min(H, std::max((H + oneLineHeight) / 2.0f, panelHeight));
     MenuLayout layout;
-    layout.panel = {(W - panelWidth) / 2.0f, (H - panelHeight) / 2.0f, (W + panelWidth) / 2.0f,
-                    (H + panelHeight) / 2.0f};
+    layout.panel = {(W - panelWidth) / 2.0f, panelTop - panelHeight, (W + panelWidth) / 2.0f,
+                    panelTop};
     const float left = layout.panel.left + padding;
     const float right = layout.panel.right - padding;
     // Baselines sit a third of a line above their box's bottom, so the box frames the capitals.
@@ -99,9 +206,10 @@ MenuLayout menuLayout(const Menu& menu, const std::map<char, Character>& charact
         }
         top -= spacing;
     }
-    if (!menu.message.empty()) {
+    for (const std::string& line : messageLines) {
         layout.lines.push_back(
-            {menu.message, left, top - spacing + baselineLift, scale, messageColour});
+            {line, left, top - spacing + baselineLift, scale, messageColour(menu.messageKind)});
+        top -= spacing;
     }
     return layout;
 }

@@ -8,9 +8,11 @@
 // small pure model of app/menu/menu_model.h.
 //
 // Laid out in a pure step (`menuLayout`, testable without GL, as the HUD's `hudLines`): the line
-// spacing follows the window's height as the HUD's text does, the panel is as wide as its widest
-// row needs, and when that is wider than the window the text shrinks until it fits; the row boxes
-// are what the mouse hits.
+// spacing follows the window's height as the HUD's text does, the panel is as wide as the widest
+// row of any page with the widest value it can show, so it keeps its width from page to page and
+// as values and the message change, and when that is wider than the window the text shrinks until
+// it fits; the message wraps inside the panel in the colour of its kind (a note in the rows'
+// colour, a question in the title's, a warning in pink); the row boxes are what the mouse hits.
 #pragma once
 
 #include <map>
@@ -36,7 +38,7 @@ struct MenuBox {
 struct MenuLayout {
     MenuBox panel;
     std::vector<MenuBox> rows;    // one per row of the page, for the highlight and the mouse
-    std::vector<TextLine> lines;  // title, each row's label and value, the message
+    std::vector<TextLine> lines;  // title, each row's label and value, the message's lines
 };
 
 // The rows of a page as shown: label and value text ("< 75% >" for a value row).

@@ -62,14 +62,35 @@ MenuRow valueRow(const char* label, Setting setting) {
     return row;
 }
 
+MenuRow backRow() {
+    return buttonRow("Back", MenuButton::back);
+}
+
+std::string questionFor(MenuButton button) {
+    const char* what = button == MenuButton::restart ? "Restart the run?" : "Quit the game?";
+    return std::string(what) + " Enter: yes, Backspace: no";
+}
+
+// The choices on multiples of `big`, with the ends of the range kept so a big step reaches them.
+std::vector<double> onMultiples(const std::vector<double>& list, double big) {
+    std::vector<double> kept;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const double multiple = std::round(list[i] / big) * big;
+        if (i == 0 || i + 1 == list.size() || std::abs(list[i] - multiple) < sameValue) {
+            kept.push_back(list[i]);
+        }
+    }
+    return kept;
+}
+
 }  // namespace
 
 MenuValues menuValues(const Settings& settings, bool fullScreen) {
     MenuValues v{};
     auto set = [&v](Setting s, double value) { v[static_cast<size_t>(s)] = value; };
     set(Setting::antialiasing, settings.antialiasing == Settings::fxaa ? fxaaChoice
-                               : settings.antialiasing > 1      ? settings.antialiasing
-                                                                : 0);
+                               : settings.antialiasing > 1             ? settings.antialiasing
+                                                                       : 0);
     set(Setting::renderScale, settings.render_scale);
     set(Setting::dynamicResolution, settings.dynamic_resolution ? 1 : 0);
     set(Setting::targetFps, settings.target_fps);
@@ -139,17 +160,19 @@ std::vector<MenuRow> pageRows(MenuPage page) {
                     valueRow("Full screen", Setting::fullScreen),
                     valueRow("Vsync", Setting::vsync),
                     valueRow("Brightness", Setting::brightness),
-                    valueRow("Ghost of the best run", Setting::ghost)};
+                    valueRow("Ghost of the best run", Setting::ghost),
+                    backRow()};
         case MenuPage::sound:
             return {valueRow("Master volume", Setting::masterVolume),
                     valueRow("Music volume", Setting::musicVolume),
                     valueRow("Effects volume", Setting::effectsVolume),
-                    valueRow("Mute", Setting::mute)};
+                    valueRow("Mute", Setting::mute), backRow()};
         case MenuPage::controls: {
             std::vector<MenuRow> rows{valueRow("Mouse sensitivity", Setting::sensitivity),
                                       valueRow("Invert look", Setting::invertLook),
                                       valueRow("Field of view", Setting::fieldOfView)};
             for (Action action : allActions) rows.push_back(keyRow(action));
+            rows.push_back(backRow());
             return rows;
         }
     }
@@ -191,6 +214,12 @@ std::vector<double> settingChoices(Setting setting, const std::vector<int>& samp
             return {0, 1};
     }
     return {};
+}
+
+std::optional<double> bigStep(Setting setting) {
+    if (setting == Setting::fieldOfView) return 5.0;
+    if (setting == Setting::sensitivity) return 0.5;
+    return std::nullopt;
 }
 
 std::string valueText(Setting setting, double value) {
@@ -241,6 +270,7 @@ MenuResult Menu::toggle() {
     currentPage = MenuPage::main;
     selectedRow = 0;
     waiting.reset();
+    question.reset();
     message.clear();
     return result;
 }
@@ -254,14 +284,29 @@ MenuResult Menu::keyPressed(int glfwKey) {
         return {};
     }
     const Rebinding rebinding = rebind(bindings, action, glfwKey);
-    message = rebindingLine(action, glfwKey, rebinding, bindings);
+    say(rebindingLine(action, glfwKey, rebinding, bindings),
+        rebinding.accepted ? MessageKind::note : MessageKind::warning);
     MenuResult result;
     result.rebound = rebinding.accepted;
     return result;
 }
 
-MenuResult Menu::input(MenuInput what) {
-    if (!open || waiting) return {};
+MenuResult Menu::input(MenuInput what, int repeat) {
+    if (!open) return {};
+    if (waiting) {
+        if (what == MenuInput::back) keyPressed(GLFW_KEY_BACKSPACE);
+        return {};
+    }
+    if (question) {
+        if (what == MenuInput::choose) {
+            MenuResult result;
+            result.pressed = *question;
+            withdrawQuestion();
+            return result;
+        }
+        withdrawQuestion();
+        if (what == MenuInput::back) return {};
+    }
     const std::vector<MenuRow> rowList = rows();
     const int count = static_cast<int>(rowList.size());
     const MenuRow& row = rowList[static_cast<size_t>(selectedRow)];
@@ -275,23 +320,27 @@ MenuResult Menu::input(MenuInput what) {
         case MenuInput::left:
         case MenuInput::right:
             if (row.kind != RowKind::value) return {};
-            return step(row.setting, what == MenuInput::right ? 1 : -1, false);
+            return step(row.setting, what == MenuInput::right ? 1 : -1, false,
+                        repeat >= repeatsBeforeBigSteps);
         case MenuInput::choose:
             return choose(selectedRow);
         case MenuInput::back:
-            if (currentPage == MenuPage::main) return toggle();
-            return goTo(MenuPage::main);
+            return goBack();
     }
     return {};
 }
 
 void Menu::hover(std::optional<int> row) {
-    if (open && !waiting && row && *row >= 0 && *row < static_cast<int>(rows().size()))
-        selectedRow = *row;
+    if (!open || waiting || !row || *row < 0 || *row >= static_cast<int>(rows().size())) return;
+    // Moving to another row is moving on from a question.
+    if (*row != selectedRow) withdrawQuestion();
+    selectedRow = *row;
 }
 
 MenuResult Menu::click(int row) {
     if (!open || waiting || row < 0 || row >= static_cast<int>(rows().size())) return {};
+    if (question && row == selectedRow) return input(MenuInput::choose);
+    withdrawQuestion();
     selectedRow = row;
     return choose(row);
 }
@@ -300,6 +349,7 @@ MenuResult Menu::wheel(int row, int steps) {
     if (!open || waiting || row < 0 || row >= static_cast<int>(rows().size()) || steps == 0) {
         return {};
     }
+    withdrawQuestion();
     selectedRow = row;
     const MenuRow target = rows()[static_cast<size_t>(row)];
     if (target.kind != RowKind::value) return {};
@@ -325,14 +375,27 @@ MenuResult Menu::choose(int row) {
         case RowKind::button:
             break;
     }
-    if (chosen.button == MenuButton::resume) return toggle();
-    MenuResult result;
-    result.pressed = chosen.button;
-    return result;
+    switch (chosen.button) {
+        case MenuButton::resume:
+            return toggle();
+        case MenuButton::back:
+            return goBack();
+        case MenuButton::restart:
+        case MenuButton::quit:
+            question = chosen.button;
+            say(questionFor(chosen.button), MessageKind::question);
+            return {};
+        case MenuButton::none:
+            break;
+    }
+    return {};
 }
 
-MenuResult Menu::step(Setting setting, int direction, bool wrap) {
-    const std::vector<double> list = choices(setting);
+MenuResult Menu::step(Setting setting, int direction, bool wrap, bool big) {
+    std::vector<double> list = choices(setting);
+    if (const std::optional<double> size = bigStep(setting); size && big) {
+        list = onMultiples(list, *size);
+    }
     double& current = values[static_cast<size_t>(setting)];
     std::optional<double> next;
     if (direction > 0) {
@@ -358,9 +421,30 @@ MenuResult Menu::step(Setting setting, int direction, bool wrap) {
 MenuResult Menu::goTo(MenuPage page) {
     MenuResult result;
     result.leftPage = currentPage != MenuPage::main;
+    const MenuPage left = currentPage;
     currentPage = page;
     selectedRow = 0;
+    // Back on the main page, the link of the page just left: a Down and Enter meant for the next
+    // page then reaches it.
+    const std::vector<MenuRow> rowList = rows();
+    for (size_t i = 0; i < rowList.size(); ++i) {
+        if (rowList[i].kind == RowKind::page && rowList[i].target == left) {
+            selectedRow = static_cast<int>(i);
+        }
+    }
     waiting.reset();
+    question.reset();
     message.clear();
     return result;
+}
+
+MenuResult Menu::goBack() {
+    if (currentPage == MenuPage::main) return toggle();
+    return goTo(MenuPage::main);
+}
+
+void Menu::withdrawQuestion() {
+    if (!question) return;
+    question.reset();
+    message.clear();
 }

@@ -1,17 +1,26 @@
 // The pause menu's model: its pages, their rows, the values the rows show and change, and the
-// navigation between them. Pure: no window, no GL, no game part; the frame routes input here
-// (app/menu/menu_input.h), reads what happened from each call's `MenuResult`, draws the rows
-// (app/menu/menu_drawing.h) and applies changed values (app/menu/menu_apply.h).
+// navigation between them. Pure: no window, no GL, no game part; the running game
+// (app/menu/game_menu.h) routes input here, reads what happened from each call's `MenuResult`,
+// applies changed values and draws the rows (app/menu/menu_drawing.h).
+//
+// Every page but the main one ends in a Back row; going back (the row, Backspace, the pad's B, a
+// right click) returns to the main page with the link of the page just left selected.
 //
 // A value row holds a number and a sorted list of the numbers it may take. Left and Right (and the
 // wheel) step to the next choice below or above the value, stopping at the ends; Enter and a click
 // step up and come round to the first choice after the last, so a click always changes something.
 // A value that lies between choices (written by hand into the settings file) is shown as it is
-// and steps to the neighbouring choice.
+// and steps to the neighbouring choice. The rows with many fine choices (field of view,
+// sensitivity) have a big step as well: a key held past `repeatsBeforeBigSteps` repeats moves from
+// one multiple of it to the next, so holding sweeps the range and a tap still moves one choice.
 //
 // A key row (one per rebindable action on the Controls page) waits, once chosen, for the next key:
 // that key is bound to the action (app/input/key_bindings.h: a key another action holds swaps the
 // two, a command key is refused) and the page says what happened; Backspace cancels.
+//
+// Restart run and Quit ask first, on the page's message line: choosing again (Enter, the pad's A,
+// a click on the same row) says yes, going back says no, anything else withdraws the question and
+// acts as usual.
 #pragma once
 
 #include <array>
@@ -61,7 +70,7 @@ void toSettings(const MenuValues& values, Settings& settings);
 // What a row does when chosen.
 enum class RowKind { button, page, value, key };
 
-enum class MenuButton { none, resume, restart, quit };
+enum class MenuButton { none, resume, restart, quit, back };
 
 struct MenuRow {
     RowKind kind = RowKind::button;
@@ -85,6 +94,15 @@ std::string valueText(Setting setting, double value);
 // The navigation a key, button or wheel asks for.
 enum class MenuInput { up, down, left, right, choose, back };
 
+// A held key's repeats that step one choice each before a value row takes its big steps.
+inline constexpr int repeatsBeforeBigSteps = 8;
+// The big step of a value row that has one (field of view 5 degrees, sensitivity 0.5), else none.
+std::optional<double> bigStep(Setting setting);
+
+// What the message line says, which picks its colour: a note (a key bound, a save that worked),
+// a question waiting for yes or no, a warning (a key refused, a save that failed).
+enum class MessageKind { note, question, warning };
+
 // What one call did, for the frame to act on.
 struct MenuResult {
     std::optional<Setting> changed;         // a value changed: apply it
@@ -105,12 +123,16 @@ public:
     // Opens on the main page with Resume selected, or closes (leaving a page first).
     MenuResult toggle();
 
-    MenuResult input(MenuInput what);
+    // `repeat`: how often the key has repeated while held, 0 for a press (Left and Right take big
+    // steps from `repeatsBeforeBigSteps` on).
+    MenuResult input(MenuInput what, int repeat = 0);
     // The mouse: `row` is the row under the cursor (none: not over a row). Hovering selects;
     // a click chooses; the wheel changes a value row under the cursor by `steps` (up positive).
     void hover(std::optional<int> row);
-    // While a key row waits: the key pressed (Backspace cancels).
+    // While a key row waits: the key pressed (Backspace cancels, as going back does).
     bool waitingForKey() const { return waiting.has_value(); }
+    // Restart run or Quit asked and waiting for yes or no.
+    bool asking() const { return question.has_value(); }
     MenuResult keyPressed(int glfwKey);
     MenuResult click(int row);
     MenuResult wheel(int row, int steps);
@@ -127,13 +149,20 @@ public:
         return settingChoices(setting, samplesOffered);
     }
 
-    // One line under the rows (a failed save); cleared when the page changes.
+    // One line under the rows, of its kind; cleared when the page changes.
+    void say(std::string text, MessageKind kind) {
+        message = std::move(text);
+        messageKind = kind;
+    }
     std::string message;
+    MessageKind messageKind = MessageKind::note;
 
 private:
     MenuResult choose(int row);
-    MenuResult step(Setting setting, int direction, bool wrap);
+    MenuResult step(Setting setting, int direction, bool wrap, bool big = false);
     MenuResult goTo(MenuPage page);
+    MenuResult goBack();
+    void withdrawQuestion();
 
     bool open = false;
     MenuPage currentPage = MenuPage::main;
@@ -142,4 +171,5 @@ private:
     std::vector<int> samplesOffered;
     KeyBindings bindings;
     std::optional<Action> waiting;
+    std::optional<MenuButton> question;  // the button that asked, on the selected row
 };

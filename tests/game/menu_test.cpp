@@ -5,6 +5,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <glm/trigonometric.hpp>
 
 #include "app/files/settings.h"
@@ -16,9 +17,11 @@
 #include "app/input/key_commands.h"
 #include "app/input/window_pause.h"
 #include "app/menu/game_menu.h"
+#include "app/menu/menu_drawing.h"
 #include "app/play/game_state.h"
 #include "physics/physics_world.h"
 #include "physics/player.h"
+#include "sound/sound_volumes.h"
 #include "support/game_runner.h"
 #include "support/scripted_input.h"
 
@@ -107,19 +110,20 @@ TEST_F(PauseMenu, KeysAndThePadOpenMoveChangeGoBackAndClose) {
         {"W", GLFW_KEY_W, GLFW_PRESS, nullptr, true, MenuPage::main, 2},
         {"E is not a command here", GLFW_KEY_E, GLFW_RELEASE, nullptr, true, MenuPage::main, 2},
         {"Enter opens Graphics", GLFW_KEY_ENTER, GLFW_PRESS, nullptr, true, MenuPage::graphics, 0},
-        {"Backspace goes back", GLFW_KEY_BACKSPACE, GLFW_PRESS, nullptr, true, MenuPage::main, 0},
-        {"pad d-pad down", 0, 0, &down, true, MenuPage::main, 1},
-        {"pad let go", 0, 0, &none, true, MenuPage::main, 1},
-        {"pad stick up past half", 0, 0, &stickUp, true, MenuPage::main, 0},
-        {"stick held: once", 0, 0, &stickUp, true, MenuPage::main, 0},
-        {"pad d-pad down again", 0, 0, &down, true, MenuPage::main, 1},
-        {"pad d-pad down once more", 0, 0, &none, true, MenuPage::main, 1},
-        {"", 0, 0, &down, true, MenuPage::main, 2},
-        {"pad A held: nothing yet", 0, 0, &a, true, MenuPage::main, 2},
-        {"pad A let go opens Graphics", 0, 0, &none, true, MenuPage::graphics, 0},
-        {"pad B held", 0, 0, &b, true, MenuPage::graphics, 0},
-        {"pad B let go goes back", 0, 0, &none, true, MenuPage::main, 0},
-        {"Start held", 0, 0, &start, true, MenuPage::main, 0},
+        {"Backspace goes back to the link", GLFW_KEY_BACKSPACE, GLFW_PRESS, nullptr, true,
+         MenuPage::main, 2},
+        {"pad d-pad down", 0, 0, &down, true, MenuPage::main, 3},
+        {"pad let go", 0, 0, &none, true, MenuPage::main, 3},
+        {"pad stick up past half", 0, 0, &stickUp, true, MenuPage::main, 2},
+        {"stick held: once", 0, 0, &stickUp, true, MenuPage::main, 2},
+        {"pad d-pad down again", 0, 0, &down, true, MenuPage::main, 3},
+        {"pad d-pad down once more", 0, 0, &none, true, MenuPage::main, 3},
+        {"", 0, 0, &down, true, MenuPage::main, 4},
+        {"pad A held: nothing yet", 0, 0, &a, true, MenuPage::main, 4},
+        {"pad A let go opens Controls", 0, 0, &none, true, MenuPage::controls, 0},
+        {"pad B held", 0, 0, &b, true, MenuPage::controls, 0},
+        {"pad B let go goes back", 0, 0, &none, true, MenuPage::main, 4},
+        {"Start held", 0, 0, &start, true, MenuPage::main, 4},
         {"Start let go closes", 0, 0, &none, false, MenuPage::main, 0},
         {"Start opens again", 0, 0, &start, false, MenuPage::main, 0},
         {"", 0, 0, &none, true, MenuPage::main, 0},
@@ -275,19 +279,148 @@ TEST_F(PauseMenu, AReboundKeyWalksAndTheOldOneDoesNot) {
     EXPECT_GT(walked(GLFW_KEY_UP), 0.5);
 }
 
-// Catches: Restart leaving the player where they were or the menu open, Quit not ending the game.
-TEST_F(PauseMenu, RestartAndQuitAct) {
-    player.controller->setPosition(player.spawnPosition + glm::dvec3(3.0, 0.0, 0.0));
+// Catches: Restart run or Quit acting on the first Enter, a no (Backspace, the pad's B) that
+// restarts or quits all the same, Restart leaving the player where they were or the menu open,
+// Quit not ending the game once confirmed.
+TEST_F(PauseMenu, RestartAndQuitAskOnceThenAct) {
+    const glm::dvec3 away = player.spawnPosition + glm::dvec3(3.0, 0.0, 0.0);
+    player.controller->setPosition(away);
     key(GLFW_KEY_F10);
     key(GLFW_KEY_DOWN);
+    key(GLFW_KEY_ENTER);
+    EXPECT_EQ(player.controller->getPosition(), away) << "restarted without asking";
+    EXPECT_EQ(gameMenu.message, "Restart the run? Enter: yes, Backspace: no");
+    key(GLFW_KEY_BACKSPACE);
+    EXPECT_EQ(player.controller->getPosition(), away) << "restarted on a no";
+    EXPECT_TRUE(gameMenu.isOpen());
+    key(GLFW_KEY_ENTER);
     key(GLFW_KEY_ENTER);
     EXPECT_EQ(player.controller->getPosition(), player.spawnPosition);
     EXPECT_FALSE(gameMenu.isOpen());
     EXPECT_FALSE(windowPause.paused());
+
     key(GLFW_KEY_F10);
     key(GLFW_KEY_UP);
     key(GLFW_KEY_ENTER);
+    EXPECT_FALSE(glfwWindowShouldClose(gl->window)) << "quit without asking";
+    EXPECT_EQ(gameMenu.message, "Quit the game? Enter: yes, Backspace: no");
+    Gamepad gamepad;
+    gamepad.read(nullptr, 0.0);
+    const GLFWgamepadstate b = padWith({GLFW_GAMEPAD_BUTTON_B});
+    const GLFWgamepadstate none = padWith({});
+    padKeysToCallback(gl->window, gamepad.read(&b, 1.0 / 60.0));
+    padKeysToCallback(gl->window, gamepad.read(&none, 1.0 / 60.0));
+    EXPECT_FALSE(gameMenu.asking()) << "the pad's B says no";
+    EXPECT_TRUE(gameMenu.isOpen());
+    key(GLFW_KEY_ENTER);
+    key(GLFW_KEY_ENTER);
     EXPECT_TRUE(glfwWindowShouldClose(gl->window));
+}
+
+// The text the row of `setting` on the open page shows.
+std::string rowValue(Setting setting) {
+    const std::vector<MenuRow> rows = gameMenu.rows();
+    const auto texts = rowTexts(gameMenu);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].kind == RowKind::value && rows[i].setting == setting) return texts[i].second;
+    }
+    ADD_FAILURE() << "no row for the setting on " << pageTitle(gameMenu.page());
+    return "";
+}
+
+// Catches: a row that shows the value the menu last set while the game's was switched outside
+// it: the ghost by G and sound by M with the menu closed, full screen by F11 while it is open.
+TEST_F(PauseMenu, RowsShowWhatTheGameHasWhateverChangedIt) {
+    const bool ghost = gameState.showGhost;
+    const bool muted = playerVolumes.muted;
+    struct Case {
+        const char* what;
+        int key;
+        bool whileOpen;
+        MenuPage page;
+        Setting setting;
+        std::function<bool()> state;
+    };
+    GLFWwindow* window = gl->window;
+    const Case cases[] = {
+        {"G with the menu closed", GLFW_KEY_G, false, MenuPage::graphics, Setting::ghost,
+         [] { return gameState.showGhost; }},
+        {"G again", GLFW_KEY_G, false, MenuPage::graphics, Setting::ghost,
+         [] { return gameState.showGhost; }},
+        {"M with the menu closed", GLFW_KEY_M, false, MenuPage::sound, Setting::mute,
+         [] { return playerVolumes.muted; }},
+        {"F11 with the menu open", GLFW_KEY_F11, true, MenuPage::graphics, Setting::fullScreen,
+         [window] { return glfwGetWindowMonitor(window) != nullptr; }},
+        {"F11 back", GLFW_KEY_F11, true, MenuPage::graphics, Setting::fullScreen,
+         [window] { return glfwGetWindowMonitor(window) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.whileOpen) {
+            openOn(c.page, 0);
+            const std::string before = rowValue(c.setting);
+            key(c.key);
+            if (c.state() == (before == "< on >")) {
+                key(GLFW_KEY_F10);
+                GTEST_SKIP() << "the X server gives no full screen";
+            }
+            test::InProcessGame::frame(1.0 / 60.0);  // the page drawn
+        } else {
+            key(c.key);
+            openOn(c.page, 0);
+        }
+        EXPECT_EQ(rowValue(c.setting), c.state() ? "< on >" : "< off >");
+        EXPECT_EQ(gameMenu.value(c.setting), c.state() ? 1.0 : 0.0);
+        key(GLFW_KEY_F10);
+    }
+    gameState.showGhost = ghost;
+    playerVolumes.muted = muted;
+    applySoundVolumes(playerVolumes);
+}
+
+// Catches: a page a mouse cannot leave: a right click not going back (to the link of the page
+// left), not closing on the main page, not cancelling a key row that waits.
+TEST_F(PauseMenu, ARightClickGoesBack) {
+    const auto rightClick = [] {
+        menuMouseButtonCallback(gl->window, GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS, 0);
+        menuMouseButtonCallback(gl->window, GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE, 0);
+    };
+    openOn(MenuPage::controls, 6);  // Walk right
+    key(GLFW_KEY_ENTER);
+    ASSERT_TRUE(gameMenu.waitingForKey());
+    rightClick();
+    EXPECT_FALSE(gameMenu.waitingForKey());
+    EXPECT_EQ(gameMenu.page(), MenuPage::controls);
+    rightClick();
+    EXPECT_EQ(gameMenu.page(), MenuPage::main);
+    EXPECT_EQ(gameMenu.selected(), 4) << "the Controls link";
+    rightClick();
+    EXPECT_FALSE(gameMenu.isOpen());
+    EXPECT_FALSE(windowPause.paused());
+    EXPECT_EQ(keyBindings.key(Action::right), KeyBindings().key(Action::right));
+}
+
+// Catches: a held Left or Right stepping the field of view one degree a repeat, so that 60 to 110
+// takes 50 repeats; a key held since before the menu opened sweeping the value; the big steps
+// lasting past the key's release.
+TEST_F(PauseMenu, HoldingRightSweepsTheFieldOfViewAndATapStepsOneDegree) {
+    openOn(MenuPage::controls, 2);
+    for (int i = 0; i < 70; ++i) key(GLFW_KEY_LEFT);
+    ASSERT_EQ(gameMenu.value(Setting::fieldOfView), 50.0);
+    keyCallback(gl->window, GLFW_KEY_D, 0, GLFW_REPEAT, 0);  // held since before: nothing
+    EXPECT_EQ(gameMenu.value(Setting::fieldOfView), 50.0);
+    keyCallback(gl->window, GLFW_KEY_RIGHT, 0, GLFW_PRESS, 0);
+    int repeats = 0;
+    while (gameMenu.value(Setting::fieldOfView) < 110.0 && repeats < 100) {
+        keyCallback(gl->window, GLFW_KEY_RIGHT, 0, GLFW_REPEAT, 0);
+        ++repeats;
+    }
+    keyCallback(gl->window, GLFW_KEY_RIGHT, 0, GLFW_RELEASE, 0);
+    EXPECT_EQ(gameMenu.value(Setting::fieldOfView), 110.0);
+    EXPECT_LE(repeats, 20);
+    EXPECT_FLOAT_EQ(player.camera->fov, glm::radians(110.0f));
+    key(GLFW_KEY_LEFT);
+    EXPECT_EQ(gameMenu.value(Setting::fieldOfView), 109.0) << "a tap after the hold";
 }
 
 }  // namespace

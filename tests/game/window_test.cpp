@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "app/files/file_jobs.h"
 #include "app/files/screenshot.h"
@@ -16,6 +18,7 @@
 #include "app/input/gamepad.h"
 #include "app/input/key_commands.h"
 #include "app/input/window_pause.h"
+#include "app/menu/game_menu.h"
 #include "app/play/game_state.h"
 #include "lighting/frustum.h"
 #include "overlay/text_renderer.h"
@@ -297,6 +300,73 @@ TEST_F(GameWindow, AJumpChargingWhenTheGamePausesDoesNotFireOnReturn) {
     EXPECT_FALSE(camera.inJump);
     EXPECT_LT(highest - ground, 0.05) << "the charge launched on return";
     EXPECT_FLOAT_EQ(camera.jumpPower, PlayerCamera::restingJumpPower);
+}
+
+// The test window shown away from the screen's edges and given the X server's focus, so that GLFW
+// captures and frees the real pointer as in the game; false when the server gives no focus.
+bool showFocused(GLFWwindow* window) {
+    glfwSetWindowPos(window, 400, 300);
+    glfwShowWindow(window);
+    glfwFocusWindow(window);
+    for (int i = 0; i < 200 && glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_FALSE; ++i) {
+        glfwPollEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
+}
+
+// Catches the view turning when the game takes the cursor back with the pointer elsewhere: GLFW
+// reports the pointer's free position until it has read the pointer's entry into the window, so a
+// reference taken at the capture saw a movement of hundreds of pixels one frame later.
+TEST_F(GameWindow, TakingTheCursorBackTurnsNothing) {
+    if (!showFocused(gl->window)) {
+        glfwHideWindow(gl->window);
+        GTEST_SKIP() << "the X server gives the window no focus";
+    }
+    struct Case {
+        const char* what;
+        bool menu;  // the menu opened and closed, else the focus lost and back
+        glm::ivec2 pointer;
+    };
+    const Case cases[] = {
+        {"menu, pointer right of and below the window", true, {size + 300, size + 250}},
+        {"menu, pointer left of and above the window", true, {-250, -120}},
+        {"menu, pointer inside off the centre", true, {size / 5, size * 4 / 5}},
+        {"focus, pointer below the window", false, {size / 2, size + 300}},
+        {"focus, pointer inside off the centre", false, {size - 30, 40}},
+    };
+    const auto frames = [](int count) {
+        for (int i = 0; i < count; ++i) {
+            glfwPollEvents();
+            test::InProcessGame::frame(1.0 / 60.0);
+        }
+    };
+    frames(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float yaw = player.camera->yaw;
+        const float pitch = player.camera->pitch;
+        if (c.menu) {
+            toggleGameMenu();
+        } else {
+            windowFocusCallback(gl->window, GLFW_FALSE);
+        }
+        frames(2);  // the cursor freed
+        ASSERT_EQ(glfwGetInputMode(gl->window, GLFW_CURSOR), GLFW_CURSOR_NORMAL);
+        glfwSetCursorPos(gl->window, c.pointer.x, c.pointer.y);
+        frames(2);
+        if (c.menu) {
+            toggleGameMenu();
+        } else {
+            windowFocusCallback(gl->window, GLFW_TRUE);
+        }
+        frames(10);  // taken back
+        ASSERT_EQ(glfwGetInputMode(gl->window, GLFW_CURSOR), GLFW_CURSOR_DISABLED);
+        EXPECT_EQ(player.camera->yaw, yaw);
+        EXPECT_EQ(player.camera->pitch, pitch);
+    }
+    glfwHideWindow(gl->window);
+    glfwPollEvents();
 }
 
 // Catches a free-roam camera that ignores the left stick, and a frame update that reads the pad

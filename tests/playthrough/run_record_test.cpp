@@ -174,7 +174,9 @@ TEST_F(RunRecord, TheMenusRestartRunStartsTheClockTheSplitsAndTheRecordingAgain)
     press(GLFW_KEY_F10);  // the menu, on Resume
     frame();              // a frame with the menu over the paused game
     press(GLFW_KEY_DOWN);
-    press(GLFW_KEY_ENTER);  // Restart run
+    press(GLFW_KEY_ENTER);  // Restart run: it asks first
+    ASSERT_TRUE(gameMenu.isOpen());
+    press(GLFW_KEY_ENTER);  // yes
     ASSERT_FALSE(gameMenu.isOpen());
     EXPECT_EQ(player.controller->getPosition(), player.spawnPosition);
     EXPECT_FALSE(gameState.keyTaken);

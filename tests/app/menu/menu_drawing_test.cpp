@@ -7,6 +7,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "app/input/key_bindings.h"
 #include "framework/gl_name.h"
 #include "support/gl_context.h"
 
@@ -41,7 +42,10 @@ Menu menuOn(MenuPage page) {
             menu.click(static_cast<int>(i));
         }
     }
-    menu.message = "Could not save the settings: Permission denied";
+    menu.say(
+        "Could not save the settings in '/home/a-player-with-a-long-name/.config/umbravault/"
+        "settings.ini' (Permission denied).",
+        MessageKind::warning);
     return menu;
 }
 
@@ -50,9 +54,9 @@ bool within(const MenuBox& inner, const MenuBox& outer) {
            inner.bottom >= outer.bottom - 0.01f && inner.top <= outer.top + 0.01f;
 }
 
-// Catches: text past the window's edges at a small or odd-shaped window, a row's text outside its
-// own box (the mouse would hit another row than the one it is over), rows overlapping, text so
-// small it cannot be read.
+// Catches: text past the window's edges at a small or odd-shaped window (a long message among
+// them), a row's text outside its own box (the mouse would hit another row than the one it is
+// over), rows overlapping, text so small it cannot be read.
 TEST(MenuLayout, EveryPageFitsFromSmallToLargeWindows) {
     for (const glm::ivec2 size : sizes) {
         const MenuBox window{0.0f, 0.0f, float(size.x), float(size.y)};
@@ -90,6 +94,96 @@ TEST(MenuLayout, EveryPageFitsFromSmallToLargeWindows) {
             }
         }
     }
+}
+
+// Catches: a panel whose width follows the page, a value (a wider key name, a wider field of
+// view) or the message line, so it jumps as the player moves and reads; rows that move when a
+// message wraps (a question would slide another row under a still mouse).
+TEST(MenuLayout, ThePanelKeepsItsWidthAcrossPagesValuesAndMessages) {
+    struct Variant {
+        const char* what;
+        double fov;
+        int jumpKey;
+        const char* message;
+        MessageKind kind;
+    };
+    const Variant variants[] = {
+        {"narrow values, no message", 50, GLFW_KEY_W, "", MessageKind::note},
+        {"wide values, no message", 110, GLFW_KEY_RIGHT_CONTROL, "", MessageKind::note},
+        {"a short note", 70, GLFW_KEY_J, "Settings saved.", MessageKind::note},
+        {"a question", 70, GLFW_KEY_J, "Quit the game? Enter: yes, Backspace: no",
+         MessageKind::question},
+        {"a long warning", 90, GLFW_KEY_KP_ENTER,
+         "Could not save the settings in '/a/very/long/path/that/goes/on/and/on/settings.ini' "
+         "(Read-only file system).",
+         MessageKind::warning},
+    };
+    for (const glm::ivec2 size : sizes) {
+        std::optional<MenuBox> first;
+        for (const MenuPage page : pages) {
+            std::vector<MenuBox> rowsWithoutMessage;
+            for (const Variant& v : variants) {
+                SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y) + " " +
+                             pageTitle(page) + ", " + v.what);
+                MenuValues values{};
+                values[static_cast<size_t>(Setting::fieldOfView)] = v.fov;
+                KeyBindings keys;
+                rebind(keys, Action::jump, v.jumpKey);
+                Menu menu(values, {2, 4, 8}, keys);
+                menu.toggle();
+                const std::vector<MenuRow> main = pageRows(MenuPage::main);
+                for (size_t i = 0; i < main.size(); ++i) {
+                    if (main[i].kind == RowKind::page && main[i].target == page) {
+                        menu.click(static_cast<int>(i));
+                    }
+                }
+                menu.say(v.message, v.kind);
+                const MenuLayout layout = menuLayout(menu, gameGlyphs(), size.x, size.y);
+                if (!first) first = layout.panel;
+                EXPECT_FLOAT_EQ(layout.panel.left, first->left);
+                EXPECT_FLOAT_EQ(layout.panel.right, first->right);
+                if (rowsWithoutMessage.empty()) rowsWithoutMessage = layout.rows;
+                if (page == MenuPage::main) {
+                    ASSERT_EQ(layout.rows.size(), rowsWithoutMessage.size());
+                    for (size_t i = 0; i < layout.rows.size(); ++i) {
+                        EXPECT_FLOAT_EQ(layout.rows[i].top, rowsWithoutMessage[i].top);
+                    }
+                }
+                const MenuBox window{0.0f, 0.0f, float(size.x), float(size.y)};
+                EXPECT_TRUE(within(layout.panel, window));
+                for (const TextLine& line : layout.lines) {
+                    const TextExtent e =
+                        measureText(gameGlyphs(), line.text, line.x, line.y, line.scale);
+                    EXPECT_TRUE(within({e.left, e.bottom, e.right, e.top}, layout.panel))
+                        << line.text;
+                }
+            }
+        }
+    }
+}
+
+// Catches: every message in the warning's pink, a save that worked or a key bound included.
+TEST(MenuLayout, MessagesTakeTheColourOfTheirKind) {
+    const auto colourOf = [](MessageKind kind, glm::vec3& rowColour) {
+        Menu menu(MenuValues{}, {});
+        menu.toggle();
+        menu.say("Settings saved.", kind);
+        const MenuLayout layout = menuLayout(menu, gameGlyphs(), 800, 800);
+        for (const TextLine& line : layout.lines) {
+            if (line.text == "Quit") rowColour = line.colour;  // a row not selected
+        }
+        EXPECT_EQ(layout.lines.back().text, "Settings saved.");
+        return layout.lines.back().colour;
+    };
+    glm::vec3 row{0.0f};
+    const glm::vec3 note = colourOf(MessageKind::note, row);
+    EXPECT_EQ(note, row) << "a note reads as the rows do";
+    const glm::vec3 warning = colourOf(MessageKind::warning, row);
+    const glm::vec3 question = colourOf(MessageKind::question, row);
+    EXPECT_NE(warning, note);
+    EXPECT_NE(question, note);
+    EXPECT_NE(question, warning);
+    EXPECT_GT(warning.r, warning.g + 0.4f) << "a warning stands out in red";
 }
 
 // The game's text renderer and the menu's painter on a real context, drawing into a framebuffer

@@ -14,7 +14,8 @@ Menu openMenu(const Settings& settings = Settings(), std::vector<int> samples = 
     return menu;
 }
 
-// Catches: a row missing or out of order, a page link to the wrong page.
+// Catches: a row missing or out of order, a page link to the wrong page, a page a mouse cannot
+// leave (no Back row at its end).
 TEST(MenuModel, PagesHoldTheirRowsInOrder) {
     const auto labels = [](MenuPage page) {
         std::vector<std::string> names;
@@ -24,17 +25,22 @@ TEST(MenuModel, PagesHoldTheirRowsInOrder) {
     EXPECT_EQ(labels(MenuPage::main),
               (std::vector<std::string>{"Resume", "Restart run (new clock)", "Graphics", "Sound",
                                         "Controls", "Quit"}));
-    EXPECT_EQ(
-        labels(MenuPage::graphics),
-        (std::vector<std::string>{"Antialiasing", "Render scale", "Dynamic resolution",
-                                  "Target frame rate", "Full screen", "Vsync", "Brightness",
-                                  "Ghost of the best run"}));
-    EXPECT_EQ(labels(MenuPage::sound), (std::vector<std::string>{"Master volume", "Music volume",
-                                                                 "Effects volume", "Mute"}));
+    EXPECT_EQ(labels(MenuPage::graphics),
+              (std::vector<std::string>{"Antialiasing", "Render scale", "Dynamic resolution",
+                                        "Target frame rate", "Full screen", "Vsync", "Brightness",
+                                        "Ghost of the best run", "Back"}));
+    EXPECT_EQ(labels(MenuPage::sound),
+              (std::vector<std::string>{"Master volume", "Music volume", "Effects volume", "Mute",
+                                        "Back"}));
     const std::vector<std::string> controls = labels(MenuPage::controls);
-    ASSERT_GE(controls.size(), 3u);
+    ASSERT_EQ(controls.size(), 3u + allActions.size() + 1u);
     EXPECT_EQ(std::vector<std::string>(controls.begin(), controls.begin() + 3),
               (std::vector<std::string>{"Mouse sensitivity", "Invert look", "Field of view"}));
+    for (MenuPage page : {MenuPage::graphics, MenuPage::sound, MenuPage::controls}) {
+        const MenuRow back = pageRows(page).back();
+        EXPECT_EQ(back.kind, RowKind::button);
+        EXPECT_EQ(back.button, MenuButton::back);
+    }
     const std::vector<MenuRow> main = pageRows(MenuPage::main);
     EXPECT_EQ(main[2].target, MenuPage::graphics);
     EXPECT_EQ(main[3].target, MenuPage::sound);
@@ -103,7 +109,8 @@ TEST(MenuModel, ValuesStepThroughTheirChoices) {
 }
 
 // Catches: selection not wrapping, Enter not opening a page, Back not leaving it (and not asking
-// for a save), Back on the main page not closing, a button row changing a value.
+// for a save), Back landing on Resume instead of the page's link, Back on the main page not
+// closing, a button row changing a value.
 TEST(MenuModel, NavigationMovesOpensAndGoesBack) {
     Menu menu = openMenu();
     struct Step {
@@ -121,7 +128,7 @@ TEST(MenuModel, NavigationMovesOpensAndGoesBack) {
         {MenuInput::down, MenuPage::main, 2, false, false},
         {MenuInput::choose, MenuPage::graphics, 0, false, false},
         {MenuInput::down, MenuPage::graphics, 1, false, false},
-        {MenuInput::back, MenuPage::main, 0, true, false},
+        {MenuInput::back, MenuPage::main, 2, true, false},
         {MenuInput::back, MenuPage::main, 0, false, true},
     };
     int index = 0;
@@ -139,15 +146,17 @@ TEST(MenuModel, NavigationMovesOpensAndGoesBack) {
 }
 
 // Catches: the wheel acting on the selected row instead of the one under the cursor, hover
-// selecting a row that does not exist, a click on Quit or Restart not reported, Resume not
-// closing.
+// selecting a row that does not exist, a second click on Quit or Restart not reported, the Back
+// row not going back, Resume not closing.
 TEST(MenuModel, TheMouseHoversClicksAndTurnsTheWheel) {
     Menu menu = openMenu();
     menu.hover(4);
     EXPECT_EQ(menu.selected(), 4);
     menu.hover(17);
     EXPECT_EQ(menu.selected(), 4);
+    EXPECT_EQ(menu.click(5).pressed, MenuButton::none) << "asks first";
     EXPECT_EQ(menu.click(5).pressed, MenuButton::quit);
+    EXPECT_EQ(menu.click(1).pressed, MenuButton::none);
     EXPECT_EQ(menu.click(1).pressed, MenuButton::restart);
     menu.click(3);  // Sound
     ASSERT_EQ(menu.page(), MenuPage::sound);
@@ -156,7 +165,9 @@ TEST(MenuModel, TheMouseHoversClicksAndTurnsTheWheel) {
     EXPECT_NEAR(menu.value(Setting::musicVolume), 0.7, 1e-9);
     EXPECT_NEAR(menu.value(Setting::masterVolume), 1.0, 1e-9);
     EXPECT_EQ(menu.selected(), 1);
-    menu.input(MenuInput::back);
+    const MenuResult back = menu.click(static_cast<int>(menu.rows().size()) - 1);
+    EXPECT_TRUE(back.leftPage);
+    EXPECT_EQ(menu.page(), MenuPage::main);
     EXPECT_TRUE(menu.click(0).closed);
     EXPECT_FALSE(menu.isOpen());
 }
@@ -209,14 +220,246 @@ TEST(MenuModel, ValuesShowInThePlayersUnits) {
         const char* text;
     };
     const Case cases[] = {
-        {Setting::antialiasing, 0, "off"}, {Setting::antialiasing, fxaaChoice, "FXAA"},        {Setting::antialiasing, 4, "4x"},
-        {Setting::renderScale, 0.75, "75%"},      {Setting::targetFps, 240, "240 fps"},
-        {Setting::vsync, -1, "driver"},           {Setting::vsync, 0, "off"},
-        {Setting::fieldOfView, 90, "90 degrees"}, {Setting::brightness, 1.2, "120%"},
-        {Setting::masterVolume, 0.5, "50%"},      {Setting::invertLook, 1, "on"},
-        {Setting::sensitivity, 1.5, "1.5"},
+        {Setting::antialiasing, 0, "off"},    {Setting::antialiasing, fxaaChoice, "FXAA"},
+        {Setting::antialiasing, 4, "4x"},     {Setting::renderScale, 0.75, "75%"},
+        {Setting::targetFps, 240, "240 fps"}, {Setting::vsync, -1, "driver"},
+        {Setting::vsync, 0, "off"},           {Setting::fieldOfView, 90, "90 degrees"},
+        {Setting::brightness, 1.2, "120%"},   {Setting::masterVolume, 0.5, "50%"},
+        {Setting::invertLook, 1, "on"},       {Setting::sensitivity, 1.5, "1.5"},
     };
     for (const Case& c : cases) EXPECT_EQ(valueText(c.setting, c.value), c.text);
+}
+
+// The row of `page` whose label is `label`.
+int rowOf(MenuPage page, const std::string& label) {
+    const std::vector<MenuRow> rows = pageRows(page);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].label == label) return static_cast<int>(i);
+    }
+    ADD_FAILURE() << label << " is not on " << pageTitle(page);
+    return 0;
+}
+
+// The main page's row of `button`.
+int rowOf(MenuButton button) {
+    const std::vector<MenuRow> rows = pageRows(MenuPage::main);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].kind == RowKind::button && rows[i].button == button) return static_cast<int>(i);
+    }
+    ADD_FAILURE() << "no button " << int(button) << " on the main page";
+    return 0;
+}
+
+// Catches: going back landing on Resume (or anywhere but the link of the page left), so that a
+// Down and Enter meant for the next page reach another row; one way back (Backspace, the Back row
+// by Enter or by a click, a right click) landing elsewhere than the others or not asking for a
+// save.
+TEST(MenuModel, GoingBackLandsOnTheLinkOfThePageLeft) {
+    enum class Way { backInput, backRowEntered, backRowClicked };
+    struct Case {
+        MenuPage page;
+        Way way;
+        std::optional<MenuPage> next;  // the page linked below, where Down and Enter then go
+                                       // (none: Quit)
+        MenuPage nextPage;
+    };
+    const Case cases[] = {
+        {MenuPage::graphics, Way::backInput, MenuPage::sound, MenuPage::sound},
+        {MenuPage::graphics, Way::backRowEntered, MenuPage::sound, MenuPage::sound},
+        {MenuPage::sound, Way::backInput, MenuPage::controls, MenuPage::controls},
+        {MenuPage::sound, Way::backRowClicked, MenuPage::controls, MenuPage::controls},
+        {MenuPage::controls, Way::backRowEntered, std::nullopt, MenuPage::main},
+        {MenuPage::controls, Way::backRowClicked, std::nullopt, MenuPage::main},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(pageTitle(c.page) + " " + std::to_string(int(c.way)));
+        Menu menu = openMenu();
+        const int link = rowOf(MenuPage::main, pageTitle(c.page));
+        menu.click(link);
+        ASSERT_EQ(menu.page(), c.page);
+        menu.input(MenuInput::down);  // somewhere on the page
+        const int backRow = static_cast<int>(menu.rows().size()) - 1;
+        MenuResult result;
+        switch (c.way) {
+            case Way::backInput:
+                result = menu.input(MenuInput::back);
+                break;
+            case Way::backRowEntered:
+                while (menu.selected() != backRow) menu.input(MenuInput::down);
+                result = menu.input(MenuInput::choose);
+                break;
+            case Way::backRowClicked:
+                result = menu.click(backRow);
+                break;
+        }
+        EXPECT_TRUE(result.leftPage) << "the page's values are saved";
+        EXPECT_EQ(menu.page(), MenuPage::main);
+        EXPECT_EQ(menu.selected(), link);
+        menu.input(MenuInput::down);
+        EXPECT_EQ(menu.selected(),
+                  c.next ? rowOf(MenuPage::main, pageTitle(*c.next)) : rowOf(MenuButton::quit));
+        const MenuResult chosen = menu.input(MenuInput::choose);
+        EXPECT_EQ(chosen.pressed, MenuButton::none) << "Quit asks first";
+        EXPECT_EQ(menu.page(), c.nextPage);
+    }
+    Menu menu = openMenu();
+    menu.click(rowOf(MenuPage::main, "Sound"));
+    menu.toggle();
+    menu.toggle();
+    EXPECT_EQ(menu.selected(), 0) << "opening again starts on Resume";
+}
+
+// Catches: Restart run or Quit acting on the first Enter or click; a yes not reported; Backspace
+// (or the pad's B, a right click) not saying no; a question left standing (and answered by a later
+// Enter) after the player moved on, closed the menu or chose another row; the question not on
+// the page.
+TEST(MenuModel, RestartAndQuitAskOnce) {
+    enum class Answer { enter, clickSameRow, back, clickOtherRow, moveDown, hoverOther, close };
+    struct Case {
+        const char* what;
+        MenuButton button;
+        Answer answer;
+        bool yes;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"Enter says yes", MenuButton::restart, Answer::enter, true,
+         "Restart the run? Enter: yes, Backspace: no"},
+        {"the same row clicked again says yes", MenuButton::quit, Answer::clickSameRow, true,
+         "Quit the game? Enter: yes, Backspace: no"},
+        {"going back says no", MenuButton::quit, Answer::back, false, nullptr},
+        {"another row clicked withdraws", MenuButton::restart, Answer::clickOtherRow, false,
+         nullptr},
+        {"moving on withdraws", MenuButton::restart, Answer::moveDown, false, nullptr},
+        {"hovering another row withdraws", MenuButton::quit, Answer::hoverOther, false, nullptr},
+        {"closing withdraws", MenuButton::quit, Answer::close, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Menu menu = openMenu();
+        const int row = rowOf(c.button);
+        const MenuButton button = c.button;
+        const MenuResult first = menu.click(row);
+        EXPECT_EQ(first.pressed, MenuButton::none);
+        EXPECT_FALSE(first.closed);
+        ASSERT_TRUE(menu.asking());
+        EXPECT_EQ(menu.messageKind, MessageKind::question);
+        if (c.question != nullptr) EXPECT_EQ(menu.message, c.question);
+        MenuResult answer;
+        switch (c.answer) {
+            case Answer::enter:
+                answer = menu.input(MenuInput::choose);
+                break;
+            case Answer::clickSameRow:
+                answer = menu.click(row);
+                break;
+            case Answer::back:
+                answer = menu.input(MenuInput::back);
+                EXPECT_TRUE(menu.isOpen()) << "no closes the question, not the menu";
+                EXPECT_EQ(menu.selected(), row);
+                break;
+            case Answer::clickOtherRow:
+                answer = menu.click(0 == row ? 1 : row == 1 ? 3 : 1);
+                break;
+            case Answer::moveDown:
+                answer = menu.input(MenuInput::down);
+                break;
+            case Answer::hoverOther:
+                menu.hover(row == 1 ? 2 : 1);
+                break;
+            case Answer::close:
+                menu.toggle();
+                menu.toggle();
+                break;
+        }
+        EXPECT_EQ(answer.pressed, c.yes ? button : MenuButton::none);
+        EXPECT_FALSE(menu.asking());
+        if (!c.yes) {
+            EXPECT_TRUE(menu.message.empty()) << menu.message;
+            // A later Enter acts on the row then selected, never on the withdrawn question.
+            if (menu.selected() != row && menu.page() == MenuPage::main) {
+                EXPECT_EQ(menu.input(MenuInput::choose).pressed, MenuButton::none);
+            }
+        }
+    }
+}
+
+// Catches: a held key moving the field of view one degree a repeat (50 repeats from 60 to 110),
+// big steps that do not land on round values or overshoot the ends, a tap taking a big step,
+// big steps on rows whose choices are already few.
+TEST(MenuModel, AHeldKeyTakesBigStepsOnTheFineRows) {
+    struct Case {
+        const char* what;
+        Setting setting;
+        double start;
+        MenuInput input;
+        int repeat;
+        double expected;
+    };
+    const Case cases[] = {
+        {"a tap: one degree", Setting::fieldOfView, 60, MenuInput::right, 0, 61},
+        {"early repeats: one degree", Setting::fieldOfView, 61, MenuInput::right,
+         repeatsBeforeBigSteps - 1, 62},
+        {"held on: to the next multiple of 5", Setting::fieldOfView, 62, MenuInput::right,
+         repeatsBeforeBigSteps, 65},
+        {"held on from a multiple", Setting::fieldOfView, 65, MenuInput::right, 20, 70},
+        {"held down to a multiple", Setting::fieldOfView, 68.75, MenuInput::left, 20, 65},
+        {"held at the top stops", Setting::fieldOfView, 110, MenuInput::right, 20, 110},
+        {"held at the bottom stops", Setting::fieldOfView, 50, MenuInput::left, 20, 50},
+        {"sensitivity a tap", Setting::sensitivity, 1.0, MenuInput::right, 0, 1.1},
+        {"sensitivity held", Setting::sensitivity, 1.1, MenuInput::right, 20, 1.5},
+        {"sensitivity held down to its least", Setting::sensitivity, 0.5, MenuInput::left, 20, 0.1},
+        {"volume held: its own steps", Setting::masterVolume, 0.5, MenuInput::right, 20, 0.6},
+        {"render scale held: its own steps", Setting::renderScale, 0.5, MenuInput::left, 20, 0.45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuValues values{};
+        values[static_cast<size_t>(c.setting)] = c.start;
+        Menu menu(values, {});
+        menu.toggle();
+        const MenuPage page = c.setting <= Setting::brightness ? MenuPage::graphics
+                              : c.setting <= Setting::mute     ? MenuPage::sound
+                                                               : MenuPage::controls;
+        menu.click(rowOf(MenuPage::main, pageTitle(page)));
+        const std::vector<MenuRow> rows = menu.rows();
+        while (rows[size_t(menu.selected())].setting != c.setting ||
+               rows[size_t(menu.selected())].kind != RowKind::value) {
+            menu.input(MenuInput::down);
+        }
+        menu.input(c.input, c.repeat);
+        EXPECT_NEAR(menu.value(c.setting), c.expected, 1e-9);
+    }
+
+    // The whole sweep a player holding Right makes: a press, then the system's repeats.
+    MenuValues values{};
+    values[static_cast<size_t>(Setting::fieldOfView)] = 60;
+    Menu menu(values, {});
+    menu.toggle();
+    menu.click(rowOf(MenuPage::main, "Controls"));
+    menu.input(MenuInput::down);
+    menu.input(MenuInput::down);
+    int events = 0;
+    for (int repeat = 0; menu.value(Setting::fieldOfView) < 110 - 1e-9 && repeat < 100; ++repeat) {
+        menu.input(MenuInput::right, repeat);
+        ++events;
+    }
+    EXPECT_NEAR(menu.value(Setting::fieldOfView), 110, 1e-9);
+    EXPECT_LE(events, 20) << "a press and its repeats from 60 to 110 degrees";
+}
+
+// Catches: a waiting key row that a right click (the menu's back) cannot cancel.
+TEST(MenuModel, GoingBackCancelsAWaitingKeyRow) {
+    Menu menu = openMenu();
+    menu.click(rowOf(MenuPage::main, "Controls"));
+    menu.click(rowOf(MenuPage::controls, "Jump"));
+    ASSERT_TRUE(menu.waitingForKey());
+    const MenuResult result = menu.input(MenuInput::back);
+    EXPECT_FALSE(menu.waitingForKey());
+    EXPECT_FALSE(result.leftPage);
+    EXPECT_EQ(menu.page(), MenuPage::controls);
+    EXPECT_TRUE(menu.message.empty());
+    EXPECT_EQ(menu.keys().key(Action::jump), KeyBindings().key(Action::jump));
 }
 
 }  // namespace

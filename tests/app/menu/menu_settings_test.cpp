@@ -11,6 +11,7 @@
 
 #include "app/files/settings.h"
 #include "app/menu/game_menu.h"
+#include "app/play/game_state.h"
 #include "support/process.h"
 
 namespace {
@@ -29,7 +30,8 @@ Menu controlsAt(Action action) {
 
 // Catches: a key row that does not wait, a waiting row that takes navigation keys as moves,
 // Backspace bound instead of cancelling, a taken key not swapped (two actions on one key), a
-// command key taken, the page not saying what happened.
+// command key taken, the page not saying what happened (a refusal as a warning, a binding as a
+// note).
 TEST(MenuKeys, AChosenRowTakesTheNextKey) {
     struct Case {
         const char* what;
@@ -39,16 +41,17 @@ TEST(MenuKeys, AChosenRowTakesTheNextKey) {
         int backAfter;
         bool rebound;
         const char* message;
+        MessageKind kind;
     };
     const Case cases[] = {
         {"Up for forward", Action::forward, GLFW_KEY_UP, GLFW_KEY_UP, GLFW_KEY_S, true,
-         "Walk forward: Up Arrow"},
+         "Walk forward: Up Arrow", MessageKind::note},
         {"S for forward swaps with back", Action::forward, GLFW_KEY_S, GLFW_KEY_S, GLFW_KEY_W, true,
-         "Walk forward: S (Walk back took W)"},
+         "Walk forward: S (Walk back took W)", MessageKind::note},
         {"a command key is refused", Action::back, GLFW_KEY_F, GLFW_KEY_W, GLFW_KEY_S, false,
-         "F is a command key: Walk back stays S"},
+         "F is a command key: Walk back stays S", MessageKind::warning},
         {"Backspace cancels", Action::forward, GLFW_KEY_BACKSPACE, GLFW_KEY_W, GLFW_KEY_S, false,
-         ""},
+         "", MessageKind::note},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -64,6 +67,7 @@ TEST(MenuKeys, AChosenRowTakesTheNextKey) {
         EXPECT_EQ(menu.keys().key(Action::forward), c.forwardAfter);
         EXPECT_EQ(menu.keys().key(Action::back), c.backAfter);
         EXPECT_EQ(menu.message, c.message);
+        if (!menu.message.empty()) EXPECT_EQ(menu.messageKind, c.kind);
         EXPECT_TRUE(menu.isOpen());
     }
 }
@@ -119,6 +123,8 @@ TEST_F(MenuSaving, LeavingAPageWritesWhatReadsBackAndKeepsThePlayersLines) {
     actOnMenu(gameMenu.click(3));  // Sound
     press(MenuInput::left);        // master volume 90%
     press(MenuInput::back);        // saves
+    EXPECT_EQ(gameMenu.message, "Settings saved.");
+    EXPECT_EQ(gameMenu.messageKind, MessageKind::note);
     actOnMenu(gameMenu.click(4));  // Controls
     press(MenuInput::down);
     press(MenuInput::down);
@@ -157,8 +163,31 @@ TEST_F(MenuSaving, AFolderThatCannotBeWrittenCostsOneLineOnThePage) {
     EXPECT_EQ(gameMenu.message.rfind("Could not save the settings in '" + userSettingsPath(), 0),
               0u)
         << gameMenu.message;
+    EXPECT_EQ(gameMenu.messageKind, MessageKind::warning);
     EXPECT_TRUE(gameMenu.isOpen());
     EXPECT_NEAR(gameMenu.value(Setting::masterVolume), 0.9, 1e-9);
+}
+
+// Catches: a page that shows a value switched outside the menu (G, M) while the save writes the
+// one the menu last had, so the page and the file disagree; a page left without a change
+// claiming a save.
+TEST_F(MenuSaving, ValuesSwitchedOutsideTheMenuAreShownAndSavedAsShown) {
+    test::TempDir config;
+    test::ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
+    const bool ghost = gameState.showGhost;
+    startMenu(Settings(), false, {});
+    toggleGameMenu();
+    actOnMenu(gameMenu.click(2));  // Graphics
+    press(MenuInput::back);
+    EXPECT_TRUE(gameMenu.message.empty()) << "nothing changed: " << gameMenu.message;
+    press(MenuInput::back);       // closed
+    gameState.showGhost = false;  // G with the menu closed
+    toggleGameMenu();
+    EXPECT_EQ(gameMenu.value(Setting::ghost), 0.0);
+    actOnMenu(gameMenu.click(2));
+    press(MenuInput::back);
+    gameState.showGhost = ghost;
+    EXPECT_FALSE(loadSettings(settingsPath, userSettingsPath()).ghost);
 }
 
 }  // namespace
