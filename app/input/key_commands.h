@@ -15,6 +15,7 @@ struct PadFrame;
 //   E        (the key interact is bound to, app/input/key_bindings.h) interact at the active
 //            camera's position (take the key, open the door)
 //   F        face culling off / on
+//   G        the best run's ghost hidden / shown
 //   H        help screen off / on
 //   P        jump-power line off / on
 //   Q        wireframe on / off (every pass, the text included)

@@ -417,6 +417,12 @@ TEST_F(SettingsFiles, KeyBindingsAreReadByNameAndRefusedLikeEveryOtherKey) {
         {"a command key", "", "[controls]\ninteract = F\n", Settings{},
          "ERROR: [controls] interact = F in '<user>' cannot work " + needs +
              ". Using the default E instead.\n"},
+        {"the ghost's key is a command key too", "", "[controls]\njump = G\n", Settings{},
+         "ERROR: [controls] jump = G in '<user>' cannot work " + needs +
+             ". Using the default Space instead.\n"},
+        {"as is the help's", "", "[controls]\njump = H\n", Settings{},
+         "ERROR: [controls] jump = H in '<user>' cannot work " + needs +
+             ". Using the default Space instead.\n"},
         {"the key of another action's default", "", "[controls]\njump = W\n", Settings{},
          "ERROR: [controls] jump = W in '<user>' cannot work (needs a key other than forward = "
          "W). Using the default Space instead.\n"},

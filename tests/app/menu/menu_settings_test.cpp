@@ -47,6 +47,8 @@ TEST(MenuKeys, AChosenRowTakesTheNextKey) {
          "Walk forward: S (Walk back took W)"},
         {"a command key is refused", Action::back, GLFW_KEY_F, GLFW_KEY_W, GLFW_KEY_S, false,
          "F is a command key: Walk back stays S"},
+        {"G, the ghost's key, is refused", Action::forward, GLFW_KEY_G, GLFW_KEY_W, GLFW_KEY_S,
+         false, "G is a command key: Walk forward stays W"},
         {"Backspace cancels", Action::forward, GLFW_KEY_BACKSPACE, GLFW_KEY_W, GLFW_KEY_S, false,
          ""},
     };
