@@ -30,7 +30,9 @@ struct PadFrame;
 //   F12      a screenshot of this frame once it is drawn (app/files/screenshot.h)
 //   M        every sound muted / back at the player's volumes
 // Every other key is ignored, and so is every release while the window is unfocused: GLFW
-// releases the held keys when the focus goes, and that must not run their commands.
+// releases the held keys when the focus goes, and that must not run their commands. A press
+// that reaches the window counts as its focus (app/input/window_pause.h), so a window that
+// missed its focus event plays from the first key.
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
 
 // The pad's commands through the key callback as the keys they stand for: its released buttons
