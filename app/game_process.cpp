@@ -103,7 +103,11 @@ GLFWwindow* startGameProcess(const Settings& settings, const WindowOptions& opti
     glfwSetKeyCallback(window, keyCallback);
     startWindowMode(options.width, options.height);
     glfwSetCursorPosCallback(window, menuCursorCallback);
-    glfwSetMouseButtonCallback(window, menuMouseButtonCallback);
+    // A click counts as the focus, as a key press does (app/input/window_pause.h).
+    glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int mods) {
+        windowPause.inputReached(action);
+        menuMouseButtonCallback(w, button, action, mods);
+    });
     glfwSetScrollCallback(window, menuScrollCallback);
     glfwSetWindowFocusCallback(window, windowFocusCallback);
     glfwSetWindowIconifyCallback(window, windowIconifyCallback);

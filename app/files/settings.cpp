@@ -28,7 +28,8 @@ enum class Kind { Integer, Real, Boolean, KeyName, Samples };
 constexpr double fxaaValue = -0.5;
 
 // One key: how it is read, which values can work and which field takes it. Values travel as
-// doubles already narrowed to the field's type, so a check sees what the game would get.
+// doubles already narrowed to the field's type, so a check sees what the game would get; a bound
+// that is a decimal fraction is compared as a float too, so the bound itself, written, passes.
 struct Key {
     const char* section;
     const char* name;
@@ -48,14 +49,29 @@ bool windowSize(double v) {
 bool atLeastOne(double v) {
     return v >= 1.0 && v <= double(INT_MAX);
 }
-bool notNegative(double v) {
-    return std::isfinite(v) && v >= 0.0;
+// The materials' ambient weights (0.3 to 0.5) times this reach the surfaces' own colour near 2;
+// at 4 every texel brighter than about half is white, and above it the textures wash out.
+bool brightnessFactor(double v) {
+    return std::isfinite(v) && v >= 0.0 && v <= 4.0;
 }
 bool aboveZero(double v) {
     return std::isfinite(v) && v > 0.0;
 }
-bool notZero(double v) {
-    return std::isfinite(v) && v != 0.0;
+// The depth buffer's 24 bits are spread over far / near: at this ratio the far plane still tells
+// apart depths about a 170th of its distance apart; beyond it the far end of the view shimmers,
+// and a near plane vanishingly small beside far turns the projection's depth terms to nothing (a
+// black picture).
+constexpr double depthRatio = 100000.0;
+// The frustum culls in single precision from points on the far plane: beyond a million their
+// rounding alone outgrows a tenth of a unit. Below a hundredth, near (bounded by the ratio) would
+// take the projection's terms into the denormal range, where the drivers flush them to zero.
+bool farPlane(double v) {
+    return std::isfinite(v) && v >= double(0.01f) && v <= 1000000.0;
+}
+// Radians per pixel of cursor motion are this over 1000: at 100 a pixel turns the view by almost
+// 6 degrees, at 0.01 a full turn takes over 600000 pixels.
+bool lookSensitivity(double v) {
+    return std::isfinite(v) && std::fabs(v) >= double(0.01f) && std::fabs(v) <= 100.0;
 }
 // Multisampling takes a power of two; 0 turns it off (1 sample draws the same as none).
 bool sampleCount(double v) {
@@ -74,9 +90,10 @@ bool unitRange(double v) {
 bool bindableKey(double v) {
     return !isCommandKey(static_cast<int>(v));
 }
-// Half the angle must stay below a right angle, or the projection turns the picture over.
+// Half the angle must stay below a right angle, or the projection turns the picture over; a
+// tiny angle's scale overflows the projection (0.01 is half a degree).
 bool fieldOfView(double v) {
-    return std::isfinite(v) && v > 0.0 && v < M_PI;
+    return std::isfinite(v) && v >= double(0.01f) && v < M_PI;
 }
 
 template <Action action>
@@ -112,7 +129,7 @@ const Key keys[] = {
     {"window", "fullscreen", Kind::Boolean, "true or false", anyValue,
      [](const Settings& s) -> std::optional<double> { return s.fullscreen; },
      [](Settings& s, double v) { s.fullscreen = v != 0.0; }},
-    {"window", "brightness", Kind::Real, "a number of at least 0", notNegative,
+    {"window", "brightness", Kind::Real, "a number from 0 to 4", brightnessFactor,
      [](const Settings& s) -> std::optional<double> { return s.brightness; },
      [](Settings& s, double v) { s.brightness = static_cast<float>(v); }},
     {"window", "vsync", Kind::Boolean, "true or false", anyValue,
@@ -121,17 +138,17 @@ const Key keys[] = {
          return *s.vsync;
      },
      [](Settings& s, double v) { s.vsync = v != 0.0; }},
-    {"camera", "fov", Kind::Real, "radians above 0 and below pi", fieldOfView,
+    {"camera", "fov", Kind::Real, "radians from 0.01 to below pi", fieldOfView,
      [](const Settings& s) -> std::optional<double> { return s.fov; },
      [](Settings& s, double v) { s.fov = static_cast<float>(v); }},
     {"camera", "near", Kind::Real, "a number above 0", aboveZero,
      [](const Settings& s) -> std::optional<double> { return s.near; },
      [](Settings& s, double v) { s.near = static_cast<float>(v); }},
-    {"camera", "far", Kind::Real, "a number above near", aboveZero,
+    {"camera", "far", Kind::Real, "a number above near, from 0.01 to 1000000", farPlane,
      [](const Settings& s) -> std::optional<double> { return s.far; },
      [](Settings& s, double v) { s.far = static_cast<float>(v); }},
-    {"controls", "sensitivity", Kind::Real, "a number other than 0", notZero,
-     [](const Settings& s) -> std::optional<double> { return s.sensitivity; },
+    {"controls", "sensitivity", Kind::Real, "a number from 0.01 to 100 or from -100 to -0.01",
+     lookSensitivity, [](const Settings& s) -> std::optional<double> { return s.sensitivity; },
      [](Settings& s, double v) { s.sensitivity = static_cast<float>(v); }},
     {"controls", "invert_y", Kind::Boolean, "true or false", anyValue,
      [](const Settings& s) -> std::optional<double> { return s.invert_y; },
@@ -211,24 +228,72 @@ std::string lowered(std::string text) {
     return text;
 }
 
-// The value under the reader's own rules (getters with two different defaults disagree only when
-// the text does not parse); nullopt when it does not parse.
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Decimal digits from `at` on; returns how many.
+size_t skipDigits(const std::string& text, size_t& at) {
+    const size_t from = at;
+    while (at < text.size() && isDigit(text[at])) ++at;
+    return at - from;
+}
+
+// The text's value, when strtod reads all of it.
+std::optional<double> wholeText(const std::string& text) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size()) return std::nullopt;
+    return value;
+}
+
+// A whole number, read whole and in decimal: an optional sign and digits, nothing else, so
+// "1,280", "1e4", "0x100" and "800px" do not parse and "010" is ten.
+std::optional<double> wholeNumber(const std::string& text) {
+    size_t at = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
+    if (skipDigits(text, at) == 0 || at != text.size()) return std::nullopt;
+    return wholeText(text);
+}
+
+// A real number, read whole and in decimal: an optional sign, digits with an optional point (at
+// least one digit either side of it), an optional exponent; or inf, infinity or nan, which parse
+// so that they are refused with a line like any other value that cannot work. Hexadecimal and
+// trailing text do not parse.
+std::optional<double> realNumber(const std::string& text) {
+    size_t at = text.empty() || (text[0] != '+' && text[0] != '-') ? 0 : 1;
+    const std::string word = lowered(text.substr(at));
+    if (word == "inf" || word == "infinity" || word == "nan") return wholeText(text);
+    size_t digits = skipDigits(text, at);
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        digits += skipDigits(text, at);
+    }
+    if (digits == 0) return std::nullopt;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        if (skipDigits(text, at) == 0) return std::nullopt;
+    }
+    if (at != text.size()) return std::nullopt;
+    return wholeText(text);
+}
+
+// The value as the key's kind reads it (booleans under the reader's own rules: getters with two
+// different defaults disagree only when the text does not parse); nullopt when it does not parse.
+// Numbers are read whole, so a key given twice, whose values the reader joins with a line break,
+// does not parse either.
 std::optional<double> parse(const INIReader& reader, const Key& key) {
     switch (key.kind) {
         case Kind::Samples:
             if (lowered(reader.GetString(key.section, key.name, "")) == "fxaa") return fxaaValue;
             [[fallthrough]];
-        case Kind::Integer: {
-            const long a = reader.GetInteger(key.section, key.name, 0);
-            const long b = reader.GetInteger(key.section, key.name, 1);
-            if (a == 0 && b == 1) return std::nullopt;
-            return double(a);
-        }
+        case Kind::Integer:
+            return wholeNumber(reader.GetString(key.section, key.name, ""));
         case Kind::Real: {
-            const double a = reader.GetReal(key.section, key.name, 0.0);
-            const double b = reader.GetReal(key.section, key.name, 1.0);
-            if (a == 0.0 && b == 1.0) return std::nullopt;
-            return narrowToFloat(a);
+            const std::optional<double> value =
+                realNumber(reader.GetString(key.section, key.name, ""));
+            if (!value) return std::nullopt;
+            return narrowToFloat(*value);
         }
         case Kind::Boolean: {
             const bool a = reader.GetBoolean(key.section, key.name, false);
@@ -302,12 +367,24 @@ std::optional<double> usableValue(const INIReader& reader, const Key& key) {
     return std::nullopt;
 }
 
+// The reader joins the values of a key given more than once, or continued on indented lines, with
+// line breaks: such a value is refused in either file, shown on one line.
+std::string oneLine(std::string text) {
+    for (size_t at; (at = text.find('\n')) != std::string::npos;) text.replace(at, 1, " | ");
+    return text;
+}
+
 Stack resolve(std::ostream& log, const Key& key, const std::vector<Layer>& layers) {
     Stack stack{{key.field(Settings{}), "", "", 0}};
     for (size_t i = 0; i < layers.size(); ++i) {
         const Layer& layer = layers[i];
         if (!layer.reader->HasValue(key.section, key.name)) continue;
         const std::string text = layer.reader->GetString(key.section, key.name, "");
+        if (text.find('\n') != std::string::npos) {
+            refuse(log, key, oneLine(text), layer.path, "the key once, its value on one line",
+                   stack.back());
+            continue;
+        }
         const std::optional<double> value = parse(*layer.reader, key);
         if (value && key.usable(*value)) {
             stack.push_back({value, text, layer.path, i + 1});
@@ -318,17 +395,29 @@ Stack resolve(std::ostream& log, const Key& key, const std::vector<Layer>& layer
     return stack;
 }
 
-// far must lie beyond near: the far value of the highest layer goes first; when far is at its
-// default, near gives way instead. The two defaults agree, so this ends.
+// far must lie beyond near, and within depthRatio times it: the far value of the highest layer
+// goes first; when far is at its default, near gives way instead. The two defaults agree, so this
+// ends.
 void keepFarBeyondNear(std::ostream& log, Stack& nearStack, Stack& farStack) {
-    while (*farStack.back().value <= *nearStack.back().value) {
+    for (;;) {
+        const double near = *nearStack.back().value;
+        const double far = *farStack.back().value;
+        const bool beyond = far > near;
+        if (beyond && far <= near * depthRatio) return;
         const bool farGoes = farStack.size() > 1;
         Stack& going = farGoes ? farStack : nearStack;
         const Key& key = keys[farGoes ? farKey : nearKey];
         const Key& other = keys[farGoes ? nearKey : farKey];
-        const std::string needs = std::string("a number ") + (farGoes ? "above " : "below ") +
-                                  other.name + " = " +
-                                  shown(other, *(farGoes ? nearStack : farStack).back().value);
+        const std::string otherValue =
+            std::string(other.name) + " = " + shown(other, farGoes ? near : far);
+        std::string needs;
+        if (!beyond) {
+            needs = std::string("a number ") + (farGoes ? "above " : "below ") + otherValue;
+        } else if (farGoes) {
+            needs = "a number at most " + shown(key, depthRatio) + " times " + otherValue;
+        } else {
+            needs = "a number of at least a " + shown(key, depthRatio) + "th of " + otherValue;
+        }
         const Accepted refused = going.back();
         going.pop_back();
         refuse(log, key, refused.text, refused.path, needs, going.back());

@@ -6,7 +6,11 @@
 // Each key resolves through three layers: the built-in default, the shipped file, the player's
 // file. A layer's value that does not parse or cannot work is refused with one console line and
 // the key keeps the value of the layer below; a value of the shipped file that does not parse is
-// refused silently, as it always was. The lines:
+// refused silently, as it always was. Numbers parse only whole and in decimal: a whole number is
+// an optional sign and digits ("010" is ten; "1e4", "0x100", "1,280" and "800px" do not parse), a
+// real number decimal digits with an optional point and exponent. A key given twice in one file
+// (or continued on an indented line) is refused in either file, its values shown on one line
+// joined by " | ". The lines:
 //   ERROR: Failed to load '<path>'. Using default values instead.        (shipped file unreadable)
 //   ERROR: Failed to load '<path>'. Using the shipped settings instead.  (player's file unreadable)
 //   ERROR: [<section>] <key> = <value> in '<path>' cannot work (needs <rule>).

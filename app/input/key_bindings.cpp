@@ -134,10 +134,10 @@ std::optional<int> keyFromName(const std::string& name) {
 }
 
 bool isCommandKey(int glfwKey) {
-    static const int commandKeys[] = {GLFW_KEY_F,   GLFW_KEY_H,  GLFW_KEY_P,      GLFW_KEY_Q,
-                                      GLFW_KEY_T,   GLFW_KEY_M,  GLFW_KEY_ESCAPE, GLFW_KEY_F1,
-                                      GLFW_KEY_F2,  GLFW_KEY_F7, GLFW_KEY_F8,     GLFW_KEY_F10,
-                                      GLFW_KEY_F11, GLFW_KEY_F12};
+    static const int commandKeys[] = {GLFW_KEY_F,   GLFW_KEY_G,   GLFW_KEY_H,  GLFW_KEY_P,
+                                      GLFW_KEY_Q,   GLFW_KEY_T,   GLFW_KEY_M,  GLFW_KEY_ESCAPE,
+                                      GLFW_KEY_F1,  GLFW_KEY_F2,  GLFW_KEY_F7, GLFW_KEY_F8,
+                                      GLFW_KEY_F10, GLFW_KEY_F11, GLFW_KEY_F12};
     return std::find(std::begin(commandKeys), std::end(commandKeys), glfwKey) !=
            std::end(commandKeys);
 }

@@ -21,8 +21,8 @@ std::string keyName(int glfwKey);
 // The key of a name keyName gives, in any letter case; nullopt for any other text.
 std::optional<int> keyFromName(const std::string& name);
 
-// The keys of the game's own commands (F, H, P, Q, T, M, Escape, F1, F2, F7, F8, F10, F11, F12),
-// which no action may take.
+// The keys of the game's own commands (F, G, H, P, Q, T, M, Escape, F1, F2, F7, F8, F10, F11,
+// F12), which no action may take.
 bool isCommandKey(int glfwKey);
 
 // What `rebind` did.

@@ -15,6 +15,7 @@ struct PadFrame;
 //   E        (the key interact is bound to, app/input/key_bindings.h) interact at the active
 //            camera's position (take the key, open the door)
 //   F        face culling off / on
+//   G        the best run's ghost hidden / shown
 //   H        help screen off / on
 //   P        jump-power line off / on
 //   Q        wireframe on / off (every pass, the text included)
@@ -30,7 +31,9 @@ struct PadFrame;
 //            within one frame ask for that one picture once
 //   M        every sound muted / back at the player's volumes
 // Every other key is ignored, and so is every release while the window is unfocused: GLFW
-// releases the held keys when the focus goes, and that must not run their commands.
+// releases the held keys when the focus goes, and that must not run their commands. A press
+// that reaches the window counts as its focus (app/input/window_pause.h), so a window that
+// missed its focus event plays from the first key.
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);
 
 // The pad's commands through the key callback as the keys they stand for: its released buttons

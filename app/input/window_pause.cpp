@@ -1,4 +1,5 @@
-// The pause while the window is left: focus and minimise callbacks, held keys held back.
+// The pause while the window is left: focus and minimise callbacks, a key or click as the focus,
+// held keys held back.
 #include "app/input/window_pause.h"
 
 #include <GLFW/glfw3.h>
@@ -22,6 +23,10 @@ PauseFrame WindowPause::beginFrame(const KeyState& keys) {
         key = keys.isKeyDown(*key) ? std::next(key) : heldBack.erase(key);
     }
     return frame;
+}
+
+void WindowPause::inputReached(int action) {
+    if (action == GLFW_PRESS || action == GLFW_REPEAT) focused = true;
 }
 
 void windowFocusCallback(GLFWwindow*, int focused) {

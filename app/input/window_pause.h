@@ -27,6 +27,11 @@ public:
 
     // A menu over the game pauses it exactly as leaving the window does; closing it plays on.
     void setMenuOpen(bool open) { menuOpen = open; }
+    // A key or mouse button event the window received (GLFW_PRESS, GLFW_REPEAT or GLFW_RELEASE).
+    // A press or a repeat means the player is at the window: it counts as the focus, as a window
+    // may never get its focus event (full screen on an X server without a window manager, or an
+    // event lost). A release does not: GLFW sends the held keys' releases as the focus goes.
+    void inputReached(int action);
     // The window is left: the pad counts as absent and keys are not read.
     bool away() const { return !focused || iconified; }
     bool paused() const { return away() || menuOpen; }
@@ -59,7 +64,8 @@ private:
     const WindowPause& pause;
 };
 
-// The game's pause, fed by the window's callbacks.
+// The game's pause, fed by the window's callbacks (and its key and mouse button callbacks,
+// through inputReached).
 extern WindowPause windowPause;
 void windowFocusCallback(GLFWwindow* window, int focused);
 void windowIconifyCallback(GLFWwindow* window, int iconified);

@@ -4,12 +4,13 @@
 // in the target's own configuration folder (XDG_CONFIG_HOME points there), so no run reads the
 // settings of whoever starts it. Both files were written, so neither may be reported unreadable,
 // and whatever the files hold, the settings returned must follow every refusal rule: a window of
-// 1 to 16384 pixels a side, a refresh rate of at least 1, a brightness of at least 0, a field of
-// view above 0 and below pi, near above 0 and far above near, a sensitivity other than 0, all of
-// them finite; every action on a key with a name, no command key, no two actions on one key; the
-// process-wide brightness and key bindings are the returned ones. Then the settings are saved
-// into the player's file and read again: when every line of the player's file is one inih reads
-// as a line (below its line limit, no zero byte), they read back bit for bit.
+// 1 to 16384 pixels a side, a refresh rate of at least 1, a brightness from 0 to 4, a field of
+// view from 0.01 to below pi, near above 0 and far above near, from 0.01 to 1000000 and at most
+// 100000 times near, a sensitivity of 0.01 to 100 either way, all of them finite; every action on
+// a key with a name, no command key, no two actions on one key; the process-wide brightness and
+// key bindings are the returned ones; no console line holds a line break of the files. Then the
+// settings are saved into the player's file and read again: when every line of the player's file is
+// one inih reads as a line (below its line limit, no zero byte), they read back bit for bit.
 #include "app/files/settings.h"
 
 #include <sys/stat.h>
@@ -129,17 +130,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string lines = "\n" + printed.str();
     check(lines.find("\nERROR: Failed to load '") == std::string::npos,
           "an existing settings file reported as unreadable");
+    for (size_t at = 0; (at = lines.find('\n', at + 1)) != std::string::npos;) {
+        check(at + 1 == lines.size() || lines.compare(at + 1, 7, "ERROR: ") == 0,
+              "a console line broken by a value's line break");
+    }
     check(std::memcmp(&brightness, &s.brightness, sizeof brightness) == 0,
           "the process-wide brightness is not the returned one");
 
     check(s.width >= 1 && s.width <= 16384, "width outside 1 to 16384");
     check(s.height >= 1 && s.height <= 16384, "height outside 1 to 16384");
     check(s.refresh_rate >= 1, "refresh_rate below 1");
-    check(finite(s.brightness) && s.brightness >= 0.0f, "brightness below 0 or not finite");
-    check(finite(s.fov) && s.fov > 0.0f && double(s.fov) < M_PI, "fov outside (0, pi)");
+    check(finite(s.brightness) && s.brightness >= 0.0f && s.brightness <= 4.0f,
+          "brightness outside 0 to 4 or not finite");
+    check(finite(s.fov) && s.fov >= 0.01f && double(s.fov) < M_PI, "fov outside [0.01, pi)");
     check(finite(s.near) && s.near > 0.0f, "near not above 0");
     check(finite(s.far) && s.far > s.near, "far not above near");
-    check(finite(s.sensitivity) && s.sensitivity != 0.0f, "sensitivity 0 or not finite");
+    check(s.far >= 0.01f && s.far <= 1e6f, "far outside 0.01 to 1000000");
+    check(double(s.far) <= double(s.near) * 1e5, "far more than 100000 times near");
+    check(finite(s.sensitivity) && std::fabs(s.sensitivity) >= 0.01f &&
+              std::fabs(s.sensitivity) <= 100.0f,
+          "sensitivity outside 0.01 to 100 either way or not finite");
     check(keyBindings == s.keys, "the bindings in force are not the returned ones");
     for (Action action : allActions) {
         const int key = s.keys.key(action);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "app/files/file_jobs.h"
@@ -250,6 +251,62 @@ TEST_F(GameWindow, LeavingTheWindowPausesAndComingBackPlaysOnWithoutCatchingUp) 
 // hidden test window, which never has it) must start paused.
 TEST_F(GameWindow, AWindowThatOpensWithoutTheFocusStartsPaused) {
     EXPECT_TRUE(game->startedPaused);
+}
+
+// Catches a game that trusts only focus events: one that never got the focus event (full screen
+// on an X server without a window manager, or the event lost) showed "Paused" and dropped every
+// key, F10 and F11 among them, although they reached its window. The input goes through the
+// callbacks the start-up registered on the window, as GLFW calls them.
+TEST_F(GameWindow, AKeyOrAClickIsTheFocusOfAWindowThatMissedItsFocusEvent) {
+    const GLFWkeyfun keyEvent = glfwSetKeyCallback(gl->window, nullptr);
+    glfwSetKeyCallback(gl->window, keyEvent);
+    const GLFWmousebuttonfun buttonEvent = glfwSetMouseButtonCallback(gl->window, nullptr);
+    glfwSetMouseButtonCallback(gl->window, buttonEvent);
+    ASSERT_NE(keyEvent, nullptr);
+    ASSERT_NE(buttonEvent, nullptr);
+    const auto key = [&](int glfwKey) {
+        keyEvent(gl->window, glfwKey, 0, GLFW_PRESS, 0);
+        keyEvent(gl->window, glfwKey, 0, GLFW_RELEASE, 0);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> input;
+        bool away;      // after the input
+        bool menuOpen;  // after the input
+    };
+    const Case cases[] = {
+        {"F10 opens the menu", [&] { key(GLFW_KEY_F10); }, false, true},
+        {"H hides the help", [&] { key(GLFW_KEY_H); }, false, false},
+        {"a click",
+         [&] {
+             buttonEvent(gl->window, GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+             buttonEvent(gl->window, GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+         },
+         false, false},
+        {"a key without a command", [&] { key(GLFW_KEY_X); }, false, false},
+        // GLFW's releases of the held keys as the focus goes are no player at the window.
+        {"a release alone", [&] { keyEvent(gl->window, GLFW_KEY_W, 0, GLFW_RELEASE, 0); }, true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        textRenderer.showHelp = true;
+        windowFocusCallback(gl->window, GLFW_FALSE);  // no focus event comes back
+        test::InProcessGame::frame(1.0 / 60.0);
+        ASSERT_TRUE(windowPause.away());
+        c.input();
+        const float platforms = gameScene().movingPlatforms->animationClock;
+        test::InProcessGame::frame(1.0 / 60.0);
+        test::InProcessGame::frame(1.0 / 60.0);
+        EXPECT_EQ(windowPause.away(), c.away);
+        EXPECT_EQ(gameMenu.isOpen(), c.menuOpen);
+        EXPECT_EQ(textRenderer.showHelp, std::string(c.what) != "H hides the help");
+        // Playing: the platforms move on (the menu pauses the game itself).
+        EXPECT_EQ(gameScene().movingPlatforms->animationClock != platforms, !c.away && !c.menuOpen);
+        if (gameMenu.isOpen()) key(GLFW_KEY_F10);
+        EXPECT_FALSE(gameMenu.isOpen());
+    }
+    EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();
 }
 
 // Catches a stretched picture after a resize away from the game (a tiling window manager

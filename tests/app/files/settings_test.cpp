@@ -157,6 +157,25 @@ TEST_F(SettingsFiles, ShippedFilesAndTheValuesTheyGive) {
              s.brightness = 0.0f;
          }),
          ""},
+        {"the camera's, the brightness's and the sensitivity's limits themselves work",
+         "[window]\nbrightness = 4\n[camera]\nfov = 0.01\nnear = 10\nfar = 1000000\n"
+         "[controls]\nsensitivity = -0.01\n",
+         with([](Settings& s) {
+             s.brightness = 4.0f;
+             s.fov = 0.01f;
+             s.near = 10.0f;
+             s.far = 1000000.0f;
+             s.sensitivity = -0.01f;
+         }),
+         ""},
+        {"far at 100000 times near and the sensitivity's top",
+         "[camera]\nnear = 0.001\nfar = 100\nfov = 3.1415925\n[controls]\nsensitivity = 100\n",
+         with([](Settings& s) {
+             s.near = 0.001f;
+             s.fov = 3.1415925f;
+             s.sensitivity = 100.0f;
+         }),
+         ""},
         {"the graphics limits themselves work",
          "[graphics]\nantialiasing = 0\nrender_scale = 0.25\ntarget_fps = 240\n",
          with([](Settings& s) {
@@ -186,22 +205,22 @@ TEST_F(SettingsFiles, ShippedFilesAndTheValuesTheyGive) {
 TEST_F(SettingsFiles, ValuesThatCannotWorkTakeTheirDefaultWithOneLine) {
     struct Case {
         std::string file;
-        std::string line;  // without "ERROR: " and the file name
+        std::string line;                   // without "ERROR: " and the file name
+        void (*kept)(Settings&) = nullptr;  // the keys of the file that stay
     };
-    const std::string far40 = "[camera]\nfar = 40\n";
     const std::vector<Case> cases = {
         {"[camera]\nfov = 60\n",
-         "[camera] fov = 60 # (needs radians above 0 and below pi). Using the default 1.0471976"},
+         "[camera] fov = 60 # (needs radians from 0.01 to below pi). Using the default 1.0471976"},
         {"[camera]\nfov = 0\n",
-         "[camera] fov = 0 # (needs radians above 0 and below pi). Using the default 1.0471976"},
+         "[camera] fov = 0 # (needs radians from 0.01 to below pi). Using the default 1.0471976"},
         {"[camera]\nfov = -1\n",
-         "[camera] fov = -1 # (needs radians above 0 and below pi). Using the default 1.0471976"},
+         "[camera] fov = -1 # (needs radians from 0.01 to below pi). Using the default 1.0471976"},
         // Narrowed to float this lies above pi: the projection would turn the picture over.
         {"[camera]\nfov = 3.14159265\n",
-         "[camera] fov = 3.14159265 # (needs radians above 0 and below pi). Using the default "
+         "[camera] fov = 3.14159265 # (needs radians from 0.01 to below pi). Using the default "
          "1.0471976"},
         {"[camera]\nfov = inf\n",
-         "[camera] fov = inf # (needs radians above 0 and below pi). Using the default 1.0471976"},
+         "[camera] fov = inf # (needs radians from 0.01 to below pi). Using the default 1.0471976"},
         {"[camera]\nnear = 0\n",
          "[camera] near = 0 # (needs a number above 0). Using the default 0.1"},
         {"[camera]\nnear = -0.5\n",
@@ -212,12 +231,43 @@ TEST_F(SettingsFiles, ValuesThatCannotWorkTakeTheirDefaultWithOneLine) {
         {"[camera]\nfar = 0.1\n",
          "[camera] far = 0.1 # (needs a number above near = 0.1). Using the default 100"},
         {"[camera]\nnear = 2\nfar = 1\n",
-         "[camera] far = 1 # (needs a number above near = 2). Using the default 100"},
+         "[camera] far = 1 # (needs a number above near = 2). Using the default 100",
+         [](Settings& s) { s.near = 2.0f; }},
+        // The depth buffer cannot tell depths apart over more than 100000 times near.
+        {"[camera]\nnear = 0.0625\nfar = 10000\n",
+         "[camera] far = 10000 # (needs a number at most 100000 times near = 0.0625). Using the "
+         "default 100",
+         [](Settings& s) { s.near = 0.0625f; }},
+        // A near plane of a denormal float: the projection's depth terms vanish, the picture is
+        // black. far is at its default, so near gives way.
+        {"[camera]\nnear = 1e-45\n",
+         "[camera] near = 1e-45 # (needs a number of at least a 100000th of far = 100). Using the "
+         "default 0.1"},
+        {"[camera]\nnear = 0.0009\n",
+         "[camera] near = 0.0009 # (needs a number of at least a 100000th of far = 100). Using "
+         "the default 0.1"},
+        {"[camera]\nfar = 3.4e38\n",
+         "[camera] far = 3.4e38 # (needs a number above near, from 0.01 to 1000000). Using the "
+         "default 100"},
+        {"[camera]\nfar = 1000001\n",
+         "[camera] far = 1000001 # (needs a number above near, from 0.01 to 1000000). Using the "
+         "default 100"},
+        {"[camera]\nnear = 0.005\nfar = 0.009\n",
+         "[camera] far = 0.009 # (needs a number above near, from 0.01 to 1000000). Using the "
+         "default 100",
+         [](Settings& s) { s.near = 0.005f; }},
+        {"[camera]\nfov = 0.0099\n",
+         "[camera] fov = 0.0099 # (needs radians from 0.01 to below pi). Using the default "
+         "1.0471976"},
+        {"[camera]\nfov = 1e-40\n",
+         "[camera] fov = 1e-40 # (needs radians from 0.01 to below pi). Using the default "
+         "1.0471976"},
         // far is at its default already, so near gives way.
         {"[camera]\nnear = 200\n",
          "[camera] near = 200 # (needs a number below far = 100). Using the default 0.1"},
         {"[camera]\nfar = nan\n",
-         "[camera] far = nan # (needs a number above near). Using the default 100"},
+         "[camera] far = nan # (needs a number above near, from 0.01 to 1000000). Using the "
+         "default 100"},
         {"[window]\nwidth = 0\n",
          "[window] width = 0 # (needs a whole number from 1 to 16384). Using the default 800"},
         {"[window]\nwidth = 16385\n",
@@ -233,13 +283,30 @@ TEST_F(SettingsFiles, ValuesThatCannotWorkTakeTheirDefaultWithOneLine) {
          "[window] refresh_rate = 4294967297 # (needs a whole number of at least 1). Using the "
          "default 60"},
         {"[window]\nbrightness = -0.1\n",
-         "[window] brightness = -0.1 # (needs a number of at least 0). Using the default 1"},
+         "[window] brightness = -0.1 # (needs a number from 0 to 4). Using the default 1"},
+        // A white picture.
+        {"[window]\nbrightness = 3e38\n",
+         "[window] brightness = 3e38 # (needs a number from 0 to 4). Using the default 1"},
+        {"[window]\nbrightness = 4.01\n",
+         "[window] brightness = 4.01 # (needs a number from 0 to 4). Using the default 1"},
         {"[window]\nbrightness = 1e300\n",
-         "[window] brightness = 1e300 # (needs a number of at least 0). Using the default 1"},
+         "[window] brightness = 1e300 # (needs a number from 0 to 4). Using the default 1"},
         {"[controls]\nsensitivity = 0\n",
-         "[controls] sensitivity = 0 # (needs a number other than 0). Using the default 1.5"},
+         "[controls] sensitivity = 0 # (needs a number from 0.01 to 100 or from -100 to -0.01). "
+         "Using the default 1.5"},
+        // A pixel of motion would turn the view by radians, or a full turn take millions.
+        {"[controls]\nsensitivity = 1e30\n",
+         "[controls] sensitivity = 1e30 # (needs a number from 0.01 to 100 or from -100 to -0.01). "
+         "Using the default 1.5"},
+        {"[controls]\nsensitivity = -100.5\n",
+         "[controls] sensitivity = -100.5 # (needs a number from 0.01 to 100 or from -100 to "
+         "-0.01). Using the default 1.5"},
+        {"[controls]\nsensitivity = 0.009\n",
+         "[controls] sensitivity = 0.009 # (needs a number from 0.01 to 100 or from -100 to "
+         "-0.01). Using the default 1.5"},
         {"[controls]\nsensitivity = -inf\n",
-         "[controls] sensitivity = -inf # (needs a number other than 0). Using the default 1.5"},
+         "[controls] sensitivity = -inf # (needs a number from 0.01 to 100 or from -100 to -0.01). "
+         "Using the default 1.5"},
         {"[graphics]\nantialiasing = 3\n",
          "[graphics] antialiasing = 3 # (needs 0 (off), a power of two up to 8 or fxaa). Using "
          "the default 4"},
@@ -282,9 +349,162 @@ TEST_F(SettingsFiles, ValuesThatCannotWorkTakeTheirDefaultWithOneLine) {
         EXPECT_EQ(printed, "ERROR: " + line + " instead.\n");
         Settings expected;
         expected.invert_y = true;
-        if (c.file == "[camera]\nnear = 2\nfar = 1\n") expected.near = 2.0f;
+        if (c.kept) c.kept(expected);
         expectSame(s, expected);
     }
+}
+
+// Each number key's field, as the reader gives it.
+double numberField(const Settings& s, const std::string& key) {
+    if (key == "width") return s.width;
+    if (key == "refresh_rate") return s.refresh_rate;
+    if (key == "target_fps") return s.target_fps;
+    if (key == "antialiasing") return s.antialiasing;
+    if (key == "brightness") return s.brightness;
+    if (key == "fov") return s.fov;
+    if (key == "far") return s.far;
+    if (key == "sensitivity") return s.sensitivity;
+    if (key == "master_volume") return s.master_volume;
+    ADD_FAILURE() << "no field for " << key;
+    return 0.0;
+}
+
+// Numbers are read whole and in decimal, or refused with the usual line. Catches a number read in
+// part (1,280 as 1, 800px as 800, 1e4 as 1 where a whole number is wanted), in another base (010
+// as 8, 0x100 as 256, a hexadecimal float), and a real number taken with text after it.
+TEST_F(SettingsFiles, NumbersAreReadWholeAndInDecimal) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* text;
+        std::optional<double> value;  // nullopt: refused, the key keeps its default
+    };
+    const std::vector<Case> cases = {
+        {"window", "width", "1,280", std::nullopt},
+        {"window", "width", "1e4", std::nullopt},
+        {"window", "width", "1E3", std::nullopt},
+        {"window", "width", "0x100", std::nullopt},
+        {"window", "width", "800px", std::nullopt},
+        {"window", "width", "640.", std::nullopt},
+        {"window", "width", "640.0", std::nullopt},
+        {"window", "width", "6 40", std::nullopt},
+        {"window", "width", "--640", std::nullopt},
+        {"window", "width", "+", std::nullopt},
+        {"window", "width", "010", 10.0},
+        {"window", "width", "+640", 640.0},
+        {"window", "width", "640 ; wide enough", 640.0},  // an inline comment is no part of it
+        {"window", "refresh_rate", "1e2", std::nullopt},
+        {"window", "refresh_rate", "075", 75.0},
+        {"graphics", "target_fps", "60.0", std::nullopt},
+        {"graphics", "target_fps", "0x3c", std::nullopt},
+        {"graphics", "antialiasing", "4x", std::nullopt},
+        {"graphics", "antialiasing", "08", 8.0},
+        {"window", "brightness", "1,5", std::nullopt},
+        {"window", "brightness", "1.5x", std::nullopt},
+        {"window", "brightness", "0x1p1", std::nullopt},
+        {"window", "brightness", "1.5e", std::nullopt},
+        {"window", "brightness", "1e+", std::nullopt},
+        {"window", "brightness", "e1", std::nullopt},
+        {"window", "brightness", ".", std::nullopt},
+        {"window", "brightness", "1.2.3", std::nullopt},
+        {"window", "brightness", "nan", std::nullopt},
+        {"window", "brightness", "infinity", std::nullopt},
+        {"window", "brightness", "1.5", 1.5},
+        {"window", "brightness", ".5", 0.5},
+        {"window", "brightness", "2.", 2.0},
+        {"window", "brightness", "+1e0", 1.0},
+        {"window", "brightness", "25E-1", 2.5},
+        {"window", "brightness", "0.00", 0.0},
+        {"camera", "fov", "1e0", 1.0},
+        {"camera", "far", "1e4", 10000.0},
+        {"camera", "far", "1e4m", std::nullopt},
+        {"controls", "sensitivity", "-2.5e-1", -0.25},
+        {"sound", "master_volume", "0,5", std::nullopt},
+        {"sound", "master_volume", "5e-1", 0.5},
+    };
+    for (const Case& c : cases) {
+        const std::string line = std::string("[") + c.section + "] " + c.key + " = " + c.text;
+        SCOPED_TRACE(line);
+        shipped("");
+        user(std::string("[") + c.section + "]\n" + c.key + " = " + c.text + "\n");
+        const Settings s = load();
+        if (c.value) {
+            EXPECT_EQ(printed, "");
+            EXPECT_FLOAT_EQ(float(numberField(s, c.key)), float(*c.value));
+            continue;
+        }
+        EXPECT_EQ(numberField(s, c.key), numberField(Settings{}, c.key));
+        const std::string start = "ERROR: [" + std::string(c.section) + "] " + c.key + " = " +
+                                  c.text + " in '" + userPath() + "' cannot work (needs ";
+        EXPECT_EQ(printed.rfind(start, 0), 0u) << printed;
+        EXPECT_EQ(printed.find('\n'), printed.size() - 1) << "one line";
+    }
+}
+
+// A key given twice, or continued on an indented line: the reader joins the values with a line
+// break. Catches the joined value read in part (the first number taken) and the line break in the
+// console line, in either file.
+TEST_F(SettingsFiles, AKeyGivenTwiceIsRefusedWithOneLine) {
+    const std::string needs = "cannot work (needs the key once, its value on one line)";
+    struct Case {
+        const char* what;
+        std::string shippedText;
+        std::string userText;
+        std::string output;  // "<user>" stands for the player's file
+    };
+    const std::vector<Case> cases = {
+        {"a whole number", "", "[window]\nwidth = 800\nwidth = 1280\n",
+         "ERROR: [window] width = 800 | 1280 in '<user>' " + needs +
+             ". Using the default 800 instead.\n"},
+        {"the same value twice", "", "[window]\nwidth = 1280\nwidth = 1280\n",
+         "ERROR: [window] width = 1280 | 1280 in '<user>' " + needs +
+             ". Using the default 800 instead.\n"},
+        {"a real number, three times", "",
+         "[camera]\nfov = 1.2\n[window]\nwidth = 640\n[camera]\nfov = 1.3\nfov = 1.4\n",
+         "ERROR: [camera] fov = 1.2 | 1.3 | 1.4 in '<user>' " + needs +
+             ". Using the default 1.0471976 instead.\n"},
+        {"a continued line", "", "[window]\nwidth = 800\n  1280\n",
+         "ERROR: [window] width = 800 | 1280 in '<user>' " + needs +
+             ". Using the default 800 instead.\n"},
+        {"a boolean", "", "[window]\nfullscreen = true\nfullscreen = false\n",
+         "ERROR: [window] fullscreen = true | false in '<user>' " + needs +
+             ". Using the default false instead.\n"},
+        {"a key name", "", "[controls]\njump = J\njump = K\n",
+         "ERROR: [controls] jump = J | K in '<user>' " + needs +
+             ". Using the default Space instead.\n"},
+        {"in the shipped file too, the player's file over it", "[window]\nwidth = 640\nwidth = 1\n",
+         "[window]\nheight = 600\n",
+         "ERROR: [window] width = 640 | 1 in 'assets/settings.ini' " + needs +
+             ". Using the default 800 instead.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shipped(c.shippedText);
+        user(c.userText);
+        const Settings s = load();
+        EXPECT_EQ(printed, withUserPath(c.output));
+        EXPECT_EQ(s.width, std::string(c.what) == "a real number, three times" ? 640 : 800);
+        EXPECT_FLOAT_EQ(s.fov, Settings{}.fov);
+        EXPECT_FALSE(s.fullscreen);
+        EXPECT_EQ(s.keys.keys, KeyBindings{}.keys);
+    }
+}
+
+// The pictures a neighbour's file could make: brightness = 3e38 a white one, near = 1e-45 with
+// far = 3.4e38 a black one. Both fall back to the values below with a line each.
+TEST_F(SettingsFiles, AWhiteOrBlackPictureIsRefused) {
+    shipped("");
+    user("[window]\nbrightness = 3e38\n[camera]\nnear = 1e-45\nfar = 3.4e38\n");
+    const Settings s = load();
+    EXPECT_EQ(
+        printed,
+        withUserPath("ERROR: [window] brightness = 3e38 in '<user>' cannot work (needs a number "
+                     "from 0 to 4). Using the default 1 instead.\n"
+                     "ERROR: [camera] far = 3.4e38 in '<user>' cannot work (needs a number "
+                     "above near, from 0.01 to 1000000). Using the default 100 instead.\n"
+                     "ERROR: [camera] near = 1e-45 in '<user>' cannot work (needs a number of "
+                     "at least a 100000th of far = 100). Using the default 0.1 instead.\n"));
+    expectSame(s, Settings{});
 }
 
 TEST_F(SettingsFiles, ThePlayersFileOverridesKeyByKey) {
@@ -328,7 +548,7 @@ TEST_F(SettingsFiles, ThePlayersFileOverridesKeyByKey) {
          }),
          ""},
         {"a bad value falls back to the shipped value", "[camera]\nfov = 60\n", fromShipped,
-         "ERROR: [camera] fov = 60 in '<user>' cannot work (needs radians above 0 and below pi). "
+         "ERROR: [camera] fov = 60 in '<user>' cannot work (needs radians from 0.01 to below pi). "
          "Using 0.9 from 'assets/settings.ini' instead.\n"},
         {"an unparsable value is reported too", "[window]\nheight = tall\n", fromShipped,
          "ERROR: [window] height = tall in '<user>' cannot work (needs a whole number from 1 to "
@@ -381,7 +601,8 @@ TEST_F(SettingsFiles, ThePlayersFileStillCountsWithoutAShippedFile) {
     user("[camera]\nfov = 1.2\nfar = -4\n");
     const Settings s = load();
     EXPECT_EQ(printed, std::string(missingLine) + "ERROR: [camera] far = -4 in '" + userPath() +
-                           "' cannot work (needs a number above near). Using the default 100 "
+                           "' cannot work (needs a number above near, from 0.01 to 1000000). Using "
+                           "the default 100 "
                            "instead.\n");
     expectSame(s, with([](Settings& s) { s.fov = 1.2f; }));
 }
@@ -417,6 +638,12 @@ TEST_F(SettingsFiles, KeyBindingsAreReadByNameAndRefusedLikeEveryOtherKey) {
         {"a command key", "", "[controls]\ninteract = F\n", Settings{},
          "ERROR: [controls] interact = F in '<user>' cannot work " + needs +
              ". Using the default E instead.\n"},
+        {"the ghost's key is a command key too", "", "[controls]\njump = G\n", Settings{},
+         "ERROR: [controls] jump = G in '<user>' cannot work " + needs +
+             ". Using the default Space instead.\n"},
+        {"as is the help's", "", "[controls]\njump = H\n", Settings{},
+         "ERROR: [controls] jump = H in '<user>' cannot work " + needs +
+             ". Using the default Space instead.\n"},
         {"the key of another action's default", "", "[controls]\njump = W\n", Settings{},
          "ERROR: [controls] jump = W in '<user>' cannot work (needs a key other than forward = "
          "W). Using the default Space instead.\n"},

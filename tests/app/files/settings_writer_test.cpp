@@ -172,10 +172,10 @@ TEST_F(SettingsWriter, EveryTypeOfValueReadsBackExactly) {
         {"floats that need every digit", "",
          [](Settings& s) {
              s.fov = std::nextafter(1.0471976f, 0.0f);
-             s.near = 1e-7f;
-             s.far = 3.0e38f;
+             s.near = 0.0123456789f;
+             s.far = 1234.56789f;
              s.sensitivity = -0.1f;
-             s.brightness = 123456.789f;
+             s.brightness = std::nextafter(4.0f, 0.0f);
              s.master_volume = std::nextafter(1.0f, 0.0f);
              s.music_volume = 0.0f;
              s.effects_volume = 1e-30f;

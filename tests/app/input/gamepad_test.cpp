@@ -93,7 +93,7 @@ TEST(Gamepad, SticksAndButtonsMoveAsTheirKeysDo) {
 TEST(Gamepad, AAndXFollowTheJumpAndInteractBindings) {
     test::RecordingSounds sounds;
     keyBindings.set(Action::jump, GLFW_KEY_J);
-    keyBindings.set(Action::interact, GLFW_KEY_G);
+    keyBindings.set(Action::interact, GLFW_KEY_K);
     Gamepad gamepad;
     const GLFWgamepadstate a = pad(0.0f, 0.0f, {GLFW_GAMEPAD_BUTTON_A});
     const PadFrame held = gamepad.read(&a, 1.0f / 60.0f);
@@ -108,7 +108,7 @@ TEST(Gamepad, AAndXFollowTheJumpAndInteractBindings) {
     const GLFWgamepadstate x = pad(0.0f, 0.0f, {GLFW_GAMEPAD_BUTTON_X});
     const GLFWgamepadstate none = pad();
     gamepad.read(&x, 1.0f / 60.0f);
-    EXPECT_EQ(gamepad.read(&none, 1.0f / 60.0f).releasedKeys, std::vector<int>{GLFW_KEY_G});
+    EXPECT_EQ(gamepad.read(&none, 1.0f / 60.0f).releasedKeys, std::vector<int>{GLFW_KEY_K});
     keyBindings = KeyBindings{};
 }
 

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,17 +63,19 @@ TEST(KeyNames, TheNamesAPlayerReadsAndTextsThatAreNoKey) {
     EXPECT_EQ(keyName(GLFW_KEY_LAST + 1), "");
 }
 
+// Catches: a command key an action can take (its release would run both, as G once did), a key
+// refused that no command has.
 TEST(KeyNames, TheCommandKeysAreExactlyTheGamesCommands) {
-    const int commands[] = {GLFW_KEY_F,  GLFW_KEY_H,      GLFW_KEY_P,   GLFW_KEY_Q,  GLFW_KEY_T,
-                            GLFW_KEY_M,  GLFW_KEY_ESCAPE, GLFW_KEY_F1,  GLFW_KEY_F2, GLFW_KEY_F7,
-                            GLFW_KEY_F8, GLFW_KEY_F10,    GLFW_KEY_F11, GLFW_KEY_F12};
-    for (int key : commands) EXPECT_TRUE(isCommandKey(key)) << keyName(key);
-    // Every default binding is free, and so are keys next to the commands.
+    const std::set<int> commands = {GLFW_KEY_F,   GLFW_KEY_G,   GLFW_KEY_H,  GLFW_KEY_P,
+                                    GLFW_KEY_Q,   GLFW_KEY_T,   GLFW_KEY_M,  GLFW_KEY_ESCAPE,
+                                    GLFW_KEY_F1,  GLFW_KEY_F2,  GLFW_KEY_F7, GLFW_KEY_F8,
+                                    GLFW_KEY_F10, GLFW_KEY_F11, GLFW_KEY_F12};
+    for (int key = GLFW_KEY_UNKNOWN; key <= GLFW_KEY_LAST + 1; ++key) {
+        EXPECT_EQ(isCommandKey(key), commands.count(key) != 0) << key << " " << keyName(key);
+    }
+    // Every default binding is free.
     for (Action action : allActions) {
         EXPECT_FALSE(isCommandKey(KeyBindings{}.key(action))) << actionSettingKey(action);
-    }
-    for (int key : {GLFW_KEY_C, GLFW_KEY_G, GLFW_KEY_F3, GLFW_KEY_F9, GLFW_KEY_ENTER}) {
-        EXPECT_FALSE(isCommandKey(key)) << keyName(key);
     }
 }
 
@@ -129,6 +132,7 @@ TEST(KeyBindings, RebindingSwapsWithTheHolderAndRefusesCommandKeys) {
          std::nullopt,
          {},
          "Escape is a command key: Jump stays Space"},
+        {Action::jump, GLFW_KEY_G, false, std::nullopt, {}, "G is a command key: Jump stays Space"},
         {Action::run,
          GLFW_KEY_F10,
          false,

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/input/key_bindings.h"
 #include "app/input/key_commands.h"
 #include "app/input/window_pause.h"
 #include "app/play/game_state.h"
@@ -38,8 +39,9 @@ struct Snapshot {
         return a.keyTaken == b.keyTaken && a.escaped == b.escaped && a.showTimer == b.showTimer &&
                a.showJumpPower == b.showJumpPower && a.showCullingInfo == b.showCullingInfo &&
                a.faceCulling == b.faceCulling && a.wireframe == b.wireframe &&
-               a.startTime == b.startTime && a.screenshotRequested == b.screenshotRequested &&
-               muted == o.muted && showHelp == o.showHelp && frustumEnabled == o.frustumEnabled &&
+               a.showGhost == b.showGhost && a.startTime == b.startTime &&
+               a.screenshotRequested == b.screenshotRequested && muted == o.muted &&
+               showHelp == o.showHelp && frustumEnabled == o.frustumEnabled &&
                playerCameraActive == o.playerCameraActive && freeRoamCamera == o.freeRoamCamera &&
                cullFace == o.cullFace && polygonLines == o.polygonLines && closing == o.closing &&
                capsule == o.capsule;
@@ -50,11 +52,12 @@ void PrintTo(const Snapshot& s, std::ostream* os) {
     const GameState& g = s.state;
     *os << "{key " << g.keyTaken << " escaped " << g.escaped << " timer " << g.showTimer << " jump "
         << g.showJumpPower << " culling info " << g.showCullingInfo << " faceCulling "
-        << g.faceCulling << " wireframe " << g.wireframe << " help " << s.showHelp << " frustum "
-        << s.frustumEnabled << " playerCamera " << s.playerCameraActive << " freeRoam "
-        << s.freeRoamCamera << " GL cull " << s.cullFace << " GL lines " << s.polygonLines
-        << " closing " << s.closing << " screenshot " << g.screenshotRequested << " muted "
-        << s.muted << " capsule " << s.capsule.x << "," << s.capsule.y << "," << s.capsule.z << "}";
+        << g.faceCulling << " wireframe " << g.wireframe << " ghost " << g.showGhost << " help "
+        << s.showHelp << " frustum " << s.frustumEnabled << " playerCamera " << s.playerCameraActive
+        << " freeRoam " << s.freeRoamCamera << " GL cull " << s.cullFace << " GL lines "
+        << s.polygonLines << " closing " << s.closing << " screenshot " << g.screenshotRequested
+        << " muted " << s.muted << " capsule " << s.capsule.x << "," << s.capsule.y << ","
+        << s.capsule.z << "}";
 }
 
 class Keyboard : public ::testing::Test {
@@ -127,6 +130,7 @@ TEST_F(Keyboard, EveryKeyActsOnceOnRelease) {
              s.cullFace = false;
          },
          true},
+        {"G", GLFW_KEY_G, [](Snapshot& s) { s.state.showGhost = false; }, true},
         {"H", GLFW_KEY_H, [](Snapshot& s) { s.showHelp = false; }, true},
         {"P", GLFW_KEY_P, [](Snapshot& s) { s.state.showJumpPower = false; }, true},
         {"Q", GLFW_KEY_Q,
@@ -169,6 +173,20 @@ TEST_F(Keyboard, EveryKeyActsOnceOnRelease) {
             EXPECT_EQ(snapshot(), before) << "second release";
         }
         ::testing::internal::GetCapturedStdout();
+    }
+}
+
+// Catches a command key missing from the keys no action may take (G once was): a release that
+// changes the game from a key that is neither a command key nor an action's.
+TEST_F(Keyboard, OnlyTheCommandKeysAndTheActionsKeysAct) {
+    for (int key = GLFW_KEY_SPACE; key <= GLFW_KEY_LAST; ++key) {
+        if (keyName(key).empty() || isCommandKey(key) || keyBindings.actionOf(key)) continue;
+        SCOPED_TRACE(keyName(key));
+        SetUp();
+        const Snapshot before = snapshot();
+        keyCallback(gl->window, key, 0, GLFW_PRESS, 0);
+        keyCallback(gl->window, key, 0, GLFW_RELEASE, 0);
+        EXPECT_EQ(snapshot(), before);
     }
 }
 
@@ -223,12 +241,12 @@ TEST_F(Keyboard, EAndF2DriveTheGameFlow) {
 // Catches: interact read from E instead of its binding, or E still interacting after a rebinding.
 TEST_F(Keyboard, InteractFollowsItsBinding) {
     auto release = [&](int key) { keyCallback(gl->window, key, 0, GLFW_RELEASE, 0); };
-    keyBindings.set(Action::interact, GLFW_KEY_G);
+    keyBindings.set(Action::interact, GLFW_KEY_K);
     toggleCamera();
     player.camera->setPosition(15.0f, 50.0f, -45.0f);  // in the key zone
     release(GLFW_KEY_E);
     EXPECT_FALSE(gameState.keyTaken);
-    release(GLFW_KEY_G);
+    release(GLFW_KEY_K);
     EXPECT_TRUE(gameState.keyTaken);
     keyBindings = KeyBindings{};
 }

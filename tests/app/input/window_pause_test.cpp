@@ -4,6 +4,8 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/scripted_input.h"
 
 namespace {
@@ -54,6 +56,44 @@ TEST(WindowPause, FocusMinimiseAndMenuDriveThePauseAndHeldKeysAreLetGo) {
         EXPECT_EQ(frame.resuming, f.expected.resuming);
         EXPECT_EQ(seen.isKeyDown(GLFW_KEY_W), f.wSeen);
     }
+    windowPause = WindowPause();
+}
+
+// Catches: a game that missed its focus event paused for good although its keys and clicks reach
+// it, and the releases GLFW sends as the focus goes taken for the player coming back.
+TEST(WindowPause, APressThatReachesTheWindowIsTheFocus) {
+    struct Case {
+        const char* what;
+        bool iconified;
+        std::vector<int> actions;  // the events reaching the unfocused window, in order
+        PauseFrame expected;       // the next frame's
+    };
+    const Case cases[] = {
+        {"nothing reaches it", false, {}, {true, false, false}},
+        {"a release alone", false, {GLFW_RELEASE}, {true, false, false}},
+        {"a press", false, {GLFW_PRESS}, {false, false, true}},
+        {"a press and its release", false, {GLFW_PRESS, GLFW_RELEASE}, {false, false, true}},
+        {"a repeat", false, {GLFW_REPEAT}, {false, false, true}},
+        {"minimised, a press still leaves it paused", true, {GLFW_PRESS}, {true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        windowPause = WindowPause();
+        test::ScriptedKeys keys;
+        windowFocusCallback(nullptr, GLFW_FALSE);
+        windowIconifyCallback(nullptr, c.iconified ? GLFW_TRUE : GLFW_FALSE);
+        windowPause.beginFrame(keys);
+        for (int action : c.actions) windowPause.inputReached(action);
+        const PauseFrame frame = windowPause.beginFrame(keys);
+        EXPECT_EQ(frame.paused, c.expected.paused);
+        EXPECT_EQ(frame.pausing, c.expected.pausing);
+        EXPECT_EQ(frame.resuming, c.expected.resuming);
+    }
+    // The focus lost while playing: GLFW's releases of the held keys do not end the pause.
+    windowPause = WindowPause();
+    windowFocusCallback(nullptr, GLFW_FALSE);
+    windowPause.inputReached(GLFW_RELEASE);
+    EXPECT_TRUE(windowPause.away());
     windowPause = WindowPause();
 }
 

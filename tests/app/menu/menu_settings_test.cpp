@@ -50,6 +50,8 @@ TEST(MenuKeys, AChosenRowTakesTheNextKey) {
          "Walk forward: S (Walk back took W)", MessageKind::note},
         {"a command key is refused", Action::back, GLFW_KEY_F, GLFW_KEY_W, GLFW_KEY_S, false,
          "F is a command key: Walk back stays S", MessageKind::warning},
+        {"G, the ghost's key, is refused", Action::forward, GLFW_KEY_G, GLFW_KEY_W, GLFW_KEY_S,
+         false, "G is a command key: Walk forward stays W", MessageKind::warning},
         {"Backspace cancels", Action::forward, GLFW_KEY_BACKSPACE, GLFW_KEY_W, GLFW_KEY_S, false,
          "", MessageKind::note},
     };
