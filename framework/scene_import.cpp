@@ -102,10 +102,7 @@ aiFile* openSceneFile(aiFileIO* io, const char* path, const char* mode) {
     std::shared_ptr<const std::string> bytes = files.sceneBytes;
     if (path != files.scenePath) {
         std::optional<std::string> other = readFileBytes(path, readLimit::scene);
-        if (other)
-            bytes = std::make_shared<const std::string>(std::move(*other));
-        else
-            bytes = nullptr;
+        bytes = other ? std::make_shared<const std::string>(std::move(*other)) : nullptr;
     }
     if (!bytes) return nullptr;
     auto* open = new OpenFile{std::move(bytes)};
