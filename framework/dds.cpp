@@ -1,8 +1,10 @@
 #include "framework/dds.h"
 
 #include <cstring>
-#include <fstream>
 #include <limits>
+
+#include "io/read_limits.h"
+#include "io/readable_file.h"
 
 namespace {
 
@@ -24,14 +26,16 @@ constexpr size_t headerBytes = 124;
 }  // namespace
 
 DDSImage ReadDDS(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) return {};
+    ReadableFile file = ReadableFile::open(path, readLimit::texture);
+    if (!file.isOpen()) return {};
 
     char magic[magicBytes];
-    if (!file.read(magic, magicBytes) || std::memcmp(magic, "DDS ", magicBytes) != 0) return {};
+    if (file.read(magic, magicBytes) != magicBytes || std::memcmp(magic, "DDS ", magicBytes) != 0) {
+        return {};
+    }
 
     unsigned char header[headerBytes];
-    if (!file.read(reinterpret_cast<char*>(header), headerBytes)) return {};
+    if (file.read(header, headerBytes) != headerBytes) return {};
 
     const std::uint32_t height = headerField(header, 12);
     const std::uint32_t width = headerField(header, 16);
@@ -65,20 +69,17 @@ DDSImage ReadDDS(const char* path) {
     if (blocks > maxSize / blockBytes) return {};
     const std::uint64_t size = blocks * blockBytes;
 
-    const std::streamoff dataStart = file.tellg();
-    file.seekg(0, std::ios::end);
-    const std::streamoff available = file.tellg() - dataStart;
-    file.seekg(dataStart);
-    // The header's declared size and the computed top level must both be present in the file.
-    if (available < 0 || std::uint64_t(available) < linearSize || std::uint64_t(available) < size) {
-        return {};
-    }
+    // The header's declared size and the computed top level must both be present in the file
+    // (as large as it was when opened: one that grew meanwhile has no more to give).
+    if (file.size() < magicBytes + headerBytes) return {};
+    const std::uint64_t available = file.size() - (magicBytes + headerBytes);
+    if (available < linearSize || available < size) return {};
 
     // Only the computed top level is kept: that is what gets uploaded, and it is never more
     // than the file holds.
     DDSImage image;
     image.data.reset(new unsigned char[size > 0 ? size : 1]);
-    if (!file.read(reinterpret_cast<char*>(image.data.get()), std::streamsize(size))) return {};
+    if (file.read(image.data.get(), std::size_t(size)) != std::size_t(size)) return {};
     image.width = width;
     image.height = height;
     image.size = std::uint32_t(size);

@@ -2,7 +2,8 @@
 // top mipmap level of a DXT1, DXT3 or DXT5 image, still block-compressed, ready to hand to
 // glCompressedTexImage2D. Lower mipmap levels in the file are ignored (OpenGL generates them).
 //
-// Anything the reader cannot use gives the all-zero record: a missing file, a wrong magic, an
+// Anything the reader cannot use gives the all-zero record: a missing file, one that is not a
+// regular file or holds more than a texture may (io/read_limits.h), a wrong magic, an
 // unsupported FourCC, a truncated header, a header whose top-level size does not fit a GLsizei,
 // or a file that holds fewer data bytes than its header declares or than the top level
 // needs. The size is checked against the file's length before anything is allocated, so a tiny

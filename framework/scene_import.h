@@ -12,4 +12,7 @@ struct aiScene;
 // the caller releases the scene with aiReleaseImport. An FBX file whose object connections loop
 // is refused before the importer sees it (its node walk would never end: fbx_connections.h), with
 // "its object connections loop (object <id> is its own ancestor)" as the reason.
+// Every file the importer opens is read whole first (io/readable_file.h): one that is not a
+// regular file, or larger than a scene may be, fails to open, as a missing file does, and the
+// reason is the importer's "Unable to open file".
 const aiScene* importScene(const std::string& fileName, unsigned int flags);

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "framework/console_wait.h"
-#include "framework/file_bytes.h"
+#include "io/read_limits.h"
+#include "io/readable_file.h"
 
 namespace {
 
@@ -52,7 +53,8 @@ bool readSource(const std::string& name, const BuildRules& rules, std::string& s
         source = name;
         return true;
     }
-    std::optional<std::string> text = readFileBytes(shaderDirectory + name);
+    std::optional<std::string> text =
+        readFileBytes(shaderDirectory + name, readLimit::shaderSource);
     if (!text) return false;
     source = std::move(*text);
     // Line by line: the last line, too, ends in a newline.

@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <string>
 #include <utility>
+
+#include "io/read_limits.h"
+#include "io/readable_file.h"
 
 TextRenderer textRenderer;
 
@@ -147,8 +152,14 @@ std::map<char, GlyphBitmap> rasteriseFont(const std::string& fontPath) {
         library = nullptr;
         std::cout << "ERROR::FREETYPE: Could not init FreeType Library" << std::endl;
     }
+    // Read through io/readable_file.h rather than by FreeType, so a pipe or a device in the
+    // font's place is refused at once; FreeType reads the face from these bytes until
+    // FT_Done_Face below.
+    const std::optional<std::string> fontBytes = readFileBytes(fontPath, readLimit::font);
     FT_Face face = nullptr;
-    if (library == nullptr || FT_New_Face(library, fontPath.c_str(), 0, &face) != 0) {
+    if (library == nullptr || !fontBytes ||
+        FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(fontBytes->data()),
+                           static_cast<FT_Long>(fontBytes->size()), 0, &face) != 0) {
         face = nullptr;
         std::cout << "ERROR::FREETYPE: Failed to load font" << std::endl;
     }

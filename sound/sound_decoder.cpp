@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string>
 
+#include "io/read_limits.h"
+
 namespace {
 
 constexpr int maxSampleRate = 384000;
@@ -19,16 +21,25 @@ SoundDecoder::~SoundDecoder() {
 void SoundDecoder::close() {
     if (file != nullptr) sf_close(file);
     file = nullptr;
+    source = ReadableFile();
 }
 
 bool SoundDecoder::open(const std::string& filePath, bool mono) {
     close();
     path = filePath;
     error.clear();
+    // Opened here, not by libsndfile: its own open would wait on a pipe without a writer. The
+    // descriptor stays this object's; libsndfile reads through it and leaves it open.
+    source = ReadableFile::open(path, readLimit::sound);
+    if (!source.isOpen()) {
+        error = source.reason();
+        return false;
+    }
     SF_INFO info{};
-    file = sf_open(path.c_str(), SFM_READ, &info);
+    file = sf_open_fd(source.descriptor(), SFM_READ, &info, SF_FALSE);
     if (file == nullptr) {
         error = sf_strerror(nullptr);
+        source = ReadableFile();
         return false;
     }
     if (info.channels < 1 || info.samplerate < 1) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "io/readable_file.h"
+
 typedef struct sf_private_tag SNDFILE;
 
 class SoundDecoder {
@@ -22,7 +24,8 @@ public:
     SoundDecoder& operator=(const SoundDecoder&) = delete;
 
     // Opens a file; with `mono` set, every channel is mixed into one. On failure (also for a
-    // sample rate above 384 kHz) returns false and errorMessage() says why.
+    // sample rate above 384 kHz, and for a file that is not a regular file or larger than a
+    // sound may be: io/read_limits.h) returns false and errorMessage() says why.
     bool open(const std::string& path, bool mono);
     bool isOpen() const { return file != nullptr; }
     const std::string& errorMessage() const { return error; }
@@ -43,6 +46,7 @@ private:
     bool rewind();
     void close();
 
+    ReadableFile source;  // the file libsndfile reads through
     SNDFILE* file = nullptr;
     std::string path;
     std::string error;

@@ -17,7 +17,8 @@
 #include "app/files/file_jobs.h"
 #include "app/files/replace_file.h"
 #include "app/files/xdg_dirs.h"
-#include "framework/file_bytes.h"
+#include "io/read_limits.h"
+#include "io/readable_file.h"
 
 namespace {
 
@@ -94,7 +95,8 @@ std::string screenshotFolder() {
     const std::string home = environment("HOME");
     const std::string configFolder = xdgBaseDir("XDG_CONFIG_HOME", ".config");
     if (!configFolder.empty()) {
-        if (const auto text = readFileBytes(configFolder + "/user-dirs.dirs")) {
+        if (const auto text =
+                readFileBytes(configFolder + "/user-dirs.dirs", readLimit::desktopFolders)) {
             if (auto folder = picturesFromUserDirs(*text, home)) return *folder + "/umbravault";
         }
     }

@@ -13,8 +13,10 @@
 #include <iostream>
 #include <vector>
 
+#include "app/files/ini_file.h"
 #include "app/files/xdg_dirs.h"
 #include "app/input/key_bindings.h"
+#include "io/read_limits.h"
 
 const char* const settingsPath = "assets/settings.ini";
 
@@ -454,21 +456,22 @@ void keepKeysApart(std::ostream& log, std::vector<Stack>& stacks) {
 }
 
 Settings readSettings(std::ostream& log, const std::string& path, const std::string& userPath) {
-    const INIReader shipped(path);
-    // A negative result means the file could not be opened (or the parser ran out of memory); a
-    // positive one is the first line with a syntax error, whose neighbours still count.
+    // Nothing means the file could not be read (or is no file of settings: a pipe, a device, a
+    // file beyond the settings' size limit); a negative parse result, that the parser ran out of
+    // memory; a positive one is the first line with a syntax error, whose neighbours still count.
+    const std::optional<INIReader> shipped = readIniFile(path, readLimit::settings);
     std::vector<Layer> layers;
-    if (shipped.ParseError() < 0) {
+    if (!shipped || shipped->ParseError() < 0) {
         log << "ERROR: Failed to load '" << path << "'. Using default values instead." << std::endl;
     } else {
-        layers.push_back({&shipped, path, false});
+        layers.push_back({&*shipped, path, false});
     }
 
     std::error_code ignored;
     std::optional<INIReader> user;
     if (!userPath.empty() && std::filesystem::exists(userPath, ignored)) {
-        user.emplace(userPath);
-        if (user->ParseError() < 0) {
+        user = readIniFile(userPath, readLimit::settings);
+        if (!user || user->ParseError() < 0) {
             log << "ERROR: Failed to load '" << userPath << "'. Using the shipped settings instead."
                 << std::endl;
         } else {
@@ -511,7 +514,8 @@ std::vector<SettingEdit> settingEdits(const std::string& userPath, const Setting
                                       const Settings& shipped) {
     std::error_code ignored;
     std::optional<INIReader> user;
-    if (std::filesystem::exists(userPath, ignored)) user.emplace(userPath);
+    if (std::filesystem::exists(userPath, ignored))
+        user = readIniFile(userPath, readLimit::settings);
     std::vector<SettingEdit> edits;
     for (const Key& key : keys) {
         const std::optional<double> wanted = key.field(values);

@@ -9,7 +9,8 @@
 #include <map>
 
 #include "app/files/replace_file.h"
-#include "framework/file_bytes.h"
+#include "io/read_limits.h"
+#include "io/readable_file.h"
 
 namespace {
 
@@ -194,7 +195,7 @@ bool saveSettings(const std::string& userPath, const Settings& values, const Set
     std::string content;
     std::error_code missing;
     if (std::filesystem::exists(userPath, missing)) {
-        std::optional<std::string> read = readFileBytes(userPath);
+        std::optional<std::string> read = readFileBytes(userPath, readLimit::settings);
         if (!read) return failed(userPath, "it cannot be read", error);
         content = std::move(*read);
     }

@@ -1,17 +1,15 @@
 // The best run's ghost file: encoding, decoding and reading it.
 #include "app/play/ghost_file.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "app/files/xdg_dirs.h"
 #include "app/play/records.h"
-#include "framework/file_bytes.h"
+#include "io/read_limits.h"
+#include "io/readable_file.h"
 
 #ifndef UMBRA_GAME_VERSION
 #define UMBRA_GAME_VERSION "0.0.0"
@@ -121,7 +119,7 @@ std::uint64_t levelHash(const std::vector<std::string>& files) {
     std::uint64_t hash = fnv1a(nullptr, 0);
     for (const std::string& file : files) {
         hash = fnv1a(file.data(), file.size() + 1, hash);  // the name and its ending zero
-        const std::string bytes = readFileBytes(file).value_or("");
+        const std::string bytes = readFileBytes(file, readLimit::scene).value_or("");
         hash = fnv1a(bytes.data(), bytes.size(), hash);
     }
     return hash;
@@ -200,21 +198,22 @@ std::optional<GhostRun> readGhost(const std::string& path, std::uint64_t level, 
                   << "); racing without one." << std::endl;
         return std::nullopt;
     };
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) return std::nullopt;
-    if (error) return unusable(error.message());
-    if (status.type() != std::filesystem::file_type::regular) return unusable("not a file");
     // The size is checked before anything is read: an oversized file costs no memory.
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) return unusable(error.message());
-    if (size > largestGhostBytes) return unusable("oversized: more than an hour of steps");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return unusable(std::strerror(errno));
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    GhostDecode decoded = decodeGhost(bytes, level, stepLength);
+    ReadableFile file = ReadableFile::open(path, largestGhostBytes);
+    std::optional<std::string> bytes = file.readAll();
+    if (!bytes) {
+        switch (file.refusal()) {
+            case ReadableFile::Refusal::missing:
+                return std::nullopt;
+            case ReadableFile::Refusal::notRegular:
+                return unusable("not a file");
+            case ReadableFile::Refusal::tooLarge:
+                return unusable("oversized: more than an hour of steps");
+            default:
+                return unusable(file.reason());
+        }
+    }
+    GhostDecode decoded = decodeGhost(*bytes, level, stepLength);
     if (!decoded.run) return unusable(decoded.why);
     if (!bestTime || decoded.run->timeMs != *bestTime) {
         return unusable("its time is not the best time");

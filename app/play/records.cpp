@@ -5,12 +5,12 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 
+#include "app/files/ini_file.h"
 #include "app/files/replace_file.h"
 #include "app/files/xdg_dirs.h"
+#include "io/read_limits.h"
 
 namespace {
 
@@ -28,24 +28,23 @@ RecordOutcome unwritable(const std::string& path, const std::string& why) {
 // saying what is wrong otherwise.
 std::optional<std::int64_t> parseRecord(const std::string& path, std::string& why) {
     why.clear();
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (status.type() == std::filesystem::file_type::not_found) return std::nullopt;
-    // A folder on the way that cannot be searched is an error, not a kind of file.
-    if (error) {
-        why = error.message();
+    ReadableFile::Refusal refusal = ReadableFile::Refusal::none;
+    std::string reason;
+    const std::optional<INIReader> read = readIniFile(path, readLimit::records, &refusal, &reason);
+    if (!read) {
+        switch (refusal) {
+            case ReadableFile::Refusal::missing:
+                return std::nullopt;
+            case ReadableFile::Refusal::notRegular:
+                why = "not a file";
+                break;
+            default:
+                why = reason;
+                break;
+        }
         return std::nullopt;
     }
-    if (status.type() != std::filesystem::file_type::regular) {
-        why = "not a file";
-        return std::nullopt;
-    }
-    errno = 0;
-    const INIReader reader(path);
-    if (reader.ParseError() < 0) {
-        why = errno != 0 ? std::strerror(errno) : "cannot be opened";
-        return std::nullopt;
-    }
+    const INIReader& reader = *read;
     if (reader.ParseError() > 0) {
         why = "malformed at line " + std::to_string(reader.ParseError());
         return std::nullopt;

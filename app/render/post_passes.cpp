@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "framework/file_bytes.h"
+#include "io/read_limits.h"
+#include "io/readable_file.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ void setVec2(Shader& program, const char* name, glm::vec2 value) {
 }
 
 std::string shaderText(const std::string& file) {
-    return readFileBytes("assets/shader/" + file).value_or("");
+    return readFileBytes("assets/shader/" + file, readLimit::shaderSource).value_or("");
 }
 
 // The program of `fragmentFile` built with `define` set: the define goes right after the file's

@@ -1,13 +1,16 @@
 // The real executable over a copy of the shipped assets in which one file is broken: missing,
-// empty, cut to its first half, or replaced by random bytes of the same length. Each run waits
+// empty, cut to its first half, replaced by random bytes of the same length, or a named pipe that
+// nothing writes to (whose open used to wait for a writer without end); one file of each kind is
+// also a link to /dev/zero (read for ever). Each run waits
 // for the first frame (the T key prints the camera position from inside a frame), presses Escape
 // and checks what the game printed and how it ended: the loader of that file reports it and the
 // game goes on to exit 0 on Escape, or, for a program the game cannot do without, the line is
 // printed and the game ends with status 1 at once. Never a signal, a sanitizer report or a hang.
 //
-// Every file under assets/ is broken in each of the four ways. A run is one ctest case.
+// Every file under assets/ is broken in each of the five ways. A run is one ctest case.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <chrono>
@@ -32,7 +35,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Break { missing, empty, truncated, garbage };
+enum class Break { missing, empty, truncated, garbage, pipe, zeroDevice };
 
 const char* breakName(Break how) {
     switch (how) {
@@ -44,8 +47,17 @@ const char* breakName(Break how) {
             return "truncated";
         case Break::garbage:
             return "garbage";
+        case Break::pipe:
+            return "pipe";
+        case Break::zeroDevice:
+            return "dev_zero";
     }
     return "";
+}
+
+// A file the game cannot read at all: it goes on exactly as when the file is missing.
+bool unreadable(Break how) {
+    return how == Break::missing || how == Break::pipe || how == Break::zeroDevice;
 }
 
 // What the game must do with one kind of broken file.
@@ -82,7 +94,7 @@ std::string quoted(const std::string& text) {
 Expectation programStops(const std::string& name, Break how) {
     Expectation e;
     e.exitStatus = 1;
-    if (how == Break::missing) {
+    if (unreadable(how)) {
         e.required = {"Couldn't open shader file: assets/shader/" + quoted(name)};
     } else {
         e.required = {"(Failed to compile shader: " + quoted(name) +
@@ -98,7 +110,7 @@ Expectation programStops(const std::string& name, Break how) {
 Expectation shadowProgramGoesOn(Break how) {
     Expectation e;
     e.required = {"(Failed to compile|Error loading shader program :.*)"};
-    if (how == Break::missing) e.required.push_back("file could not be opened!");
+    if (unreadable(how)) e.required.push_back("file could not be opened!");
     e.anyOtherLines = true;
     return e;
 }
@@ -130,7 +142,7 @@ Expectation fontReported(Break how) {
 
 Expectation settingsReported(Break how) {
     Expectation e;
-    if (how == Break::missing) {
+    if (unreadable(how)) {
         e.required = {
             "ERROR: Failed to load 'assets/settings\\.ini'\\. Using default values instead\\."};
         e.allowed = e.required;
@@ -155,10 +167,19 @@ Expectation unread() {
 
 std::vector<Case> cases() {
     const std::vector<Break> every = {Break::missing, Break::empty, Break::truncated,
-                                      Break::garbage};
+                                      Break::garbage, Break::pipe};
+    // One file of each kind (each reader) also as a link to /dev/zero; the reader refuses it on
+    // the opened descriptor just as it refuses the pipe.
+    const std::set<std::string> zeroDevice = {
+        "settings.ini",    "shader/texture.vert",     "shader/shadow_volume.geom",
+        "items/key.fbx",   "textures/black_base.dds", "fonts/arial.ttf",
+        "audio/Music.mp3", "audio/Torch.wav"};
     std::vector<Case> all;
     auto add = [&](const std::string& file, auto expectationFor) {
         for (Break how : every) all.push_back({file, how, expectationFor(how)});
+        if (zeroDevice.count(file) != 0) {
+            all.push_back({file, Break::zeroDevice, expectationFor(Break::zeroDevice)});
+        }
     };
     // Settings
     add("settings.ini", [](Break how) { return settingsReported(how); });
@@ -234,6 +255,14 @@ void breakFile(const fs::path& path, Break how) {
             std::ofstream(path, std::ios::binary | std::ios::trunc) << noise;
             return;
         }
+        case Break::pipe:
+            fs::remove(path);
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
+            return;
+        case Break::zeroDevice:
+            fs::remove(path);
+            fs::create_symlink("/dev/zero", path);
+            return;
     }
 }
 
@@ -356,7 +385,8 @@ TEST(BrokenFileMatrix, BreaksEveryFileUnderAssetsInEveryWay) {
         if (entry.is_regular_file()) files.insert(entry.path().lexically_relative(assets).string());
     }
     for (const std::string& file : files) {
-        EXPECT_EQ(breaks[file].size(), 4u) << file;
+        EXPECT_GE(breaks[file].size(), 5u) << file;
+        EXPECT_EQ(breaks[file].count(Break::pipe), 1u) << file;
     }
     for (const auto& [file, ways] : breaks) EXPECT_EQ(files.count(file), 1u) << file;
 }

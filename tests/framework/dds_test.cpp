@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -84,7 +86,8 @@ TEST(ReadDDS, RejectedFilesGiveTheAllZeroRecord) {
     const std::string header = ddsFile(4, 4, "DXT1", 8, opaqueRed);
     struct Case {
         const char* what;
-        std::string file;  // empty: no file at all
+        std::string file;     // empty: no file at all, or the special file below
+        std::string special;  // "pipe": a named pipe; "zero": a link to /dev/zero
     };
     const std::vector<Case> cases = {
         {"missing file", ""},
@@ -99,11 +102,18 @@ TEST(ReadDDS, RejectedFilesGiveTheAllZeroRecord) {
         {"dimensions whose size overflows",
          ddsFile(0xFFFFFFFFu, 0xFFFFFFFFu, "DXT5", 16, std::string(16, 'x'))},
         {"size that wraps to a small 32-bit value", ddsFile(0x40000000u, 16, "DXT1", 8, opaqueRed)},
+        // The stream's open waited for a pipe's writer; /dev/zero was read for ever.
+        {"named pipe", "", "pipe"},
+        {"link to /dev/zero", "", "zero"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempDir dir;
         if (!c.file.empty()) dir.write("t.dds", c.file);
+        if (c.special == "pipe") ASSERT_EQ(mkfifo(dir.file("t.dds").c_str(), 0600), 0);
+        if (c.special == "zero") {
+            ASSERT_EQ(symlink("/dev/zero", dir.file("t.dds").c_str()), 0);
+        }
         const DDSImage image = ReadDDS(dir.file("t.dds").c_str());
         EXPECT_EQ(image.data, nullptr);
         EXPECT_EQ(image.width, 0u);

@@ -7,6 +7,8 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -168,6 +170,20 @@ TEST(FbxConnections, TheShippedLevelLoadsAndALoopingCopyIsRefused) {
     std::cerr.rdbuf(previous);
     EXPECT_EQ(folder, nullptr);
     EXPECT_EQ(errors.str().rfind("Could not load file folder.fbx", 0), 0u) << errors.str();
+
+    // A pipe (its open waited for a writer) and /dev/zero (read for ever) fail to open as a
+    // missing file does, with the importer's words for that.
+    ASSERT_EQ(mkfifo(dir.file("assets/pipe.fbx").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.file("assets/zero.fbx").c_str()), 0);
+    for (const std::string name : {"pipe.fbx", "zero.fbx", "missing.fbx"}) {
+        errors.str("");
+        previous = std::cerr.rdbuf(errors.rdbuf());
+        const aiScene* refused = importScene(name, aiProcess_Triangulate);
+        std::cerr.rdbuf(previous);
+        EXPECT_EQ(refused, nullptr) << name;
+        EXPECT_EQ(errors.str(), "Could not load file " + name + ": Unable to open file \"assets/" +
+                                    name + "\".\n");
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -269,6 +270,35 @@ TEST(RealGame, F12SavesTheWindowAsShownIntoThePicturesFolder) {
     EXPECT_LT(far, 400 * 400 * 3 / 100) << "pixels far from the window's";
     EXPECT_LT(double(total) / (400 * 400), 4.0) << "mean difference";
     EXPECT_GT(pinkPixels(picture, 0, 0, 200, 150), 100) << "the help screen (HUD) is in it";
+}
+
+// Catches: a named pipe as the desktop's user-dirs.dirs, which F12 reads on the file worker to
+// find the pictures folder. Its open waited for a writer, so the picture was never saved and
+// Escape, which waits for the worker, never ended the game. Refused, it counts as no such file:
+// the picture goes to ~/Pictures.
+TEST(RealGame, F12AndEscapeWithAPipeAsTheDesktopsFolderList) {
+    test::GameDirectory dir;
+    dir.writeSettings("[window]\nwidth = 200\nheight = 200\n");
+    dir.write("config/umbravault/.keep", "");
+    ASSERT_EQ(mkfifo(dir.file("config/user-dirs.dirs").c_str(), 0600), 0);
+    const std::string folder = dir.file("home/Pictures/umbravault");
+
+    GameScript script;
+    script.nextFrame();
+    script.key("F12").then([](const std::string& output) {
+        return output.find("Screenshot saved to '") != std::string::npos;
+    });
+    script.nextFrame().key("Escape");
+    const test::ChildResult result = test::runGame(
+        dir,
+        {"ALSOFT_DRIVERS=null", "XDG_PICTURES_DIR=", "XDG_CONFIG_HOME=" + dir.file("config"),
+         "HOME=" + dir.file("home")},
+        std::chrono::seconds(240), script);
+
+    ASSERT_FALSE(result.timedOut) << result.output;
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
+    EXPECT_EQ(test::countOf(result.output, "Screenshot saved to '" + folder + "/umbravault-"), 1)
+        << result.output;
 }
 
 }  // namespace

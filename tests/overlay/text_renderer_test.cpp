@@ -6,6 +6,8 @@
 #include <ft2build.h>
 #include <gtest/gtest.h>
 #include FT_FREETYPE_H
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -269,6 +271,26 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 }  // namespace
+
+// Catches: a named pipe in the font's place, whose open waited for a writer before the first
+// frame, or /dev/zero, read for ever; each is reported as a font that cannot be loaded.
+TEST(TextRendererFont, APipeOrADeviceInTheFontsPlaceIsReportedAsMissing) {
+    test::TempDir dir;
+    dir.write("pipe/assets/fonts/.keep", "");
+    ASSERT_EQ(mkfifo(dir.file("pipe/assets/fonts/arial.ttf").c_str(), 0600), 0);
+    dir.write("zero/assets/fonts/.keep", "");
+    ASSERT_EQ(symlink("/dev/zero", dir.file("zero/assets/fonts/arial.ttf").c_str()), 0);
+    std::string expected = "ERROR::FREETYPE: Failed to load font\n";
+    for (int i = 0; i < 128; ++i) expected += "ERROR::FREETYTPE: Failed to load Glyph\n";
+    for (const char* place : {"pipe", "zero"}) {
+        SCOPED_TRACE(place);
+        test::ScopedCwd cwd(dir.file(place));
+        testing::internal::CaptureStdout();
+        const std::map<char, GlyphBitmap> glyphs = rasteriseFont("assets/fonts/arial.ttf");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+        EXPECT_TRUE(glyphs.empty());
+    }
+}
 
 // Glyphs far larger than the 264-pixel size: a malformed font found by fuzzing (most glyphs
 // 6891 x 438 pixels, 128 of them some 380 MB of coverage) and a sound font with one glyph 30 em

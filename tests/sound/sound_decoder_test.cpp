@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -110,8 +112,13 @@ TEST(SoundDecoder, ReportsFilesItCannotOpen) {
     dir.write("fast.wav", "RIFF" + le(36 + 200, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
                               le(rate, 4) + le(rate * 2u, 4) + le(2, 2) + le(16, 2) + "data" +
                               le(200, 4) + std::string(200, '\0'));
+    // A pipe's open waited for a writer (the game stopped at its first sound); /dev/zero is no
+    // file either.
+    ASSERT_EQ(mkfifo(dir.file("pipe.wav").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", dir.file("zero.wav").c_str()), 0);
     for (const std::string& path :
-         {dir.file("missing.wav"), dir.file("text.wav"), dir.file("fast.wav")}) {
+         {dir.file("missing.wav"), dir.file("text.wav"), dir.file("fast.wav"), dir.file("pipe.wav"),
+          dir.file("zero.wav")}) {
         SoundDecoder decoder;
         EXPECT_FALSE(decoder.open(path, false)) << path;
         EXPECT_FALSE(decoder.isOpen());

@@ -80,6 +80,10 @@ TEST(ScreenshotFolder, OnlyTheAcceptedFormsOfTheDirsFileCount) {
 TEST(ScreenshotFolder, EnvironmentThenDirsFileThenPictures) {
     test::TempDir dir;
     dir.write("config/user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    dir.write("pipe/.keep", "");
+    ASSERT_EQ(mkfifo(dir.file("pipe/user-dirs.dirs").c_str(), 0600), 0);
+    dir.write("zero/.keep", "");
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero/user-dirs.dirs"));
     const auto set = [](const char* name, const std::string& value) {
         value.empty() ? unsetenv(name) : setenv(name, value.c_str(), 1);
     };
@@ -96,6 +100,10 @@ TEST(ScreenshotFolder, EnvironmentThenDirsFileThenPictures) {
         {"", dir.file("config"), "/home/p", "/home/p/Bilder/umbravault"},
         {"relative", dir.file("config"), "/home/p", "/home/p/Bilder/umbravault"},
         {"", dir.file("none"), "/home/p", "/home/p/Pictures/umbravault"},
+        // A pipe's open waited for a writer (at F12, on the file worker, which Escape then
+        // waited for), /dev/zero was read for ever: each counts as no file.
+        {"", dir.file("pipe"), "/home/p", "/home/p/Pictures/umbravault"},
+        {"", dir.file("zero"), "/home/p", "/home/p/Pictures/umbravault"},
         {"", "", "", ""},
     };
     for (const Case& c : cases) {

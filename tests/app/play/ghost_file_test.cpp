@@ -4,10 +4,12 @@
 #include "app/play/ghost_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 
@@ -176,6 +178,30 @@ TEST(GhostFile, ABrokenGhostGivesOneLineAndNoGhost) {
         EXPECT_EQ(printed.rfind("Could not use the ghost in '" + path + "' (", 0), 0u) << printed;
         EXPECT_NE(printed.find(c.why), std::string::npos) << printed;
         EXPECT_EQ(test::readFile(path), c.bytes) << "the file was changed";
+    }
+}
+
+// Catches: a pipe in the ghost's place whose open waits for a writer (the start never came), or
+// /dev/zero read for ever; each is no file, with one line, as a folder is.
+TEST(GhostFile, WhatIsNoRegularFileIsRefusedAtOnce) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+    } cases[] = {
+        {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+        {"a named pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a link to /dev/zero",
+         [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const std::string path = dir.file("best-run.ghost");
+        c.make(path);
+        std::string printed;
+        EXPECT_EQ(readQuietly(path, 30'000, printed), std::nullopt);
+        EXPECT_EQ(printed,
+                  "Could not use the ghost in '" + path + "' (not a file); racing without one.\n");
     }
 }
 

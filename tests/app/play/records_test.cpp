@@ -64,10 +64,13 @@ TEST(BestTimes, AWrittenRecordReadsBackExactlyInAFolderMadeForIt) {
 
 // Catches: a bad file that stops the game or is taken as a time, or that gives no line naming it.
 TEST(BestTimes, ABadRecordGivesOneLineAndCountsAsNone) {
+    enum class Place { file, directory, pipe, zeroLink };  // what stands at the file's name
     struct Case {
         const char* what;
-        const char* content;  // nullptr: a directory in the file's place
+        const char* content;
         const char* why;
+        Place place = Place::file;
+        std::uintmax_t grownTo = 0;  // when set, the file is made this long (sparse)
     };
     const Case cases[] = {
         {"garbage", "\x7f\x45LF\x02\x01 binary\n=\n", "malformed at line 1"},
@@ -75,27 +78,33 @@ TEST(BestTimes, ABadRecordGivesOneLineAndCountsAsNone) {
         {"negative", "[best]\ntime_ms = -5000\n", "time_ms = -5000 is not"},
         {"not a number", "[best]\ntime_ms = 12 seconds\n", "time_ms = 12 seconds is not"},
         {"too long", "[best]\ntime_ms = 99999999999999999999\n", "is not"},
-        {"directory", nullptr, "not a file"},
+        {"directory", nullptr, "not a file", Place::directory},
+        // Its open used to wait for a writer: the start never came.
+        {"named pipe", nullptr, "not a file", Place::pipe},
+        {"link to /dev/zero", nullptr, "not a file", Place::zeroLink},
+        {"beyond the limit", "[best]\ntime_ms = 1\n", "larger than 1 MiB", Place::file,
+         (1 << 20) + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::TempDir dir;
         const std::string path = dir.file("records.ini");
-        if (c.content != nullptr) {
-            dir.write("records.ini", c.content);
-        } else {
-            std::filesystem::create_directory(path);
-        }
+        if (c.place == Place::file) dir.write("records.ini", c.content);
+        if (c.grownTo != 0) std::filesystem::resize_file(path, c.grownTo);
+        if (c.place == Place::directory) std::filesystem::create_directory(path);
+        if (c.place == Place::pipe) ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        if (c.place == Place::zeroLink) std::filesystem::create_symlink("/dev/zero", path);
         std::string printed;
         EXPECT_EQ(readQuietly(path, printed), std::nullopt);
         EXPECT_EQ(test::countOf(printed, "\n"), 1) << printed;
         EXPECT_THAT(printed, HasSubstr("Could not read the best time from '" + path + "' ("));
         EXPECT_THAT(printed, HasSubstr(c.why));
-        // The next finished run replaces a bad file; a directory stays and costs a line.
+        // The next finished run replaces a bad file (a pipe or a link in its place, too); a
+        // directory stays and costs a line.
         ::testing::internal::CaptureStdout();
         const bool kept = writeBestTime(path, 70'000);
         printed = ::testing::internal::GetCapturedStdout();
-        if (c.content != nullptr) {
+        if (c.place != Place::directory) {
             EXPECT_TRUE(kept);
             EXPECT_EQ(readQuietly(path, printed), 70'000);
         } else {
