@@ -133,8 +133,14 @@ void drawVolumes(ExtendedShader& program, std::vector<Model>& sceneList, const P
     glBindVertexArray(0);
 }
 
-void setLightingState() {
-    glEnable(GL_CULL_FACE);
+// The lit meshes are culled as the ambient pass culled them (the player's choice, F), so every
+// face the ambient pass showed can take the light.
+void setLightingState(bool faceCulling) {
+    if (faceCulling) {
+        glEnable(GL_CULL_FACE);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
     glDisable(GL_DEPTH_CLAMP);
     glEnable(GL_BLEND);
     glDrawBuffer(colourBuffer());
@@ -194,6 +200,8 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
                    const RenderSwitches& switches) {
     culledLights = 0;
     drawnLights = 0;
+    // The volumes need culling off; the player's choice comes back for the lit meshes and after.
+    const bool faceCulling = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
 
     glBlendEquation(GL_FUNC_ADD);
     glBlendFunc(GL_ONE, GL_ONE);
@@ -242,7 +250,7 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
         if (discard) glDisable(GL_RASTERIZER_DISCARD);
         stageDone(LightStage::volumes);
 
-        setLightingState();
+        setLightingState(faceCulling);
         for (Model& model : sceneList) {
             model.drawLitBy(light);
         }

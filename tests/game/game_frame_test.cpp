@@ -1,5 +1,7 @@
 // The assembled game in this process: the real start-up over the shipped assets on a real window
 // and context (Mesa under Xvfb), then real frames read back from the framebuffer.
+#include <GL/glew.h>  // before GLFW
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 
 #include "app/game.h"
 #include "app/game_scene.h"
+#include "app/input/key_commands.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
 #include "app/render/frame_passes.h"
@@ -169,6 +172,22 @@ TEST_F(GameFrames, ThePassesLeaveTheStateTheFrameRelies) {
             glGetIntegerv(GL_BLEND_DST_RGB, &value);
             EXPECT_EQ(value, GL_ZERO);
         }
+    }
+    EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();
+}
+
+// Catches a pass of the frame (the light pass, the ghost, the present) turning face culling back
+// on while F has it off: the switch would say one thing and the picture show another.
+TEST_F(GameFrames, FaceCullingStaysAsFLeftItThroughTheWholeFrame) {
+    frame(0.0f);
+    ASSERT_TRUE(gameState.faceCulling);
+    for (const bool faceCulling : {false, true}) {
+        SCOPED_TRACE(faceCulling ? "culling on" : "culling off");
+        keyCallback(gameScene().window, GLFW_KEY_F, 0, GLFW_RELEASE, 0);
+        ASSERT_EQ(gameState.faceCulling, faceCulling);
+        frame(1.0f / 60.0f);
+        EXPECT_GT(drawnLights, 0) << "no shadow light drawn: the light pass went untested";
+        EXPECT_EQ(glIsEnabled(GL_CULL_FACE) == GL_TRUE, faceCulling);
     }
     EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();
 }

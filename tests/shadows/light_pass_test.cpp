@@ -171,14 +171,20 @@ protected:
         scene.push_back(model);
     }
 
-    // One frame as the game draws it; the light pass only when asked.
-    Frame render(const FixedCamera& camera, std::vector<PointLight> lights, bool lightPass) {
+    // One frame as the game draws it, with the face culling the player chose (F); the light pass
+    // only when asked.
+    Frame render(const FixedCamera& camera, std::vector<PointLight> lights, bool lightPass,
+                 bool faceCulling = true) {
         frustum = Frustum(camera);
         frustum.update(camera);
         lightSet.shadowLights = std::move(lights);
 
         glEnable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE);
+        if (faceCulling) {
+            glEnable(GL_CULL_FACE);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
         glDepthMask(GL_TRUE);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -452,6 +458,37 @@ TEST_P(LightPassTest, PlaneNamedMeshIsLitButCastsNoShadow) {
     EXPECT_GE(gainAt(lit, ambientOnly, top->x, top->y), 8);
 }
 
+// Catches a light pass that turns face culling back on for the lit meshes while the player has
+// turned it off: the ambient pass shows a surface from behind, the light must reach it too. The
+// eye stands inside the floor slab, so everything it sees is the inside of the slab.
+TEST_P(LightPassTest, WithFaceCullingOffTheBackFacesTheAmbientPassShowsAreLit) {
+    load("shadow_box.fbx");
+    const FixedCamera camera({6.0f, -0.5f, 6.0f}, {6.0f, 3.0f, 4.0f});
+    struct Case {
+        bool faceCulling;
+        int litPixels;  // at least (or, culling on, at most) this many pixels gain light
+    };
+    const Case cases[] = {{false, viewSize * viewSize / 4}, {true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faceCulling ? "culling on" : "culling off");
+        const Frame ambientOnly = render(camera, {shadowLight(overhead)}, false, c.faceCulling);
+        const Frame lit = render(camera, {shadowLight(overhead)}, true, c.faceCulling);
+        EXPECT_EQ(lit.drawn, 1);
+        int litPixels = 0;
+        for (int y = 0; y < viewSize; ++y) {
+            for (int x = 0; x < viewSize; ++x) litPixels += gainAt(lit, ambientOnly, x, y) >= 8;
+        }
+        if (c.faceCulling) {
+            EXPECT_EQ(litPixels, 0) << "culled faces were lit";
+        } else {
+            EXPECT_GE(litPixels, c.litPixels) << "the slab's top seen from below got no light";
+        }
+        EXPECT_EQ(glIsEnabled(GL_CULL_FACE) == GL_TRUE, c.faceCulling)
+            << "the light pass changed the player's face culling";
+    }
+    EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
+}
+
 struct GlState {
     GLboolean stencilTest, depthMask, blend, cullFace, depthClamp;
     GLint blendEquation, blendSrc, blendDst, drawBuffer, depthFunc;
@@ -490,9 +527,13 @@ TEST_P(LightPassTest, LeavesTheDocumentedStateWithAndWithoutADrawnLight) {
     const FixedCamera camera({0.0f, 12.0f, 14.0f}, {0.0f, 0.0f, 0.0f});
     const PointLight behind = shadowLight({0.0f, 6.0f, 45.0f});
 
-    // State a previous pass (or the face-culling key) could have left.
-    auto disturb = [] {
-        glDisable(GL_CULL_FACE);
+    // State a previous pass could have left, and the face culling the player chose.
+    auto disturb = [](bool faceCulling) {
+        if (faceCulling) {
+            glEnable(GL_CULL_FACE);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
         glEnable(GL_DEPTH_CLAMP);
         glDepthFunc(GL_GREATER);
         glStencilFunc(GL_NOTEQUAL, 3, 0x0F);
@@ -508,19 +549,23 @@ TEST_P(LightPassTest, LeavesTheDocumentedStateWithAndWithoutADrawnLight) {
         const char* what;
         std::vector<PointLight> lights;
         bool drawn;
+        bool faceCulling;  // the player's choice (F), which the pass must leave as it was
     };
     const Case cases[] = {
-        {"one light drawn", {behind, shadowLight(overhead)}, true},
-        {"no light drawn", {behind}, false},
+        {"one light drawn, culling off", {behind, shadowLight(overhead)}, true, false},
+        {"one light drawn, culling on", {behind, shadowLight(overhead)}, true, true},
+        {"no light drawn, culling off", {behind}, false, false},
+        {"no light drawn, culling on", {behind}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         render(camera, {}, false);
         frustum.update(camera);
         lightSet.shadowLights = c.lights;
-        disturb();
+        disturb(c.faceCulling);
         drawLightPass(shaders, scene, camera, switches);
         const GlState s = readState();
+        EXPECT_EQ(bool(s.cullFace), c.faceCulling) << "the player's face culling changed";
 
         EXPECT_FALSE(s.stencilTest);
         EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the light's rectangle must not stay on";
@@ -530,7 +575,6 @@ TEST_P(LightPassTest, LeavesTheDocumentedStateWithAndWithoutADrawnLight) {
         EXPECT_EQ(s.blendSrc, GL_ONE);
         EXPECT_EQ(s.blendDst, GL_ONE);
         if (c.drawn) {
-            EXPECT_TRUE(s.cullFace) << "the light pass turns face culling back on";
             EXPECT_FALSE(s.depthClamp);
             EXPECT_EQ(s.drawBuffer, GL_BACK);
             EXPECT_EQ(s.depthFunc, GL_LEQUAL);
@@ -543,7 +587,6 @@ TEST_P(LightPassTest, LeavesTheDocumentedStateWithAndWithoutADrawnLight) {
                 EXPECT_EQ(op, GL_KEEP);
             }
         } else {
-            EXPECT_FALSE(s.cullFace);
             EXPECT_TRUE(s.depthClamp);
             EXPECT_EQ(s.depthFunc, GL_GREATER);
             EXPECT_EQ(s.stencilFunc, GL_NOTEQUAL);
