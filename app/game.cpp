@@ -40,25 +40,13 @@ constexpr float musicVolume = 0.3f;
 // The scene target and its dynamic resolution, from the graphics settings and what the driver
 // offers: antialiasing beyond the driver's largest sample count is capped with a line.
 void startSceneTarget(const Settings& settings) {
-    int samples = settings.antialiasing > 1 ? settings.antialiasing : 0;
-    const int driverMax = SceneTarget::maxSamples();
-    if (samples > driverMax) {
-        const int capped = driverMax > 1 ? driverMax : 0;
+    const DynamicResolution::Config config = resolutionConfig(settings);
+    const int samples = antialiasingSamples(settings.antialiasing);
+    if (samples > config.maxSamples) {
         std::cout << "ERROR: [graphics] antialiasing = " << samples
-                  << " is more than the graphics driver offers (" << driverMax << "). Using "
-                  << capped << " instead." << std::endl;
-        samples = capped;
+                  << " is more than the graphics driver offers (" << SceneTarget::maxSamples()
+                  << "). Using " << config.maxSamples << " instead." << std::endl;
     }
-    DynamicResolution::Config config;
-    config.enabled = settings.dynamic_resolution;
-    config.targetFps = settings.target_fps;
-    config.maxScale = settings.render_scale;
-    config.maxSamples = samples;
-    config.samplesOffered = SceneTarget::samplesOffered();
-    // The smoothing rung only where the player asked for it: measured against the full picture it
-    // softened texture detail more than it smoothed edges, and cost what a smaller scale saves
-    // (docs/resolution.md), so a machine that gives up samples goes straight to the scale.
-    config.fxaa = settings.antialiasing == Settings::fxaa;
     scene.resolutionConfig = config;
     scene.post = std::make_unique<PostPasses>();
     scene.resolution = DynamicResolution(config);
@@ -70,12 +58,6 @@ void startSceneTarget(const Settings& settings) {
     const bool software =
         name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
     scene.costTimer = FrameCostTimer(!software);
-}
-
-glm::ivec2 framebufferSize() {
-    glm::ivec2 size(0);
-    glfwGetFramebufferSize(scene.window, &size.x, &size.y);
-    return size;
 }
 
 // The best time and the best run's ghost from the player's files, and the first run's race.
@@ -90,7 +72,6 @@ void startRace(const Settings& settings) {
     ghostRace.startRun();
     gameState.showGhost = settings.ghost;
 }
-
 
 }  // namespace
 
@@ -122,7 +103,7 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     scene.startupCamera = std::make_unique<PlayerCamera>(
         settings.near, settings.far, startupCameraPosition, settings.fov,
         static_cast<float>(settings.width) / static_cast<float>(settings.height),
-        settings.sensitivity / 1000.0f);
+        cameraSensitivity(settings.sensitivity));
     scene.startupCamera->invertY = settings.invert_y;
     startRace(settings);
     playerVolumes = {settings.master_volume, settings.music_volume, settings.effects_volume, false};
@@ -182,6 +163,28 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     return true;
 }
 
+DynamicResolution::Config resolutionConfig(const Settings& settings) {
+    DynamicResolution::Config config;
+    config.enabled = settings.dynamic_resolution;
+    config.targetFps = settings.target_fps;
+    config.maxScale = settings.render_scale;
+    const int driverMax = SceneTarget::maxSamples();
+    const int samples = antialiasingSamples(settings.antialiasing);
+    config.maxSamples = samples > driverMax ? (driverMax > 1 ? driverMax : 0) : samples;
+    config.samplesOffered = SceneTarget::samplesOffered();
+    // The smoothing rung only where the player asked for it: measured against the full picture it
+    // softened texture detail more than it smoothed edges, and cost what a smaller scale saves
+    // (docs/resolution.md), so a machine that gives up samples goes straight to the scale.
+    config.fxaa = settings.antialiasing == Antialiasing::fxaa;
+    return config;
+}
+
+glm::ivec2 gameFramebufferSize() {
+    glm::ivec2 size(0);
+    if (scene.window != nullptr) glfwGetFramebufferSize(scene.window, &size.x, &size.y);
+    return size;
+}
+
 FramePasses& gamePasses() {
     return *scene.passes;
 }
@@ -200,7 +203,7 @@ void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone) 
 }
 
 glm::ivec2 beginSceneTarget(const RenderLevel& level) {
-    const glm::ivec2 window = framebufferSize();
+    const glm::ivec2 window = gameFramebufferSize();
     beginSceneTarget(level, window);
     return window;
 }
@@ -235,7 +238,7 @@ void presentSceneTarget() {
 }
 
 void presentSceneTarget(const RenderLevel& level) {
-    presentSceneTarget(level, framebufferSize());
+    presentSceneTarget(level, gameFramebufferSize());
 }
 
 void presentSceneTarget(const RenderLevel& level, glm::ivec2 window) {

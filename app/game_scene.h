@@ -54,6 +54,12 @@ struct GameScene {
     Screenshots screenshots;  // F12's copies of the window on their way to the file worker
 };
 
+// The dynamic resolution the graphics settings ask for on this driver (its sample counts, and
+// antialiasing beyond the largest of them capped to it): the start-up's and the menu's.
+DynamicResolution::Config resolutionConfig(const Settings& settings);
+// The game window's framebuffer size in pixels (0 x 0 minimised or before startGame).
+glm::ivec2 gameFramebufferSize();
+
 // The running game's objects, for reading (tests, tools); empty before startGame.
 const GameScene& gameScene();
 // The same for the frame's stages (app/frame_stages.cpp), which change them.
