@@ -139,9 +139,9 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
                                                            origin, scene.shaderList, physicsWorld,
                                                            *player.obstacleContext, frustum);
 
-    scene.sceneList =
-        std::vector<Model>{*scene.dungeonMain, *scene.dungeonSide, *scene.movingPlatforms};
-    scene.keyList = std::vector<Model>{*scene.key};
+    scene.sceneList = {scene.dungeonMain.get(), scene.dungeonSide.get(),
+                       scene.movingPlatforms.get()};
+    scene.keyList = {scene.key.get()};
 
     torchParticles = TorchParticles(particleShader, lightSet.directionalLights,
                                     lightSet.shadowLights, lightSet.glowLights, frustum);

@@ -21,8 +21,8 @@
 struct GLFWwindow;
 
 // What the game start-up builds for the program entry and releases at shut-down. The scene list
-// holds copies of dungeonMain, dungeonSide and movingPlatforms, the key list one copy of the key;
-// copies share their meshes, so the platforms' animation shows through the scene list.
+// refers to dungeonMain, dungeonSide and movingPlatforms, the key list to the key, so the
+// platforms' animation shows through the scene list.
 struct GameScene {
     GLFWwindow* window = nullptr;
     Settings settings;
@@ -35,8 +35,8 @@ struct GameScene {
     std::unique_ptr<StaticModel> dungeonSide;
     std::unique_ptr<StaticModel> key;
     std::unique_ptr<DynamicModel> movingPlatforms;
-    std::vector<Model> sceneList;
-    std::vector<Model> keyList;
+    ModelList sceneList;
+    ModelList keyList;
     FixedStep simulation{simulationStepLength, maxStepsPerFrame};
     bool cursorUnread = false;  // the cursor went unread (end screen) since the last mouse look
     // Where the scene passes and the flames draw, at the size and samples the dynamic

@@ -88,11 +88,11 @@ struct PlannedVolume {
 // The volumes of the casters in range of `light`: each planned (volume_plan.h), the depth-pass
 // ones drawn first, then the depth-fail ones, each group in its counting state. `casters` and
 // `planned` are scratch lists kept between lights.
-void drawVolumes(ExtendedShader& program, std::vector<Model>& sceneList, const PointLight& light,
+void drawVolumes(ExtendedShader& program, const ModelList& sceneList, const PointLight& light,
                  const VolumeView& view, const RenderSwitches& switches,
                  std::vector<Mesh*>& casters, std::vector<PlannedVolume>& planned) {
     casters.clear();
-    for (const Model& model : sceneList) model.addShadowCasters(light, casters);
+    for (const Model* model : sceneList) model->addShadowCasters(light, casters);
     planned.clear();
     for (Mesh* mesh : casters) {
         const VolumePlan plan =
@@ -196,7 +196,7 @@ glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
 }
 
 void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
-                   std::vector<Model>& sceneList, const CameraView& camera,
+                   const ModelList& sceneList, const CameraView& camera,
                    const RenderSwitches& switches) {
     culledLights = 0;
     drawnLights = 0;
@@ -251,9 +251,7 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
         stageDone(LightStage::volumes);
 
         setLightingState(faceCulling);
-        for (Model& model : sceneList) {
-            model.drawLitBy(light);
-        }
+        for (Model* model : sceneList) model->drawLitBy(light);
         stageDone(LightStage::litMeshes);
     }
 

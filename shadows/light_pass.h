@@ -60,5 +60,5 @@ glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
 // Vertex array 0 is bound and GL_TEXTURE0 selected after any model was drawn; the current program
 // is whichever drew last.
 void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
-                   std::vector<Model>& sceneList, const CameraView& camera,
+                   const ModelList& sceneList, const CameraView& camera,
                    const RenderSwitches& switches);

@@ -65,7 +65,8 @@ TEST_F(GameFrames, TheSpawnHallIsLitWithoutGlErrors) {
 TEST_F(GameFrames, TheKeyIsDrawnOnlyUntilTaken) {
     BoundingBox box{glm::vec3(1e9f), glm::vec3(-1e9f)};
     ASSERT_EQ(gameScene().keyList.size(), 1u);
-    for (const auto& mesh : gameScene().keyList[0].meshes) {
+    ASSERT_EQ(gameScene().keyList[0], gameScene().key.get()) << "the key list holds a copy";
+    for (const auto& mesh : gameScene().keyList[0]->meshes) {
         const BoundingBox b = mesh->getBoundingBox();
         box.min = glm::min(box.min, b.min);
         box.max = glm::max(box.max, b.max);
@@ -150,11 +151,9 @@ TEST_F(GameFrames, ThePassesLeaveTheStateTheFrameRelies) {
 
     for (bool keyTaken : {false, true}) {
         SCOPED_TRACE(keyTaken ? "key taken" : "key drawn");
-        std::vector<Model> sceneList = gameScene().sceneList;
-        std::vector<Model> keyList = gameScene().keyList;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        gamePasses().drawScene(*player.camera, gameScene().shaderList, sceneList, keyList,
-                               keyTaken);
+        gamePasses().drawScene(*player.camera, gameScene().shaderList, gameScene().sceneList,
+                               gameScene().keyList, keyTaken);
         GLboolean depthWrites = GL_FALSE;
         glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
         EXPECT_EQ(depthWrites, GL_TRUE);

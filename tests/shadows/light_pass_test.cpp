@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -160,6 +161,7 @@ protected:
 
     void TearDown() override {
         scene.clear();
+        model.reset();
         shadowVolumeShader.reset();
         lightSet.shadowLights.clear();
         world.releasePhysics();
@@ -167,8 +169,8 @@ protected:
 
     void load(const std::string& file) {
         scene.clear();
-        StaticModel model(file, glm::vec3(0.0f), shaders, world, frustum);
-        scene.push_back(model);
+        model = std::make_unique<StaticModel>(file, glm::vec3(0.0f), shaders, world, frustum);
+        scene.push_back(model.get());
     }
 
     // One frame as the game draws it, with the face culling the player chose (F); the light pass
@@ -203,7 +205,7 @@ protected:
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ZERO);
         glDrawBuffer(GL_BACK);
-        for (Model& model : scene) model.drawWithShader(*ambient);
+        for (Model* listed : scene) listed->drawWithShader(*ambient);
 
         Frame frame;
         if (lightPass) {
@@ -273,7 +275,8 @@ protected:
     std::shared_ptr<Shader> texture, cel, ambient;
     std::vector<std::shared_ptr<Shader>> shaders;
     PhysicsWorld world;
-    std::vector<Model> scene;
+    std::unique_ptr<StaticModel> model;
+    ModelList scene;
     RenderSwitches switches;
 };
 
@@ -289,7 +292,7 @@ const glm::vec3 overhead(0.0f, 6.0f, 0.0f);
 
 TEST_P(LightPassTest, BoxShadowsTheFloorWhereItBlocksTheLightAndOnlyThere) {
     load("shadow_box.fbx");
-    ASSERT_EQ(scene[0].meshes.size(), 2u);
+    ASSERT_EQ(scene[0]->meshes.size(), 2u);
 
     struct Case {
         const char* view;  // the fault each view catches
@@ -434,7 +437,7 @@ TEST_P(LightPassTest, LightOutsideTheViewIsCountedCulledAndAddsNothing) {
 
 TEST_P(LightPassTest, PlaneNamedMeshIsLitButCastsNoShadow) {
     load("shadow_plane.fbx");
-    ASSERT_EQ(scene[0].meshes.size(), 3u);
+    ASSERT_EQ(scene[0]->meshes.size(), 3u);
     const Box shelf{{-5.0f, 2.8f, -1.0f}, {-3.0f, 3.2f, 1.0f}};
     const Box shelfPlane{{3.0f, 2.8f, -1.0f}, {5.0f, 3.2f, 1.0f}};
     const glm::vec3 light(0.0f, 7.0f, 0.0f);
