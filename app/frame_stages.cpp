@@ -70,12 +70,6 @@ void followPause(const PauseFrame& pause, GLFWwindow* window) {
     }
 }
 
-glm::ivec2 framebufferSize(GLFWwindow* window) {
-    glm::ivec2 size(0);
-    glfwGetFramebufferSize(window, &size.x, &size.y);
-    return size;
-}
-
 // Stage 1: the pause, the pad (its buttons' releases run as key commands) and the window's size.
 void readInput(FrameRecord& frame, const KeyState& input) {
     GameScene& scene = mutableGameScene();
@@ -85,7 +79,7 @@ void readInput(FrameRecord& frame, const KeyState& input) {
     // pad's buttons count as let go.
     frame.pad = readGamepad(frame.frameSeconds, windowPause.away());
     padKeysToCallback(scene.window, frame.pad);
-    frame.framebuffer = framebufferSize(scene.window);
+    frame.framebuffer = gameFramebufferSize();
 }
 
 // The fixed steps the frame's played time holds, and where the picture stands between two.

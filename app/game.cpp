@@ -43,25 +43,13 @@ constexpr float musicVolume = 0.3f;
 // The scene target and its dynamic resolution, from the graphics settings and what the driver
 // offers: antialiasing beyond the driver's largest sample count is capped with a line.
 void startSceneTarget(const Settings& settings) {
-    int samples = settings.antialiasing > 1 ? settings.antialiasing : 0;
-    const int driverMax = SceneTarget::maxSamples();
-    if (samples > driverMax) {
-        const int capped = driverMax > 1 ? driverMax : 0;
+    const DynamicResolution::Config config = resolutionConfig(settings);
+    const int samples = antialiasingSamples(settings.antialiasing);
+    if (samples > config.maxSamples) {
         std::cout << "ERROR: [graphics] antialiasing = " << samples
-                  << " is more than the graphics driver offers (" << driverMax << "). Using "
-                  << capped << " instead." << std::endl;
-        samples = capped;
+                  << " is more than the graphics driver offers (" << SceneTarget::maxSamples()
+                  << "). Using " << config.maxSamples << " instead." << std::endl;
     }
-    DynamicResolution::Config config;
-    config.enabled = settings.dynamic_resolution;
-    config.targetFps = settings.target_fps;
-    config.maxScale = settings.render_scale;
-    config.maxSamples = samples;
-    config.samplesOffered = SceneTarget::samplesOffered();
-    // The smoothing rung only where the player asked for it: measured against the full picture it
-    // softened texture detail more than it smoothed edges, and cost what a smaller scale saves
-    // (docs/resolution.md), so a machine that gives up samples goes straight to the scale.
-    config.fxaa = settings.antialiasing == Settings::fxaa;
     scene.resolutionConfig = config;
     scene.post = std::make_unique<PostPasses>();
     scene.resolution = DynamicResolution(config);
@@ -73,12 +61,6 @@ void startSceneTarget(const Settings& settings) {
     const bool software =
         name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
     scene.costTimer = FrameCostTimer(!software);
-}
-
-glm::ivec2 framebufferSize() {
-    glm::ivec2 size(0);
-    glfwGetFramebufferSize(scene.window, &size.x, &size.y);
-    return size;
 }
 
 // A game killed between writing a file and renaming it into place left the temporary file
@@ -136,7 +118,7 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     scene.startupCamera = std::make_unique<PlayerCamera>(
         settings.near, settings.far, startupCameraPosition, settings.fov,
         static_cast<float>(settings.width) / static_cast<float>(settings.height),
-        settings.sensitivity / 1000.0f);
+        cameraSensitivity(settings.sensitivity));
     scene.startupCamera->invertY = settings.invert_y;
     removeLeftoverFiles();
     startRace(settings);
@@ -173,9 +155,9 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
                                                            origin, scene.shaderList, physicsWorld,
                                                            *player.obstacleContext, frustum);
 
-    scene.sceneList =
-        std::vector<Model>{*scene.dungeonMain, *scene.dungeonSide, *scene.movingPlatforms};
-    scene.keyList = std::vector<Model>{*scene.key};
+    scene.sceneList = {scene.dungeonMain.get(), scene.dungeonSide.get(),
+                       scene.movingPlatforms.get()};
+    scene.keyList = {scene.key.get()};
 
     torchParticles = TorchParticles(particleShader, lightSet.directionalLights,
                                     lightSet.shadowLights, lightSet.glowLights, frustum);
@@ -197,6 +179,28 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     return true;
 }
 
+DynamicResolution::Config resolutionConfig(const Settings& settings) {
+    DynamicResolution::Config config;
+    config.enabled = settings.dynamic_resolution;
+    config.targetFps = settings.target_fps;
+    config.maxScale = settings.render_scale;
+    const int driverMax = SceneTarget::maxSamples();
+    const int samples = antialiasingSamples(settings.antialiasing);
+    config.maxSamples = samples > driverMax ? (driverMax > 1 ? driverMax : 0) : samples;
+    config.samplesOffered = SceneTarget::samplesOffered();
+    // The smoothing rung only where the player asked for it: measured against the full picture it
+    // softened texture detail more than it smoothed edges, and cost what a smaller scale saves
+    // (docs/resolution.md), so a machine that gives up samples goes straight to the scale.
+    config.fxaa = settings.antialiasing == Antialiasing::fxaa;
+    return config;
+}
+
+glm::ivec2 gameFramebufferSize() {
+    glm::ivec2 size(0);
+    if (scene.window != nullptr) glfwGetFramebufferSize(scene.window, &size.x, &size.y);
+    return size;
+}
+
 FramePasses& gamePasses() {
     return *scene.passes;
 }
@@ -215,7 +219,7 @@ void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone) 
 }
 
 glm::ivec2 beginSceneTarget(const RenderLevel& level) {
-    const glm::ivec2 window = framebufferSize();
+    const glm::ivec2 window = gameFramebufferSize();
     beginSceneTarget(level, window);
     return window;
 }
@@ -250,7 +254,7 @@ void presentSceneTarget() {
 }
 
 void presentSceneTarget(const RenderLevel& level) {
-    presentSceneTarget(level, framebufferSize());
+    presentSceneTarget(level, gameFramebufferSize());
 }
 
 void presentSceneTarget(const RenderLevel& level, glm::ivec2 window) {

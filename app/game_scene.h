@@ -21,8 +21,8 @@
 struct GLFWwindow;
 
 // What the game start-up builds for the program entry and releases at shut-down. The scene list
-// holds copies of dungeonMain, dungeonSide and movingPlatforms, the key list one copy of the key;
-// copies share their meshes, so the platforms' animation shows through the scene list.
+// refers to dungeonMain, dungeonSide and movingPlatforms, the key list to the key, so the
+// platforms' animation shows through the scene list.
 struct GameScene {
     GLFWwindow* window = nullptr;
     Settings settings;
@@ -35,8 +35,8 @@ struct GameScene {
     std::unique_ptr<StaticModel> dungeonSide;
     std::unique_ptr<StaticModel> key;
     std::unique_ptr<DynamicModel> movingPlatforms;
-    std::vector<Model> sceneList;
-    std::vector<Model> keyList;
+    ModelList sceneList;
+    ModelList keyList;
     FixedStep simulation{simulationStepLength, maxStepsPerFrame};
     bool cursorUnread = false;  // the cursor went unread (end screen) since the last mouse look
     // Where the scene passes and the flames draw, at the size and samples the dynamic
@@ -53,6 +53,12 @@ struct GameScene {
     FrameCostTimer costTimer;
     Screenshots screenshots;  // F12's copies of the window on their way to the file worker
 };
+
+// The dynamic resolution the graphics settings ask for on this driver (its sample counts, and
+// antialiasing beyond the largest of them capped to it): the start-up's and the menu's.
+DynamicResolution::Config resolutionConfig(const Settings& settings);
+// The game window's framebuffer size in pixels (0 x 0 minimised or before startGame).
+glm::ivec2 gameFramebufferSize();
 
 // The running game's objects, for reading (tests, tools); empty before startGame.
 const GameScene& gameScene();

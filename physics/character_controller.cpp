@@ -84,16 +84,6 @@ bool CharacterController::setPosition(const glm::dvec3& position) {
     return true;
 }
 
-glm::dvec3 CharacterController::getFootPosition() const {
-    return centre - glm::dvec3(0.0, desc.contactOffset + desc.radius + desc.height * 0.5, 0.0);
-}
-
-void CharacterController::invalidateCache() {
-    touchedContext = nullptr;
-    touchedObstacle = invalidObstacleHandle;
-    touchedStatic = false;
-}
-
 float CharacterController::staticPenetration() const {
     float deepest = 0.0f;
     for (const StaticContact& c : queries.skinContacts(centre)) {
@@ -263,8 +253,8 @@ CharacterController::PassResult CharacterController::pass(MoveState& state,
         ++result.hits;
 
         if (hit.distance > skin) current += dir * (static_cast<double>(hit.distance) - skin);
-        target = current + slide(state, dir, hit.normal, normalizeResponse) *
-                               glm::length(target - current);
+        target = current +
+                 slide(state, dir, hit.normal, normalizeResponse) * glm::length(target - current);
     }
     centre = current;
     return result;

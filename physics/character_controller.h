@@ -84,10 +84,6 @@ public:
     // Teleports the centre: no sweep, no push-out. The obstacle stood on stays remembered.
     bool setPosition(const glm::dvec3& position);
     glm::dvec3 getPosition() const { return centre; }
-    // The bottom of the capsule including the contact offset.
-    glm::dvec3 getFootPosition() const;
-    // Forgets the obstacle stood on, so the next move does not ride it.
-    void invalidateCache();
 
     const CapsuleControllerDesc& getDesc() const { return desc; }
     void setOverlapRecovery(bool enabled) { overlapRecovery = enabled; }
@@ -153,8 +149,6 @@ public:
     void purgeControllers();
     // Releases every controller and obstacle context.
     void release();
-
-    std::size_t getNbControllers() const { return controllers.size(); }
 
 private:
     btCollisionWorld& world;

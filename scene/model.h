@@ -5,11 +5,12 @@
 // "Collision" becomes physics geometry instead of a visible mesh, and a sub-mesh whose name
 // contains "Plane" or "no_shadow" is drawn but casts no shadow volume.
 //
-// `Model` is the base (placement, meshes, textures, the draw operations) and what the frame loop
-// draws through: models are copyable, and copies share their meshes, so a copy of an animated
-// model shows the animation done on the original. `StaticModel` loads fixed level geometry with
-// every node transformation baked into the vertices; its collision sub-meshes become static
-// query-only physics objects. `DynamicModel` (dynamic_model.h) keeps the node tree for animation.
+// `Model` is the base (placement, meshes, textures, the draw operations); the frame's passes draw
+// through lists that refer to the models (ModelList). Models are copyable, and copies share their
+// meshes, so a copy of an animated model shows the animation done on the original. `StaticModel`
+// loads fixed level geometry with every node transformation baked into the vertices; its collision
+// sub-meshes become static query-only physics objects. `DynamicModel` (dynamic_model.h) keeps the
+// node tree for animation.
 #pragma once
 
 #include <GL/glew.h>
@@ -106,6 +107,10 @@ private:
     void visitNode(const aiNode& node, const aiScene& scene, PhysicsWorld& physicsWorld,
                    const glm::mat4& parentMatrix);
 };
+
+// A list of models the passes draw, in order: the models themselves, owned elsewhere (the game's
+// scene), so every pass sees each model whole and the animation done on it.
+using ModelList = std::vector<Model*>;
 
 // True for names that keep a visible mesh from casting a shadow ("Plane", "no_shadow",
 // case-sensitive, anywhere in the name).

@@ -88,11 +88,11 @@ struct PlannedVolume {
 // The volumes of the casters in range of `light`: each planned (volume_plan.h), the depth-pass
 // ones drawn first, then the depth-fail ones, each group in its counting state. `casters` and
 // `planned` are scratch lists kept between lights.
-void drawVolumes(ExtendedShader& program, std::vector<Model>& sceneList, const PointLight& light,
+void drawVolumes(ExtendedShader& program, const ModelList& sceneList, const PointLight& light,
                  const VolumeView& view, const RenderSwitches& switches,
                  std::vector<Mesh*>& casters, std::vector<PlannedVolume>& planned) {
     casters.clear();
-    for (const Model& model : sceneList) model.addShadowCasters(light, casters);
+    for (const Model* model : sceneList) model->addShadowCasters(light, casters);
     planned.clear();
     for (Mesh* mesh : casters) {
         const VolumePlan plan =
@@ -133,8 +133,14 @@ void drawVolumes(ExtendedShader& program, std::vector<Model>& sceneList, const P
     glBindVertexArray(0);
 }
 
-void setLightingState() {
-    glEnable(GL_CULL_FACE);
+// The lit meshes are culled as the ambient pass culled them (the player's choice, F), so every
+// face the ambient pass showed can take the light.
+void setLightingState(bool faceCulling) {
+    if (faceCulling) {
+        glEnable(GL_CULL_FACE);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
     glDisable(GL_DEPTH_CLAMP);
     glEnable(GL_BLEND);
     glDrawBuffer(colourBuffer());
@@ -190,10 +196,12 @@ glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
 }
 
 void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
-                   std::vector<Model>& sceneList, const CameraView& camera,
+                   const ModelList& sceneList, const CameraView& camera,
                    const RenderSwitches& switches) {
     culledLights = 0;
     drawnLights = 0;
+    // The volumes need culling off; the player's choice comes back for the lit meshes and after.
+    const bool faceCulling = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
 
     glBlendEquation(GL_FUNC_ADD);
     glBlendFunc(GL_ONE, GL_ONE);
@@ -242,10 +250,8 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
         if (discard) glDisable(GL_RASTERIZER_DISCARD);
         stageDone(LightStage::volumes);
 
-        setLightingState();
-        for (Model& model : sceneList) {
-            model.drawLitBy(light);
-        }
+        setLightingState(faceCulling);
+        for (Model* model : sceneList) model->drawLitBy(light);
         stageDone(LightStage::litMeshes);
     }
 

@@ -52,12 +52,13 @@ glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
 // rectangle of the sphere the lit programs' light reaches (23 units round it).
 //
 // OpenGL state afterwards: stencil test off, depth writes on, blending off, blend equation
-// GL_FUNC_ADD with factors (GL_ONE, GL_ONE), scissor test off. If at least
-// one light was drawn, also: face culling on, depth clamping off, draw buffer colourBuffer()
+// GL_FUNC_ADD with factors (GL_ONE, GL_ONE), scissor test off, face culling as the pass found it
+// (the volumes are drawn without it, the lit meshes with the player's choice, F). If at least
+// one light was drawn, also: depth clamping off, draw buffer colourBuffer()
 // (GL_BACK in the window), depth function GL_LEQUAL, stencil function (GL_EQUAL, 0, 0xFF), stencil
 // operations all GL_KEEP, stencil write mask all ones; if none was drawn, those stay as they were.
 // Vertex array 0 is bound and GL_TEXTURE0 selected after any model was drawn; the current program
 // is whichever drew last.
 void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
-                   std::vector<Model>& sceneList, const CameraView& camera,
+                   const ModelList& sceneList, const CameraView& camera,
                    const RenderSwitches& switches);

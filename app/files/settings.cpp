@@ -22,12 +22,12 @@ const char* const settingsPath = "assets/settings.ini";
 
 namespace {
 
-// Samples: a whole number, or the word fxaa.
-enum class Kind { Integer, Real, Boolean, KeyName, Samples };
+// Antialiasing: the word fxaa or a sample count (app/render/antialiasing.h), travelling as the
+// choice's place in its enum.
+enum class Kind { Integer, Real, Boolean, KeyName, Antialiasing };
 
-// The word fxaa among a key's values, which travel as doubles: no whole number, so no number
-// written in a file can stand for it.
-constexpr double fxaaValue = -0.5;
+// A sample count that is no antialiasing choice travels as this, which no choice is.
+constexpr double noChoice = -1.0;
 
 // One key: how it is read, which values can work and which field takes it. Values travel as
 // doubles already narrowed to the field's type, so a check sees what the game would get; a bound
@@ -75,9 +75,15 @@ bool farPlane(double v) {
 bool lookSensitivity(double v) {
     return std::isfinite(v) && std::fabs(v) >= double(0.01f) && std::fabs(v) <= 100.0;
 }
-// Multisampling takes a power of two; 0 turns it off (1 sample draws the same as none).
-bool sampleCount(double v) {
-    return v == fxaaValue || v == 0.0 || v == 1.0 || v == 2.0 || v == 4.0 || v == 8.0;
+// Multisampling takes a power of two up to 8; 0 turns it off (1 sample draws the same as none).
+bool antialiasingChoice(double v) {
+    return v != noChoice;
+}
+double choiceValue(Antialiasing choice) {
+    return static_cast<double>(static_cast<int>(choice));
+}
+Antialiasing valueChoice(double v) {
+    return static_cast<Antialiasing>(static_cast<int>(v));
 }
 bool renderScale(double v) {
     return std::isfinite(v) && v >= 0.25 && v <= 1.0;
@@ -163,14 +169,10 @@ const Key keys[] = {
     binding<Action::creep>(),
     binding<Action::jump>(),
     binding<Action::interact>(),
-    {"graphics", "antialiasing", Kind::Samples, "0 (off), a power of two up to 8 or fxaa",
-     sampleCount,
-     [](const Settings& s) -> std::optional<double> {
-         return s.antialiasing == Settings::fxaa ? fxaaValue : s.antialiasing;
-     },
-     [](Settings& s, double v) {
-         s.antialiasing = v == fxaaValue ? Settings::fxaa : static_cast<int>(v);
-     }},
+    {"graphics", "antialiasing", Kind::Antialiasing, "0 (off), a power of two up to 8 or fxaa",
+     antialiasingChoice,
+     [](const Settings& s) -> std::optional<double> { return choiceValue(s.antialiasing); },
+     [](Settings& s, double v) { s.antialiasing = valueChoice(v); }},
     {"graphics", "render_scale", Kind::Real, "a number from 0.25 to 1", renderScale,
      [](const Settings& s) -> std::optional<double> { return s.render_scale; },
      [](Settings& s, double v) { s.render_scale = static_cast<float>(v); }},
@@ -286,9 +288,14 @@ std::optional<double> realNumber(const std::string& text) {
 // does not parse either.
 std::optional<double> parse(const INIReader& reader, const Key& key) {
     switch (key.kind) {
-        case Kind::Samples:
-            if (lowered(reader.GetString(key.section, key.name, "")) == "fxaa") return fxaaValue;
-            [[fallthrough]];
+        case Kind::Antialiasing: {
+            const std::string text = reader.GetString(key.section, key.name, "");
+            if (lowered(text) == "fxaa") return choiceValue(Antialiasing::fxaa);
+            const std::optional<double> samples = wholeNumber(text);
+            if (!samples) return std::nullopt;
+            const std::optional<Antialiasing> choice = samplesChoice(long(*samples));
+            return choice ? choiceValue(*choice) : noChoice;
+        }
         case Kind::Integer:
             return wholeNumber(reader.GetString(key.section, key.name, ""));
         case Kind::Real: {
@@ -322,9 +329,11 @@ std::string written(const Key& key, double value) {
             return value != 0.0 ? "true" : "false";
         case Kind::KeyName:
             return keyName(static_cast<int>(value));
-        case Kind::Samples:
-            if (value == fxaaValue) return "fxaa";
-            [[fallthrough]];
+        case Kind::Antialiasing: {
+            const Antialiasing choice = valueChoice(value);
+            if (choice == Antialiasing::fxaa) return "fxaa";
+            return std::to_string(antialiasingSamples(choice));
+        }
         case Kind::Integer:
             std::snprintf(text, sizeof text, "%.0f", value);
             return text;
@@ -492,6 +501,10 @@ Settings readSettings(std::ostream& log, const std::string& path, const std::str
 }
 
 }  // namespace
+
+float cameraSensitivity(float sensitivity) {
+    return sensitivity / 1000.0f;
+}
 
 std::string userSettingsPath() {
     const std::string base = xdgBaseDir("XDG_CONFIG_HOME", ".config");

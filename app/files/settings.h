@@ -26,22 +26,23 @@
 #include <string>
 #include <vector>
 
+#include "app/render/antialiasing.h"
 #include "framework/brightness.h"
 #include "physics/action_keys.h"
 
 struct Settings {
-    int width = 800;                 // window width; camera aspect and HUD layout use it
-    int height = 800;                // window height
-    int refresh_rate = 60;           // refresh-rate hint, effective in full screen only
-    bool fullscreen = false;         // full screen on the primary monitor, otherwise windowed
-    float brightness = 1.0f;         // multiplies the ambient coefficient of loaded materials
-    std::optional<bool> vsync;       // swap interval 1 (true) or 0 (false); absent: the driver's
-    float fov = 1.0471976f;          // vertical field of view in radians (60 degrees)
-    float near = 0.1f;               // near clipping plane distance
-    float far = 100.0f;              // far clipping plane distance
-    float sensitivity = 1.5f;        // mouse-look sensitivity; the camera gets it divided by 1000
-    bool invert_y = false;           // moving the mouse down tilts the view up
-    int antialiasing = 4;            // samples of the scene target: 0 (off) or 2, 4, 8, or fxaa
+    int width = 800;            // window width; camera aspect and HUD layout use it
+    int height = 800;           // window height
+    int refresh_rate = 60;      // refresh-rate hint, effective in full screen only
+    bool fullscreen = false;    // full screen on the primary monitor, otherwise windowed
+    float brightness = 1.0f;    // multiplies the ambient coefficient of loaded materials
+    std::optional<bool> vsync;  // swap interval 1 (true) or 0 (false); absent: the driver's
+    float fov = 1.0471976f;     // vertical field of view in radians (60 degrees)
+    float near = 0.1f;          // near clipping plane distance
+    float far = 100.0f;         // far clipping plane distance
+    float sensitivity = 1.5f;   // mouse-look sensitivity (cameraSensitivity below)
+    bool invert_y = false;      // moving the mouse down tilts the view up
+    Antialiasing antialiasing = Antialiasing::samples4;  // of the 3D view
     float render_scale = 1.0f;       // the largest scale of the scene target, 0.25 to 1
     bool dynamic_resolution = true;  // lower scale and samples to hold target_fps
     int target_fps = 30;             // the frame rate dynamic resolution holds, 10 to 240
@@ -50,10 +51,11 @@ struct Settings {
     float effects_volume = 1.0f;     // 0 to 1, over the torches and the player's own sounds
     KeyBindings keys;                // the key of each of the player's actions
     bool ghost = true;               // the best run's ghost shown at start (G toggles it)
-
-    // `antialiasing` for the word fxaa: no samples, the edge-smoothing pass over the picture.
-    static constexpr int fxaa = -1;
 };
+
+// The camera's sensitivity (radians of turn per pixel of cursor motion) for the settings' mouse
+// sensitivity: a thousandth of it.
+float cameraSensitivity(float sensitivity);
 
 // Where the game looks for its shipped settings, relative to the working directory.
 extern const char* const settingsPath;

@@ -1,5 +1,5 @@
 // The game's pause, for any of its reasons: the window left (focus lost or minimised, from
-// GLFW's callbacks) or a menu open over the game (setMenuOpen). Paused, the game stops
+// GLFW's callbacks) or a menu open over the game (menuOpen). Paused, the game stops
 // stepping, the run timer stops (the time away is not counted), the keys held at that moment
 // count as released until they really are, and the cursor is freed. When the window is back the
 // game plays on from a fresh cursor sample, and the frame that resumes takes no steps for the
@@ -25,8 +25,6 @@ public:
     bool iconified = false;
     bool menuOpen = false;
 
-    // A menu over the game pauses it exactly as leaving the window does; closing it plays on.
-    void setMenuOpen(bool open) { menuOpen = open; }
     // A key or mouse button event the window received (GLFW_PRESS, GLFW_REPEAT or GLFW_RELEASE).
     // A press or a repeat means the player is at the window: it counts as the focus, as a window
     // may never get its focus event (full screen on an X server without a window manager, or an
@@ -35,8 +33,6 @@ public:
     // The window is left: the pad counts as absent and keys are not read.
     bool away() const { return !focused || iconified; }
     bool paused() const { return away() || menuOpen; }
-    // Drawing is pointless while minimised (the framebuffer is 0 x 0).
-    bool visible() const { return !iconified; }
 
     // Once a frame, before anything reads input: the frame's pause and its change since the last
     // frame. Pausing, every game key `keys` holds is held back; a held-back key is let go once

@@ -79,7 +79,8 @@ void forEachCamera(Change change) {
 
 void applyLens(const MenuValues& values) {
     const auto fov = static_cast<float>(glm::radians(get(values, Setting::fieldOfView)));
-    const auto sensitivity = static_cast<float>(get(values, Setting::sensitivity) / 1000.0);
+    const float sensitivity =
+        cameraSensitivity(static_cast<float>(get(values, Setting::sensitivity)));
     const bool invert = get(values, Setting::invertLook) > 0.5;
     forEachCamera([&](Camera& camera) {
         camera.fov = fov;
@@ -91,14 +92,9 @@ void applyLens(const MenuValues& values) {
 }
 
 void applyResolution(const MenuValues& values) {
-    DynamicResolution::Config config = gameResolutionConfig();
-    const int antialiasing = static_cast<int>(std::lround(get(values, Setting::antialiasing)));
-    config.maxSamples = antialiasing > 1 ? antialiasing : 0;
-    config.fxaa = antialiasing == int(fxaaChoice);
-    config.maxScale = static_cast<float>(get(values, Setting::renderScale));
-    config.enabled = get(values, Setting::dynamicResolution) > 0.5;
-    config.targetFps = static_cast<int>(std::lround(get(values, Setting::targetFps)));
-    restartGameResolution(config);
+    Settings settings = inForce;
+    toSettings(values, settings);
+    restartGameResolution(resolutionConfig(settings));
 }
 
 void applyWindow(Setting setting, const MenuValues& values) {
@@ -137,15 +133,15 @@ void applyBrightness(const MenuValues& values) {
     }
 }
 
-// The mouse in framebuffer pixels from the bottom-left corner, from window coordinates.
-glm::vec2 framebufferPoint(GLFWwindow* window, double x, double y) {
-    int width = 0, height = 0, fbWidth = 0, fbHeight = 0;
+// The mouse in pixels of the window's framebuffer (`framebuffer` large) from the bottom-left
+// corner, from window coordinates.
+glm::vec2 framebufferPoint(GLFWwindow* window, glm::ivec2 framebuffer, double x, double y) {
+    int width = 0, height = 0;
     glfwGetWindowSize(window, &width, &height);
-    glfwGetFramebufferSize(window, &fbWidth, &fbHeight);
     if (width <= 0 || height <= 0) return glm::vec2(-1.0f);
-    const double sx = static_cast<double>(fbWidth) / width;
-    const double sy = static_cast<double>(fbHeight) / height;
-    return {static_cast<float>(x * sx), static_cast<float>(fbHeight - y * sy)};
+    const double sx = static_cast<double>(framebuffer.x) / width;
+    const double sy = static_cast<double>(framebuffer.y) / height;
+    return {static_cast<float>(x * sx), static_cast<float>(framebuffer.y - y * sy)};
 }
 
 // The values the game changes outside the menu (F11, M, G) as the rows show them, and as the
@@ -163,11 +159,11 @@ void followOutsideChanges() {
 std::optional<int> rowUnderCursor(GLFWwindow* window) {
     double x = 0.0, y = 0.0;
     glfwGetCursorPos(window, &x, &y);
-    int fbWidth = 0, fbHeight = 0;
-    glfwGetFramebufferSize(window, &fbWidth, &fbHeight);
-    const glm::vec2 point = framebufferPoint(window, x, y);
-    return rowAt(menuLayout(gameMenu, textRenderer.characters, fbWidth, fbHeight), point.x,
-                 point.y);
+    glm::ivec2 framebuffer(0);
+    glfwGetFramebufferSize(window, &framebuffer.x, &framebuffer.y);
+    const glm::vec2 point = framebufferPoint(window, framebuffer, x, y);
+    return rowAt(menuLayout(gameMenu, textRenderer.characters, framebuffer.x, framebuffer.y),
+                 point.x, point.y);
 }
 
 }  // namespace

@@ -85,12 +85,16 @@ std::vector<double> onMultiples(const std::vector<double>& list, double big) {
 
 }  // namespace
 
+Antialiasing antialiasingChoice(double value) {
+    const long place = std::lround(value);
+    const long last = static_cast<long>(Antialiasing::samples8);
+    return static_cast<Antialiasing>(std::clamp(place, 0L, last));
+}
+
 MenuValues menuValues(const Settings& settings, bool fullScreen) {
     MenuValues v{};
     auto set = [&v](Setting s, double value) { v[static_cast<size_t>(s)] = value; };
-    set(Setting::antialiasing, settings.antialiasing == Settings::fxaa ? fxaaChoice
-                               : settings.antialiasing > 1             ? settings.antialiasing
-                                                                       : 0);
+    set(Setting::antialiasing, menuChoice(settings.antialiasing));
     set(Setting::renderScale, settings.render_scale);
     set(Setting::dynamicResolution, settings.dynamic_resolution ? 1 : 0);
     set(Setting::targetFps, settings.target_fps);
@@ -111,8 +115,7 @@ MenuValues menuValues(const Settings& settings, bool fullScreen) {
 void toSettings(const MenuValues& values, Settings& settings) {
     auto get = [&values](Setting s) { return values[static_cast<size_t>(s)]; };
     auto flag = [&get](Setting s) { return get(s) > 0.5; };
-    const int antialiasing = static_cast<int>(std::lround(get(Setting::antialiasing)));
-    settings.antialiasing = antialiasing == int(fxaaChoice) ? Settings::fxaa : antialiasing;
+    settings.antialiasing = antialiasingChoice(get(Setting::antialiasing));
     settings.render_scale = static_cast<float>(get(Setting::renderScale));
     settings.dynamic_resolution = flag(Setting::dynamicResolution);
     settings.target_fps = static_cast<int>(std::lround(get(Setting::targetFps)));
@@ -182,10 +185,13 @@ std::vector<MenuRow> pageRows(MenuPage page) {
 std::vector<double> settingChoices(Setting setting, const std::vector<int>& samplesOffered) {
     switch (setting) {
         case Setting::antialiasing: {
-            std::vector<double> choices{0.0, fxaaChoice};
-            for (int samples : {2, 4, 8}) {
+            std::vector<double> choices{menuChoice(Antialiasing::off),
+                                        menuChoice(Antialiasing::fxaa)};
+            for (Antialiasing choice :
+                 {Antialiasing::samples2, Antialiasing::samples4, Antialiasing::samples8}) {
+                const int samples = antialiasingSamples(choice);
                 if (std::count(samplesOffered.begin(), samplesOffered.end(), samples) != 0) {
-                    choices.push_back(samples);
+                    choices.push_back(menuChoice(choice));
                 }
             }
             return choices;
@@ -224,10 +230,12 @@ std::optional<double> bigStep(Setting setting) {
 
 std::string valueText(Setting setting, double value) {
     switch (setting) {
-        case Setting::antialiasing:
-            if (value < 0.5) return "off";
-            if (value < 1.5) return "FXAA";
-            return std::to_string(std::lround(value)) + "x";
+        case Setting::antialiasing: {
+            const Antialiasing choice = antialiasingChoice(value);
+            if (choice == Antialiasing::off) return "off";
+            if (choice == Antialiasing::fxaa) return "FXAA";
+            return std::to_string(antialiasingSamples(choice)) + "x";
+        }
         case Setting::renderScale:
         case Setting::brightness:
         case Setting::masterVolume:

@@ -29,14 +29,15 @@
 #include <vector>
 
 #include "app/input/key_bindings.h"
+#include "app/render/antialiasing.h"
 
 struct Settings;
 
 enum class MenuPage { main, graphics, sound, controls };
 
 // The values the menu changes, one number each (on/off rows hold 0 or 1, vsync -1 for the
-// driver's choice, 0 off, 1 on; antialiasing 0 off, 1 edge smoothing, else the samples; the field
-// of view in degrees).
+// driver's choice, 0 off, 1 on; antialiasing the choice's place in `Antialiasing`, menuChoice; the
+// field of view in degrees).
 enum class Setting {
     antialiasing,
     renderScale,
@@ -56,9 +57,12 @@ enum class Setting {
 };
 inline constexpr int settingCount = static_cast<int>(Setting::ghost) + 1;
 
-// The antialiasing row's value for the edge smoothing (`antialiasing = fxaa`): between off and
-// the smallest sample count, so the row steps off, FXAA, 2x, 4x.
-inline constexpr double fxaaChoice = 1.0;
+// The antialiasing row's value for a choice and back: its place in the enum, whose order is the
+// row's (off, FXAA, 2x, 4x, 8x).
+constexpr double menuChoice(Antialiasing choice) {
+    return static_cast<double>(static_cast<int>(choice));
+}
+Antialiasing antialiasingChoice(double value);
 
 using MenuValues = std::array<double, settingCount>;
 

@@ -69,12 +69,12 @@ void setAmbientState() {
 
 }  // namespace
 
-void drawAmbientPass(std::vector<Model>& models) {
+void drawAmbientPass(const ModelList& models) {
     setAmbientState();
-    for (Model& model : models) model.drawWithShader(*ambientShader);
+    for (Model* model : models) model->drawWithShader(*ambientShader);
 }
 
-void FramePasses::applyTextureSwitch(std::vector<Model>& sceneList, std::vector<Model>& keyList) {
+void FramePasses::applyTextureSwitch(const ModelList& sceneList, const ModelList& keyList) {
     // Called every frame: only a change of the switch touches the textures (or builds the list).
     if (switches.uncompressedTextures == textureFormats.uncompressed()) return;
     textureFormats.set(switches.uncompressedTextures, {&sceneList, &keyList});
@@ -84,16 +84,16 @@ void FramePasses::setUniforms(const Camera& camera) {
     setFrameUniforms(camera, switches.glowCulling);
 }
 
-void FramePasses::drawAmbient(std::vector<Model>& models, const glm::vec3& eye) {
+void FramePasses::drawAmbient(const ModelList& models, const glm::vec3& eye) {
     if (!switches.frontToBack) {
         drawAmbientPass(models);
         return;
     }
     setAmbientState();
     ambientOrder.clear();
-    for (Model& model : models) {
-        for (const std::shared_ptr<Mesh>& mesh : model.meshes) {
-            if (!model.inView(*mesh)) continue;
+    for (Model* model : models) {
+        for (const std::shared_ptr<Mesh>& mesh : model->meshes) {
+            if (!model->inView(*mesh)) continue;
             // The box's centre, not its nearest point: a mesh round the eye (a room's shell) is
             // mostly behind what stands in the room, and its nearest point would put it first.
             const BoundingBox box = mesh->getBoundingBox();
@@ -109,14 +109,14 @@ void FramePasses::drawAmbient(std::vector<Model>& models, const glm::vec3& eye) 
 }
 
 void FramePasses::drawLights(const std::vector<std::shared_ptr<Shader>>& shaderList,
-                             std::vector<Model>& sceneList, const Camera& camera) {
+                             const ModelList& sceneList, const Camera& camera) {
     drawLightPass(shaderList, sceneList, camera, switches);
 }
 
 void FramePasses::drawScene(const Camera& camera,
                             const std::vector<std::shared_ptr<Shader>>& shaderList,
-                            std::vector<Model>& sceneList, std::vector<Model>& keyList,
-                            bool keyTaken, const PassDone& passDone) {
+                            const ModelList& sceneList, const ModelList& keyList, bool keyTaken,
+                            const PassDone& passDone) {
     const auto done = [&](Pass pass) {
         if (passDone) passDone(pass);
     };

@@ -51,7 +51,7 @@ void setFrameUniforms(const Camera& camera, bool glowCulling = false);
 // Draws each model of the list, in order, with the ambient program. Leaves depth writes on,
 // depth function GL_LEQUAL, blending on with (GL_ONE, GL_ZERO) and draw buffer colourBuffer()
 // (GL_BACK in the window).
-void drawAmbientPass(std::vector<Model>& models);
+void drawAmbientPass(const ModelList& models);
 
 // The frame's scene passes and the one owner of their render state: the optimisation switches
 // and what the passes keep between frames (the textures' form, the ambient pass's draw order).
@@ -71,20 +71,20 @@ public:
 
     // Brings the models' textures into the form the switches ask for, when that changed (the
     // scene does it itself; the harness calls it ahead to keep the conversion out of a timing).
-    void applyTextureSwitch(std::vector<Model>& sceneList, std::vector<Model>& keyList);
+    void applyTextureSwitch(const ModelList& sceneList, const ModelList& keyList);
     void setUniforms(const Camera& camera);
     // The ambient pass (drawAmbientPass); with the front-to-back switch the visible meshes of
     // every model drawn nearest `eye` first (by the distance to the centre of each mesh's box;
     // equal distances keep the models' order), so the depth test turns away more of the hidden
     // fragments before they are shaded.
-    void drawAmbient(std::vector<Model>& models, const glm::vec3& eye);
+    void drawAmbient(const ModelList& models, const glm::vec3& eye);
     void drawLights(const std::vector<std::shared_ptr<Shader>>& shaderList,
-                    std::vector<Model>& sceneList, const Camera& camera);
+                    const ModelList& sceneList, const Camera& camera);
 
     // The whole scene of a frame, the passes in the order at the top of this file, after
     // applyTextureSwitch.
     void drawScene(const Camera& camera, const std::vector<std::shared_ptr<Shader>>& shaderList,
-                   std::vector<Model>& sceneList, std::vector<Model>& keyList, bool keyTaken,
+                   const ModelList& sceneList, const ModelList& keyList, bool keyTaken,
                    const PassDone& passDone = {});
 
 private:

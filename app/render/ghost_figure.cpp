@@ -131,6 +131,9 @@ bool GhostFigure::draw(const Camera& camera, const GhostPose& pose, const Frustu
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_STENCIL_TEST);
+    // The back faces would double the figure's opacity where they show through its front: culled
+    // here whatever the player chose (F), which comes back afterwards.
+    const bool faceCulling = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glEnable(GL_BLEND);
@@ -140,6 +143,7 @@ bool GhostFigure::draw(const Camera& camera, const GhostPose& pose, const Frustu
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    if (!faceCulling) glDisable(GL_CULL_FACE);
     return true;
 }
 

@@ -31,8 +31,8 @@ public:
     // Draws the figure at `pose` seen from `camera` into the bound framebuffer, unless the
     // frustum (uncounted) tells it is out of view. Sets the state it needs: depth test on with
     // writes off, blending (source alpha, one minus source alpha), back faces culled, stencil
-    // off; leaves depth writes on and blending off, as the passes before it do. Returns whether
-    // it drew.
+    // off; leaves depth writes on and blending off, as the passes before it do, and face culling
+    // as it found it (the player's choice, F). Returns whether it drew.
     bool draw(const Camera& camera, const GhostPose& pose, const Frustum& frustum);
 
 private:

@@ -86,6 +86,8 @@ void PostPasses::present(const SceneTarget& target, glm::ivec2 windowSize, Choic
     glBlitFramebuffer(0, 0, drawn.x, drawn.y, 0, 0, drawn.x, drawn.y, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
 
+    // The filters' triangle needs no culling; the player's choice (F) comes back afterwards.
+    const bool faceCulling = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
     glDisable(GL_CULL_FACE);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_BLEND);
@@ -116,7 +118,7 @@ void PostPasses::present(const SceneTarget& target, glm::ivec2 windowSize, Choic
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
+    if (faceCulling) glEnable(GL_CULL_FACE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, windowSize.x, windowSize.y);
 }

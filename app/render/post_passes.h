@@ -33,8 +33,8 @@ public:
 
     // Draws the target's picture into the window's framebuffer of `windowSize` as `choice` asks
     // and leaves that framebuffer bound with the viewport at `windowSize`, depth test (GL_LEQUAL,
-    // writes on) and face culling on (the fixed state the scene passes assume), blending,
-    // stencil and scissor tests off.
+    // writes on, the fixed state the scene passes assume), face culling as it found it (the
+    // player's choice, F), blending, stencil and scissor tests off.
     void present(const SceneTarget& target, glm::ivec2 windowSize, Choice choice);
 
     // Whether `present` would run a pass of its own for a target of `size` (not only a copy).

@@ -5,10 +5,11 @@
 
 namespace {
 
-std::set<GLuint> texturesOf(const std::vector<std::vector<Model>*>& modelLists) {
+std::set<GLuint> texturesOf(const std::vector<const ModelList*>& modelLists) {
     std::set<GLuint> names;
-    for (const std::vector<Model>* models : modelLists) {
-        for (const Model& model : *models) {
+    for (const ModelList* models : modelLists) {
+        for (const Model* listed : *models) {
+            const Model& model = *listed;
             if (model.defaultTexture && *model.defaultTexture != 0)
                 names.insert(*model.defaultTexture);
             for (const TextureCacheEntry& entry : model.textureCache) {
@@ -21,7 +22,7 @@ std::set<GLuint> texturesOf(const std::vector<std::vector<Model>*>& modelLists) 
 
 }  // namespace
 
-void TextureFormats::set(bool uncompressed, const std::vector<std::vector<Model>*>& modelLists) {
+void TextureFormats::set(bool uncompressed, const std::vector<const ModelList*>& modelLists) {
     if (uncompressed == isUncompressed) return;
     isUncompressed = uncompressed;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

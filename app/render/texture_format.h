@@ -14,11 +14,11 @@
 
 class TextureFormats {
 public:
-    // Brings every texture of the models (their material textures and default texture; copies
-    // share them) into the asked form: uncompressed re-specifies each compressed texture's levels
+    // Brings every texture of the models (their material textures and default texture) into the
+    // asked form: uncompressed re-specifies each compressed texture's levels
     // as GL_RGBA8 and keeps the compressed levels to restore them; compressed restores them.
     // Leaves texture 0 bound to GL_TEXTURE_2D on the active unit.
-    void set(bool uncompressed, const std::vector<std::vector<Model>*>& modelLists);
+    void set(bool uncompressed, const std::vector<const ModelList*>& modelLists);
     bool uncompressed() const { return isUncompressed; }
 
 private:

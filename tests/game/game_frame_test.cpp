@@ -1,5 +1,7 @@
 // The assembled game in this process: the real start-up over the shipped assets on a real window
 // and context (Mesa under Xvfb), then real frames read back from the framebuffer.
+#include <GL/glew.h>  // before GLFW
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 
 #include "app/game.h"
 #include "app/game_scene.h"
+#include "app/input/key_commands.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
 #include "app/render/frame_passes.h"
@@ -62,7 +65,8 @@ TEST_F(GameFrames, TheSpawnHallIsLitWithoutGlErrors) {
 TEST_F(GameFrames, TheKeyIsDrawnOnlyUntilTaken) {
     BoundingBox box{glm::vec3(1e9f), glm::vec3(-1e9f)};
     ASSERT_EQ(gameScene().keyList.size(), 1u);
-    for (const auto& mesh : gameScene().keyList[0].meshes) {
+    ASSERT_EQ(gameScene().keyList[0], gameScene().key.get()) << "the key list holds a copy";
+    for (const auto& mesh : gameScene().keyList[0]->meshes) {
         const BoundingBox b = mesh->getBoundingBox();
         box.min = glm::min(box.min, b.min);
         box.max = glm::max(box.max, b.max);
@@ -147,11 +151,9 @@ TEST_F(GameFrames, ThePassesLeaveTheStateTheFrameRelies) {
 
     for (bool keyTaken : {false, true}) {
         SCOPED_TRACE(keyTaken ? "key taken" : "key drawn");
-        std::vector<Model> sceneList = gameScene().sceneList;
-        std::vector<Model> keyList = gameScene().keyList;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        gamePasses().drawScene(*player.camera, gameScene().shaderList, sceneList, keyList,
-                               keyTaken);
+        gamePasses().drawScene(*player.camera, gameScene().shaderList, gameScene().sceneList,
+                               gameScene().keyList, keyTaken);
         GLboolean depthWrites = GL_FALSE;
         glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
         EXPECT_EQ(depthWrites, GL_TRUE);
@@ -169,6 +171,22 @@ TEST_F(GameFrames, ThePassesLeaveTheStateTheFrameRelies) {
             glGetIntegerv(GL_BLEND_DST_RGB, &value);
             EXPECT_EQ(value, GL_ZERO);
         }
+    }
+    EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();
+}
+
+// Catches a pass of the frame (the light pass, the ghost, the present) turning face culling back
+// on while F has it off: the switch would say one thing and the picture show another.
+TEST_F(GameFrames, FaceCullingStaysAsFLeftItThroughTheWholeFrame) {
+    frame(0.0f);
+    ASSERT_TRUE(gameState.faceCulling);
+    for (const bool faceCulling : {false, true}) {
+        SCOPED_TRACE(faceCulling ? "culling on" : "culling off");
+        keyCallback(gameScene().window, GLFW_KEY_F, 0, GLFW_RELEASE, 0);
+        ASSERT_EQ(gameState.faceCulling, faceCulling);
+        frame(1.0f / 60.0f);
+        EXPECT_GT(drawnLights, 0) << "no shadow light drawn: the light pass went untested";
+        EXPECT_EQ(glIsEnabled(GL_CULL_FACE) == GL_TRUE, faceCulling);
     }
     EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();
 }

@@ -18,6 +18,7 @@
 #include "app/input/window_pause.h"
 #include "app/menu/game_menu.h"
 #include "app/menu/menu_drawing.h"
+#include "app/menu/menu_model.h"
 #include "app/play/game_state.h"
 #include "physics/physics_world.h"
 #include "physics/player.h"
@@ -215,7 +216,7 @@ TEST_F(PauseMenu, TheControlsPageTurnsBothPlayerCameras) {
     key(GLFW_KEY_ENTER);  // invert look
     key(GLFW_KEY_UP);
     key(GLFW_KEY_LEFT);  // sensitivity one step down
-    const float sensitivity = float(gameMenu.value(Setting::sensitivity)) / 1000.0f;
+    const float sensitivity = cameraSensitivity(float(gameMenu.value(Setting::sensitivity)));
     for (const Camera* camera : {static_cast<const Camera*>(player.camera), &startup}) {
         EXPECT_NE(camera->invertY, startValues[size_t(Setting::invertLook)] > 0.5);
         EXPECT_FLOAT_EQ(camera->sensitivity, sensitivity);
@@ -234,7 +235,7 @@ TEST_F(PauseMenu, TheGraphicsPageSizesTheSceneTargetAndLightsTheMaterials) {
     ASSERT_NEAR(gameMenu.value(Setting::renderScale), 0.5, 1e-9);
     key(GLFW_KEY_UP);  // antialiasing off, then past FXAA to the smallest count the driver offers
     for (int i = 0; i < 5; ++i) key(GLFW_KEY_LEFT);
-    const int wanted = samples.size() > 2 ? int(samples[2]) : 0;
+    const int wanted = samples.size() > 2 ? antialiasingSamples(antialiasingChoice(samples[2])) : 0;
     if (wanted > 0) {
         key(GLFW_KEY_RIGHT);
         key(GLFW_KEY_RIGHT);
@@ -253,6 +254,27 @@ TEST_F(PauseMenu, TheGraphicsPageSizesTheSceneTargetAndLightsTheMaterials) {
     EXPECT_GT(bright, float(startValues[size_t(Setting::brightness)]));
     EXPECT_FLOAT_EQ(mesh.materialCoefficients.x, mesh.ambientWeight * bright);
     EXPECT_GT(mesh.materialCoefficients.x, ambient);
+}
+
+// Catches: the menu and the start-up building the dynamic resolution apart, so that an
+// antialiasing choice made in the menu draws otherwise than the same choice read from the file.
+TEST_F(PauseMenu, EveryAntialiasingChoiceDrawsAsTheStartUpWouldDrawIt) {
+    const double start = gameMenu.value(Setting::antialiasing);
+    for (const double value : gameMenu.choices(Setting::antialiasing)) {
+        const Antialiasing choice = antialiasingChoice(value);
+        SCOPED_TRACE(valueText(Setting::antialiasing, value));
+        gameMenu.setValue(Setting::antialiasing, value);
+        applyMenuSetting(Setting::antialiasing, gameMenu.allValues());
+        const RenderLevel level = gameRenderLevel();
+        EXPECT_EQ(level.samples, antialiasingSamples(choice));
+        EXPECT_EQ(level.fxaa, choice == Antialiasing::fxaa);
+        Settings read = gameScene().settings;
+        toSettings(gameMenu.allValues(), read);
+        EXPECT_EQ(read.antialiasing, choice);
+        EXPECT_EQ(DynamicResolution(resolutionConfig(read)).level(), level);
+    }
+    gameMenu.setValue(Setting::antialiasing, start);
+    applyMenuSetting(Setting::antialiasing, gameMenu.allValues());
 }
 
 // Catches: a rebound key that does not walk at once, the old key still walking.

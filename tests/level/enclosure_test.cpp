@@ -26,7 +26,7 @@ class Enclosure : public leveltest::ShippedLevel {};
 TEST_F(Enclosure, EveryViewFromTheRouteIsCoveredByTheLevel) {
     std::shared_ptr<Shader> flat(Shader::fromText(flatVertex, flatFragment));
     platforms->animate(0.0f);
-    std::vector<Model> scene = {*main, *side, *platforms};
+    const ModelList scene = {main.get(), side.get(), platforms.get()};
 
     struct Place {
         const char* name;
@@ -57,7 +57,7 @@ TEST_F(Enclosure, EveryViewFromTheRouteIsCoveredByTheLevel) {
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 flat->use();
                 flat->setUniform("viewProjMatrix", camera->getViewProjection());
-                for (Model& model : scene) model.drawWithShader(*flat);
+                for (Model* model : scene) model->drawWithShader(*flat);
 
                 int uncovered = 0;
                 for (const test::Rgba& p : gl.readPixels()) {

@@ -318,7 +318,7 @@ TEST_P(PlaythroughAtRate, SpawnClimbKeyDoorEndScreenAndRestart) {
     EXPECT_LT(titlePixels(), titleBefore + 10) << "the end screen is still shown";
     ASSERT_EQ(gameScene().keyList.size(), 1u);
     EXPECT_EQ(frustum.drawnCount - drawnWithoutKey,
-              static_cast<std::int32_t>(gameScene().keyList[0].meshes.size()))
+              static_cast<std::int32_t>(gameScene().keyList[0]->meshes.size()))
         << "the key is not drawn again";
     EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();
 }

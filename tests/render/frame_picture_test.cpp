@@ -227,8 +227,8 @@ TEST_F(FramePicture, TheSceneTargetAtFullSizeDrawsWhatTheWindowDid) {
 TEST_F(FramePicture, EyeInsideAShadowVolume) {
     bool found = false;
     for (const PointLight& light : lightSet.shadowLights) {
-        for (const Model& model : gameScene().sceneList) {
-            for (const std::shared_ptr<Mesh>& mesh : model.meshes) {
+        for (const Model* model : gameScene().sceneList) {
+            for (const std::shared_ptr<Mesh>& mesh : model->meshes) {
                 if (!mesh->castsShadow || mesh->boundsRadius > 3.0f) continue;
                 const glm::vec3 centre = mesh->boundsCentre + glm::vec3(mesh->modelMatrix[3]);
                 const float distance = glm::distance(centre, light.position);
@@ -292,7 +292,7 @@ TEST_F(FramePicture, LightJustBehindAWall) {
 // Catches: a conversion that leaves the textures compressed (the picture test would then pass
 // without testing it), loses mipmap levels or texels, or cannot restore the loaded blocks.
 TEST_F(FramePicture, TexturesSwitchBetweenCompressedAndPlainKeepingEveryLevel) {
-    const GLuint texture = gameScene().sceneList.front().textureCache.front().texture->get();
+    const GLuint texture = gameScene().sceneList.front()->textureCache.front().texture->get();
     const auto levels = [&] {
         struct Level {
             GLint compressed = 0, width = 0;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <glm/gtc/matrix_transform.hpp>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -160,6 +161,7 @@ protected:
 
     void TearDown() override {
         scene.clear();
+        model.reset();
         shadowVolumeShader.reset();
         lightSet.shadowLights.clear();
         world.releasePhysics();
@@ -167,18 +169,24 @@ protected:
 
     void load(const std::string& file) {
         scene.clear();
-        StaticModel model(file, glm::vec3(0.0f), shaders, world, frustum);
-        scene.push_back(model);
+        model = std::make_unique<StaticModel>(file, glm::vec3(0.0f), shaders, world, frustum);
+        scene.push_back(model.get());
     }
 
-    // One frame as the game draws it; the light pass only when asked.
-    Frame render(const FixedCamera& camera, std::vector<PointLight> lights, bool lightPass) {
+    // One frame as the game draws it, with the face culling the player chose (F); the light pass
+    // only when asked.
+    Frame render(const FixedCamera& camera, std::vector<PointLight> lights, bool lightPass,
+                 bool faceCulling = true) {
         frustum = Frustum(camera);
         frustum.update(camera);
         lightSet.shadowLights = std::move(lights);
 
         glEnable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE);
+        if (faceCulling) {
+            glEnable(GL_CULL_FACE);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
         glDepthMask(GL_TRUE);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -197,7 +205,7 @@ protected:
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ZERO);
         glDrawBuffer(GL_BACK);
-        for (Model& model : scene) model.drawWithShader(*ambient);
+        for (Model* listed : scene) listed->drawWithShader(*ambient);
 
         Frame frame;
         if (lightPass) {
@@ -267,7 +275,8 @@ protected:
     std::shared_ptr<Shader> texture, cel, ambient;
     std::vector<std::shared_ptr<Shader>> shaders;
     PhysicsWorld world;
-    std::vector<Model> scene;
+    std::unique_ptr<StaticModel> model;
+    ModelList scene;
     RenderSwitches switches;
 };
 
@@ -283,7 +292,7 @@ const glm::vec3 overhead(0.0f, 6.0f, 0.0f);
 
 TEST_P(LightPassTest, BoxShadowsTheFloorWhereItBlocksTheLightAndOnlyThere) {
     load("shadow_box.fbx");
-    ASSERT_EQ(scene[0].meshes.size(), 2u);
+    ASSERT_EQ(scene[0]->meshes.size(), 2u);
 
     struct Case {
         const char* view;  // the fault each view catches
@@ -428,7 +437,7 @@ TEST_P(LightPassTest, LightOutsideTheViewIsCountedCulledAndAddsNothing) {
 
 TEST_P(LightPassTest, PlaneNamedMeshIsLitButCastsNoShadow) {
     load("shadow_plane.fbx");
-    ASSERT_EQ(scene[0].meshes.size(), 3u);
+    ASSERT_EQ(scene[0]->meshes.size(), 3u);
     const Box shelf{{-5.0f, 2.8f, -1.0f}, {-3.0f, 3.2f, 1.0f}};
     const Box shelfPlane{{3.0f, 2.8f, -1.0f}, {5.0f, 3.2f, 1.0f}};
     const glm::vec3 light(0.0f, 7.0f, 0.0f);
@@ -450,6 +459,37 @@ TEST_P(LightPassTest, PlaneNamedMeshIsLitButCastsNoShadow) {
     const auto top = pixelOf(camera, {4.0f, 3.2f, 0.0f});
     ASSERT_TRUE(top);
     EXPECT_GE(gainAt(lit, ambientOnly, top->x, top->y), 8);
+}
+
+// Catches a light pass that turns face culling back on for the lit meshes while the player has
+// turned it off: the ambient pass shows a surface from behind, the light must reach it too. The
+// eye stands inside the floor slab, so everything it sees is the inside of the slab.
+TEST_P(LightPassTest, WithFaceCullingOffTheBackFacesTheAmbientPassShowsAreLit) {
+    load("shadow_box.fbx");
+    const FixedCamera camera({6.0f, -0.5f, 6.0f}, {6.0f, 3.0f, 4.0f});
+    struct Case {
+        bool faceCulling;
+        int litPixels;  // at least (or, culling on, at most) this many pixels gain light
+    };
+    const Case cases[] = {{false, viewSize * viewSize / 4}, {true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faceCulling ? "culling on" : "culling off");
+        const Frame ambientOnly = render(camera, {shadowLight(overhead)}, false, c.faceCulling);
+        const Frame lit = render(camera, {shadowLight(overhead)}, true, c.faceCulling);
+        EXPECT_EQ(lit.drawn, 1);
+        int litPixels = 0;
+        for (int y = 0; y < viewSize; ++y) {
+            for (int x = 0; x < viewSize; ++x) litPixels += gainAt(lit, ambientOnly, x, y) >= 8;
+        }
+        if (c.faceCulling) {
+            EXPECT_EQ(litPixels, 0) << "culled faces were lit";
+        } else {
+            EXPECT_GE(litPixels, c.litPixels) << "the slab's top seen from below got no light";
+        }
+        EXPECT_EQ(glIsEnabled(GL_CULL_FACE) == GL_TRUE, c.faceCulling)
+            << "the light pass changed the player's face culling";
+    }
+    EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
 }
 
 struct GlState {
@@ -490,9 +530,13 @@ TEST_P(LightPassTest, LeavesTheDocumentedStateWithAndWithoutADrawnLight) {
     const FixedCamera camera({0.0f, 12.0f, 14.0f}, {0.0f, 0.0f, 0.0f});
     const PointLight behind = shadowLight({0.0f, 6.0f, 45.0f});
 
-    // State a previous pass (or the face-culling key) could have left.
-    auto disturb = [] {
-        glDisable(GL_CULL_FACE);
+    // State a previous pass could have left, and the face culling the player chose.
+    auto disturb = [](bool faceCulling) {
+        if (faceCulling) {
+            glEnable(GL_CULL_FACE);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
         glEnable(GL_DEPTH_CLAMP);
         glDepthFunc(GL_GREATER);
         glStencilFunc(GL_NOTEQUAL, 3, 0x0F);
@@ -508,19 +552,23 @@ TEST_P(LightPassTest, LeavesTheDocumentedStateWithAndWithoutADrawnLight) {
         const char* what;
         std::vector<PointLight> lights;
         bool drawn;
+        bool faceCulling;  // the player's choice (F), which the pass must leave as it was
     };
     const Case cases[] = {
-        {"one light drawn", {behind, shadowLight(overhead)}, true},
-        {"no light drawn", {behind}, false},
+        {"one light drawn, culling off", {behind, shadowLight(overhead)}, true, false},
+        {"one light drawn, culling on", {behind, shadowLight(overhead)}, true, true},
+        {"no light drawn, culling off", {behind}, false, false},
+        {"no light drawn, culling on", {behind}, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         render(camera, {}, false);
         frustum.update(camera);
         lightSet.shadowLights = c.lights;
-        disturb();
+        disturb(c.faceCulling);
         drawLightPass(shaders, scene, camera, switches);
         const GlState s = readState();
+        EXPECT_EQ(bool(s.cullFace), c.faceCulling) << "the player's face culling changed";
 
         EXPECT_FALSE(s.stencilTest);
         EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "the light's rectangle must not stay on";
@@ -530,7 +578,6 @@ TEST_P(LightPassTest, LeavesTheDocumentedStateWithAndWithoutADrawnLight) {
         EXPECT_EQ(s.blendSrc, GL_ONE);
         EXPECT_EQ(s.blendDst, GL_ONE);
         if (c.drawn) {
-            EXPECT_TRUE(s.cullFace) << "the light pass turns face culling back on";
             EXPECT_FALSE(s.depthClamp);
             EXPECT_EQ(s.drawBuffer, GL_BACK);
             EXPECT_EQ(s.depthFunc, GL_LEQUAL);
@@ -543,7 +590,6 @@ TEST_P(LightPassTest, LeavesTheDocumentedStateWithAndWithoutADrawnLight) {
                 EXPECT_EQ(op, GL_KEEP);
             }
         } else {
-            EXPECT_FALSE(s.cullFace);
             EXPECT_TRUE(s.depthClamp);
             EXPECT_EQ(s.depthFunc, GL_GREATER);
             EXPECT_EQ(s.stencilFunc, GL_NOTEQUAL);

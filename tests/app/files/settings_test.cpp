@@ -115,7 +115,7 @@ TEST_F(SettingsFiles, ShippedFilesAndTheValuesTheyGive) {
              s.far = 250.0f;
              s.sensitivity = 2.25f;
              s.invert_y = true;
-             s.antialiasing = 8;
+             s.antialiasing = Antialiasing::samples8;
              s.render_scale = 0.5f;
              s.dynamic_resolution = false;
              s.target_fps = 60;
@@ -179,7 +179,7 @@ TEST_F(SettingsFiles, ShippedFilesAndTheValuesTheyGive) {
         {"the graphics limits themselves work",
          "[graphics]\nantialiasing = 0\nrender_scale = 0.25\ntarget_fps = 240\n",
          with([](Settings& s) {
-             s.antialiasing = 0;
+             s.antialiasing = Antialiasing::off;
              s.render_scale = 0.25f;
              s.target_fps = 240;
          }),
@@ -187,7 +187,9 @@ TEST_F(SettingsFiles, ShippedFilesAndTheValuesTheyGive) {
         {"a negative sensitivity inverts the look and is kept", "[controls]\nsensitivity = -1.5\n",
          with([](Settings& s) { s.sensitivity = -1.5f; }), ""},
         {"the word fxaa, in any case", "[graphics]\nantialiasing = FXAA\n",
-         with([](Settings& s) { s.antialiasing = Settings::fxaa; }), ""},
+         with([](Settings& s) { s.antialiasing = Antialiasing::fxaa; }), ""},
+        {"one sample draws as none", "[graphics]\nantialiasing = 1\n",
+         with([](Settings& s) { s.antialiasing = Antialiasing::off; }), ""},
         {"another word keeps the default", "[graphics]\nantialiasing = smaa\n", Settings{}, ""},
     };
     for (const Case& c : cases) {
@@ -564,7 +566,7 @@ TEST_F(SettingsFiles, ThePlayersFileOverridesKeyByKey) {
              s.fov = 0.9f;
              s.far = 50.0f;
              s.sensitivity = 2.0f;
-             s.antialiasing = Settings::fxaa;
+             s.antialiasing = Antialiasing::fxaa;
          }),
          ""},
         {"a bad value of a key the shipped file lacks takes the default",

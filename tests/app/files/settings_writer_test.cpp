@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/menu/menu_model.h"
 #include "support/child_case.h"
 #include "support/process.h"
 
@@ -166,7 +167,7 @@ TEST_F(SettingsWriter, EveryTypeOfValueReadsBackExactly) {
              s.width = 16384;
              s.height = 1;
              s.refresh_rate = 2147483647;
-             s.antialiasing = 0;
+             s.antialiasing = Antialiasing::off;
              s.target_fps = 240;
          }},
         {"floats that need every digit", "",
@@ -259,6 +260,49 @@ TEST_F(SettingsWriter, ThePlayersFileIsEditedAsTheReaderReadsIt) {
 }
 
 // Catches: values equal to the shipped ones copied into a player's file that did not exist.
+// Catches the menu, the file reader and the file writer disagreeing on an antialiasing choice:
+// a line the menu did not change rewritten at a save (a stored 1, one sample, became 0), a choice
+// shown under another name, or one that comes back from the file as another.
+TEST_F(SettingsWriter, EveryAntialiasingChoiceComesBackThroughTheMenuAndTheFile) {
+    struct Case {
+        const char* line;  // the player's line
+        Antialiasing choice;
+        const char* shown;    // on the menu's row
+        const char* written;  // the line the menu writes when the choice is made there
+    };
+    const Case cases[] = {
+        {"0", Antialiasing::off, "off", "0"},         {"1", Antialiasing::off, "off", "0"},
+        {"FXAA", Antialiasing::fxaa, "FXAA", "fxaa"}, {"2", Antialiasing::samples2, "2x", "2"},
+        {"4", Antialiasing::samples4, "4x", "4"},     {"8", Antialiasing::samples8, "8x", "8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string stored = std::string("[graphics]\nantialiasing = ") + c.line + "\n";
+        dir.write("config/umbravault/settings.ini", stored);
+        const Settings read = reload();
+        EXPECT_EQ(read.antialiasing, c.choice);
+        const MenuValues values = menuValues(read, false);
+        EXPECT_EQ(valueText(Setting::antialiasing, values[size_t(Setting::antialiasing)]), c.shown);
+        Settings back = read;
+        toSettings(values, back);
+        EXPECT_EQ(back.antialiasing, c.choice);
+        ASSERT_TRUE(save(back)) << error;
+        EXPECT_EQ(test::readFile(userPath()), stored) << "a save changed a line it did not change";
+
+        // The same choice made on the menu's row, over a file that held another.
+        dir.write("config/umbravault/settings.ini", "[graphics]\nantialiasing = fxaa\n");
+        MenuValues chosen = menuValues(reload(), false);
+        chosen[size_t(Setting::antialiasing)] = menuChoice(c.choice);
+        Settings made = read;
+        toSettings(chosen, made);
+        ASSERT_TRUE(save(made)) << error;
+        EXPECT_EQ(test::readFile(userPath()),
+                  std::string("[graphics]\nantialiasing = ") + c.written + "\n");
+        EXPECT_EQ(reload().antialiasing, c.choice);
+        EXPECT_EQ(printed, "");
+    }
+}
+
 TEST_F(SettingsWriter, ANewFileHoldsOnlyWhatDiffersFromTheShippedFile) {
     Settings values = shipped();
     values.width = 800;  // the built-in default, but not the shipped 1024

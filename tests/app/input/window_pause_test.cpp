@@ -48,7 +48,7 @@ TEST(WindowPause, FocusMinimiseAndMenuDriveThePauseAndHeldKeysAreLetGo) {
         SCOPED_TRACE(f.what);
         if (f.focus >= 0) windowFocusCallback(nullptr, f.focus);
         if (f.iconify >= 0) windowIconifyCallback(nullptr, f.iconify);
-        if (f.menu >= 0) windowPause.setMenuOpen(f.menu == 1);
+        if (f.menu >= 0) windowPause.menuOpen = f.menu == 1;
         keys.down = f.held;
         const PauseFrame frame = windowPause.beginFrame(keys);
         EXPECT_EQ(frame.paused, f.expected.paused);

@@ -47,6 +47,10 @@ TEST(MenuModel, PagesHoldTheirRowsInOrder) {
     EXPECT_EQ(main[4].target, MenuPage::controls);
 }
 
+// The antialiasing row's values.
+const double off = menuChoice(Antialiasing::off), fxaa = menuChoice(Antialiasing::fxaa),
+             x2 = menuChoice(Antialiasing::samples2), x4 = menuChoice(Antialiasing::samples4);
+
 // Catches: a step past either end, a click that cannot change a value at its top, a hand-written
 // value between choices jumping two choices or not moving, antialiasing offering counts the driver
 // lacks.
@@ -68,11 +72,11 @@ TEST(MenuModel, ValuesStepThroughTheirChoices) {
         {"hand-written 0.62 down", Setting::renderScale, 0.62, {}, -1, 0.6},
         {"fps up", Setting::targetFps, 144, {}, +1, 165},
         {"fps from a hand-written 100", Setting::targetFps, 100, {}, -1, 90},
-        {"antialiasing skips 8 the driver lacks", Setting::antialiasing, 4, {2, 4}, +1, 4},
-        {"antialiasing off to FXAA", Setting::antialiasing, 0, {2, 4}, +1, fxaaChoice},
-        {"antialiasing FXAA to 2x", Setting::antialiasing, fxaaChoice, {2, 4}, +1, 2},
-        {"antialiasing click wraps", Setting::antialiasing, 4, {2, 4}, 0, 0},
-        {"no samples: off and FXAA", Setting::antialiasing, fxaaChoice, {}, +1, fxaaChoice},
+        {"antialiasing skips 8 the driver lacks", Setting::antialiasing, x4, {2, 4}, +1, x4},
+        {"antialiasing off to FXAA", Setting::antialiasing, off, {2, 4}, +1, fxaa},
+        {"antialiasing FXAA to 2x", Setting::antialiasing, fxaa, {2, 4}, +1, x2},
+        {"antialiasing click wraps", Setting::antialiasing, x4, {2, 4}, 0, off},
+        {"no samples: off and FXAA", Setting::antialiasing, fxaa, {}, +1, fxaa},
         {"volume to 90%", Setting::masterVolume, 1.0, {}, -1, 0.9},
         {"volume stops at 0", Setting::musicVolume, 0.0, {}, -1, 0.0},
         {"vsync driver to off", Setting::vsync, -1, {}, +1, 0},
@@ -173,10 +177,10 @@ TEST(MenuModel, TheMouseHoversClicksAndTurnsTheWheel) {
 }
 
 // Catches: a setting lost or changed on its way through the menu's values and back (the field of
-// view through degrees, vsync's three states, antialiasing off written as 1).
+// view through degrees, vsync's three states, the antialiasing choices).
 TEST(MenuModel, SettingsComeBackAsTheyWent) {
     Settings a;
-    a.antialiasing = 8;
+    a.antialiasing = Antialiasing::samples8;
     a.render_scale = 0.55f;
     a.dynamic_resolution = false;
     a.target_fps = 144;
@@ -189,13 +193,13 @@ TEST(MenuModel, SettingsComeBackAsTheyWent) {
     a.invert_y = true;
     a.fov = 1.3f;
     Settings b;
-    b.antialiasing = 1;  // one sample: off
+    b.antialiasing = Antialiasing::fxaa;
     b.vsync = std::nullopt;
     for (const Settings& s : {a, b}) {
         Settings back;
         back.width = 321;
         toSettings(menuValues(s, true), back);
-        EXPECT_EQ(back.antialiasing, s.antialiasing > 1 ? s.antialiasing : 0);
+        EXPECT_EQ(back.antialiasing, s.antialiasing);
         EXPECT_FLOAT_EQ(back.render_scale, s.render_scale);
         EXPECT_EQ(back.dynamic_resolution, s.dynamic_resolution);
         EXPECT_EQ(back.target_fps, s.target_fps);
@@ -220,8 +224,8 @@ TEST(MenuModel, ValuesShowInThePlayersUnits) {
         const char* text;
     };
     const Case cases[] = {
-        {Setting::antialiasing, 0, "off"},    {Setting::antialiasing, fxaaChoice, "FXAA"},
-        {Setting::antialiasing, 4, "4x"},     {Setting::renderScale, 0.75, "75%"},
+        {Setting::antialiasing, off, "off"},  {Setting::antialiasing, fxaa, "FXAA"},
+        {Setting::antialiasing, x4, "4x"},    {Setting::renderScale, 0.75, "75%"},
         {Setting::targetFps, 240, "240 fps"}, {Setting::vsync, -1, "driver"},
         {Setting::vsync, 0, "off"},           {Setting::fieldOfView, 90, "90 degrees"},
         {Setting::brightness, 1.2, "120%"},   {Setting::masterVolume, 0.5, "50%"},

@@ -108,7 +108,7 @@ TEST_F(FramePrograms, TheAmbientPassSetsItsOwnState) {
     glDisable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glDrawBuffer(GL_NONE);
-    std::vector<Model> none;
+    const ModelList none;
     drawAmbientPass(none);
 
     GLint value = 0;

@@ -54,7 +54,8 @@ void expectNear(const test::Rgba& p, const glm::vec3& c, int tolerance) {
 }
 
 // Catches: an opaque ghost (the scene hidden behind it), an invisible one, a key drawn before the
-// best run took it or missing after, a ghost drawn out of view, G not hiding it.
+// best run took it or missing after, a ghost drawn out of view, G not hiding it, a ghost that
+// turns face culling back on while the player has it off.
 TEST(GhostPicture, TranslucentOverTheSceneWithItsKeyAndGoneWithG) {
     test::GlContext gl(64, 64);
     ASSERT_TRUE(gl.ok());
@@ -91,6 +92,20 @@ TEST(GhostPicture, TranslucentOverTheSceneWithItsKeyAndGoneWithG) {
     keyCallback(nullptr, GLFW_KEY_G, 0, GLFW_RELEASE, 0);
     EXPECT_TRUE(gameState.showGhost);
     EXPECT_NE(drawnAt(gl, camera, 32, 32).g, level(background.g));
+
+    // The figure culls its own back faces (they would double its opacity) and leaves face
+    // culling as the player chose it (F).
+    for (const bool faceCulling : {false, true}) {
+        SCOPED_TRACE(faceCulling ? "culling on" : "culling off");
+        if (faceCulling) {
+            glEnable(GL_CULL_FACE);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+        drawnAt(gl, camera, 32, 32, &drew);
+        EXPECT_TRUE(drew);
+        EXPECT_EQ(glIsEnabled(GL_CULL_FACE) == GL_TRUE, faceCulling);
+    }
 
     figure.reset();
     ghostRace = GhostRace();

@@ -208,4 +208,30 @@ TEST_F(PostPassPictures, SharpeningUpscaleRaisesEdgeContrastAndKeepsFlatAreas) {
     }
 }
 
+// Catches a present that turns face culling back on after its filters, over the player's choice
+// (F): the next frame's scene would be culled although the switch says it is not.
+TEST_F(PostPassPictures, TheFiltersLeaveThePlayersFaceCullingAsTheyFoundIt) {
+    struct Case {
+        const char* what;
+        PostPasses::Choice choice;
+        int side;  // of the drawn picture; smaller than the window for the sharpening
+    };
+    const Case cases[] = {
+        {"edge smoothing", {true, false}, windowSide},
+        {"sharpening upscale", {false, true}, windowSide / 2},
+    };
+    for (const Case& c : cases) {
+        for (const bool faceCulling : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (faceCulling ? ", culling on" : ", culling off"));
+            if (faceCulling) {
+                glEnable(GL_CULL_FACE);
+            } else {
+                glDisable(GL_CULL_FACE);
+            }
+            halves(0.2f, 0.8f, c.choice, c.side);
+            EXPECT_EQ(glIsEnabled(GL_CULL_FACE) == GL_TRUE, faceCulling);
+        }
+    }
+}
+
 }  // namespace
