@@ -171,8 +171,8 @@ public:
         views();
         areasApart();
         portals();
-        faces();
         standingSpace();
+        faces();
         assign();
         return assignment;
     }

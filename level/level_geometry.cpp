@@ -52,8 +52,10 @@ void grow(LevelBox& box, const LevelBox& other, bool& first) {
 // "assets/" + name must be a file.
 void requireFile(const std::string& key, const std::string& name) {
     std::error_code error;
+    const std::string what = "the scene file '" + name + "' ([files] " + key + ")";
+    if (!std::filesystem::exists("assets/" + name, error)) throw Refusal{what + " does not exist"};
     if (!std::filesystem::is_regular_file("assets/" + name, error)) {
-        throw Refusal{"the scene file '" + name + "' ([files] " + key + ") does not exist"};
+        throw Refusal{what + " is not a file"};
     }
 }
 
