@@ -397,7 +397,8 @@ LevelDescription readDescription(const std::string& path, const std::string& tex
     for (const std::string& section : layout.portalSections) {
         LevelPortal portal;
         portal.name = section.substr(7);
-        const std::vector<std::string> names = tokens(reader.required(section, "areas"));
+        // area names come from section names, which the reader keys in lower case
+        const std::vector<std::string> names = tokens(lowered(reader.required(section, "areas")));
         const std::string needs = "the names of two different areas";
         if (names.size() != 2 || names[0] == names[1]) reader.refuse(section, "areas", needs);
         for (int k = 0; k < 2; ++k) {

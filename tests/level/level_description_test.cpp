@@ -59,6 +59,29 @@ TEST_F(VaultDescription, ReadsAndPassesEveryCheckWithoutALine) {
     EXPECT_EQ(d.route.back().kind, RouteStep::Kind::escape);
 }
 
+// inih keys sections and keys in lower case, so a description written with capitals reads the
+// same, and a portal names its areas as their sections do.
+TEST_F(VaultDescription, ReadsSectionKeyAndAreaNamesInAnyCase) {
+    std::string text = test::readFile(vaultPath);
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"[area.hall]", "[Area.Hall]"},
+          {"areas = hall tower", "areas = Hall TOWER"},
+          {"[spawn]\nposition", "[SPAWN]\nPosition"}}) {
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    test::TempDir dir;
+    dir.write("level.ini", text);
+    std::ostringstream log;
+    const std::optional<LevelDescription> d = readLevelDescription(dir.file("level.ini"), log);
+    ASSERT_TRUE(d) << log.str();
+    EXPECT_EQ(d->areas[0].name, "hall");
+    EXPECT_EQ(d->portals[0].areas[0], 0);
+    EXPECT_EQ(d->portals[0].areas[1], 1);
+    EXPECT_EQ(d->spawn, glm::vec3(0.0f, 6.0f, 20.0f));
+}
+
 // What the game and the harness hold in their code today is what the description says, so
 // reading the description in their place changes nothing.
 TEST_F(VaultDescription, SaysWhatTheGameAndTheHarnessKnowOfTheVault) {
