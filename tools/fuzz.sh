@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer, build directory build-fuzz) and runs it for a number of seconds.
 #
 #   tools/fuzz.sh <target> <seconds> [libFuzzer options...]
-#   targets: dds, settings, adjacency, scene, sound, font, ghost (tests/fuzz/<target>.cpp)
+#   targets: dds, settings, adjacency, scene, sound, font, ghost, level (tests/fuzz/<target>.cpp)
 #
 # The run starts from the committed seeds in tests/fuzz/corpus/<target>/ (the scene target also
 # from the FBX files in tests/fixtures/ and assets/scenes/), mutates with tests/fuzz/<target>.dict
@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 if [ $# -lt 2 ]; then
-    echo "usage: tools/fuzz.sh <dds|settings|adjacency|scene|sound|font|ghost> <seconds> [libFuzzer options...]" >&2
+    echo "usage: tools/fuzz.sh <dds|settings|adjacency|scene|sound|font|ghost|level> <seconds> [libFuzzer options...]" >&2
     exit 2
 fi
 target=$1

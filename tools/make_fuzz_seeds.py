@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the small seed inputs of the sound, font and ghost fuzz targets (tests/fuzz/corpus/).
+"""Writes the small seed inputs of the sound, font, ghost and level fuzz targets (tests/fuzz/corpus/).
 
-    tools/make_fuzz_seeds.py               rewrite the seeds in tests/fuzz/corpus/{sound,font,ghost}/
-    tools/make_fuzz_seeds.py --out DIR     write them to DIR/sound, DIR/font and DIR/ghost instead
+    tools/make_fuzz_seeds.py               rewrite the seeds in tests/fuzz/corpus/{sound,font,ghost,level}/
+    tools/make_fuzz_seeds.py --out DIR     write them to DIR/sound, DIR/font, DIR/ghost and DIR/level
     tools/make_fuzz_seeds.py --fixtures    write the font fixtures of the text renderer's tests
                                            (tests/fixtures/oversized_glyph.ttf, large_glyphs.ttf)
 
@@ -14,7 +14,9 @@ empty one, mapped to "A", "O", "B", "I" and the space. The font fixtures are bui
 one with a glyph far beyond the renderer's glyph bound, one whose glyphs are just inside it but
 too many for one atlas texture. The ghost seeds are best-run files written here from the format
 in docs/ghost.md, for the level hash the ghost target reads them with: a short run with the key
-taken half way, and a one-step run.
+taken half way, and a one-step run. The level seeds are level descriptions: the shipped vault's
+(assets/scenes/dungeon/level.ini), a small two-room level written by hand with every kind of
+route step, and one in the spellings inih also reads (colons, continuation lines, comments).
 """
 
 import math
@@ -239,6 +241,98 @@ def ghost_seeds():
     return {"short_run.ghost": ghost_file(12, 6, 200), "one_step.ghost": ghost_file(1, 1, 17)}
 
 
+# ---- level ----------------------------------------------------------------------------------
+
+VAULT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "scenes",
+                     "dungeon", "level.ini")
+
+TWO_ROOMS = """; two rooms joined by a doorway, a ledge and a lift
+[level]
+name = two_rooms
+title = Two Rooms
+textures = textures/dungeon
+
+[files]
+main = levels/two_rooms/main.fbx
+side = levels/two_rooms/side.fbx
+platforms = levels/two_rooms/platforms.fbx
+lights = levels/two_rooms/lights.fbx
+key = levels/two_rooms/key.fbx
+
+[spawn]
+position = 0 2.55 0
+yaw = 1.5708
+pitch = -0.25
+
+[zones]
+key = 20 8 -4 26 10 4
+door = 36 3 -3 40 6 3
+
+[route]
+step1 = land 0
+step2 = walk 4 0
+step3 = wait lift 0 20
+step4 = board 6 0
+step5 = ride lift 60 80 5.05
+step6 = walk 10 0 5
+step7 = jump 22 0 5
+step8 = take
+step9 = drop 30 0 0
+step10 = walk 38 0
+step11 = escape
+
+[views]
+view1 = 0 4.8 0 10 4.8 0
+view2 = 30 4.8 0 40 4.8 0
+
+[area.west]
+box1 = -5 0 -5 28 20 5
+
+[area.east]
+box1 = 29 0 -4 41 12 4
+box2 = 28 0 -2 29 9 2
+
+[portal.doorway]
+areas = west east
+rectangle = 28 0 -2 28 9 2
+"""
+
+QUIRKS = """# inih reads colons, continuation lines and both comment marks
+[level]
+name: quirks
+title = Quirks ; a comment after the value
+textures = textures/dungeon
+[files]
+main=scenes/dungeon/dungeonMain.fbx
+side =scenes/dungeon/dungeonSide.fbx
+platforms= scenes/dungeon/movingPlatforms.fbx
+lights = scenes/dungeon/lights.fbx
+key = items/key.fbx
+[spawn]
+position = 0 6
+  20
+[zones]
+key = 14 49 -48 21 51 -41
+door = -3 46 41 3 48 47
+[route]
+step1 = land 0
+step2 = take
+step3 = escape
+[views]
+view1 = 0 7 10 0 9 -20
+view2 = 0 7.3 30 0 5 4
+[area.hall]
+box1 = -10 0 5 10 16 34
+"""
+
+
+def level_seeds():
+    with open(VAULT, "rb") as f:
+        vault = f.read()
+    return {"vault.ini": vault, "two_rooms.ini": TWO_ROOMS.encode("ascii"),
+            "quirks.ini": QUIRKS.encode("ascii")}
+
+
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "fixtures")
 
 
@@ -257,6 +351,7 @@ def main(argv):
         files = {os.path.join("sound", name): data for name, data in sound_seeds().items()}
         files[os.path.join("font", "five_glyphs.ttf")] = truetype_font()
         files.update({os.path.join("ghost", name): data for name, data in ghost_seeds().items()})
+        files.update({os.path.join("level", name): data for name, data in level_seeds().items()})
     for name, data in files.items():
         path = os.path.join(out, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)

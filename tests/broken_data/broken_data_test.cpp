@@ -229,6 +229,9 @@ std::vector<Case> cases() {
     });
     // Read by nobody: breaking it changes nothing.
     add("fonts/LICENSE-LiberationSans.txt", [](Break) { return unread(); });
+    // The level's description is not read by the game yet; the level library's own matrix
+    // (tests/level/broken_level_test.cpp) breaks it.
+    add("scenes/dungeon/level.ini", [](Break) { return unread(); });
     return all;
 }
 

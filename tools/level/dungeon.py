@@ -15,6 +15,9 @@ World units, y up, the player faces -z at the start. The route:
     -> ferryGallery across a 16-unit chasm to the balcony (y 42)
     -> through the upper corridor into the door room (y 42) and the heavy door at z 48.
 
+The level description beside the scene files (level.ini) takes the name, the spawn, the zones,
+the route the playthrough follows, the harness's views and the areas and portals from here too.
+
 Every ledge is a solid block standing on the tower floor, so a fall always lands on the floor
 and the climb can start again. Edit the numbers here and run tools/make_assets.sh: the generator
 checks the rules of the level (jumps, platform clearances, closed solids, zones) before writing.
@@ -29,6 +32,9 @@ BRAZIER = (0.9, 0.5, 0.22)
 
 def build():
     level = Level()
+    level.name = "vault"
+    level.title = "The Vault"
+    level.textures = "textures/dungeon"
     level.spawn = (0.0, 6.0, 20.0)
     level.zones = {
         "key": ((14, 49, -48), (21, 51, -41)),
@@ -205,4 +211,66 @@ def build():
                    ((17.82, -46.05), (18.65, -45.95)), ((18.3, -46.0), (18.4, -45.78)),
                    ((18.5, -46.0), (18.6, -45.83))):
         level.key_part((lo[0], y0, lo[1]), (hi[0], y1, hi[1]))
+
+    # Areas: the open space of the rooms, each box against the walls around it; the hall takes
+    # the arch's doorway, the corridor the mouth through the tower's south wall.
+    level.area("hall", [((-10, 0, 5), (10, 16, 34)), ((-4, 0, 4), (4, 10, 5))])
+    level.area("tower", [((-16, 0, -50), (24, 62, 4))])
+    level.area("corridor", [((14, 42, 4), (24, 56, 47.9))])
+    level.area("door_room", [((-8, 42, 34), (14, 56, 47.9))])
+    level.portal("hall_arch", "hall", "tower", ((-4, 0, 4), (4, 10, 4)))
+    level.portal("corridor_mouth", "tower", "corridor", ((14, 42, 4), (24, 56, 4)))
+    level.portal("door_room_entry", "corridor", "door_room", ((14, 42, 34), (14, 56, 47.9)))
+
+    # The route of the scripted playthrough (as a player plays it: walks, waits for each
+    # platform at its stop and rides it, full-charge jumps). A jump gives its direction; the
+    # generator finds where it lands with the jump simulator, and a ride's top from the keys.
+    level.route = [
+        ("land", 0.0),
+        ("walk", 0.0, 1.0),
+        ("wait", "liftHall", 2, 20),
+        ("board", 0.0, -2.0),
+        ("ride", "liftHall", 92, 120),
+        ("walk", -3.0, -9.5, 15.0),
+        ("walk", -4.8, -9.5),  # the west wall stops the full charge above E2
+        ("jump", (-1, 0)),
+        ("walk", -12.5, -15.3),
+        ("wait", "ferryWest", 2, 15),
+        ("board", -12.5, -18.3),
+        ("ride", "ferryWest", 92, 112),
+        ("walk", -12.5, -40.0, 19.0),
+        ("walk", -9.3, -41.0),  # the face of E5 stops the full charge above E4
+        ("jump", (1, 0)),
+        ("walk", 0.0, -44.9),
+        ("wait", "liftNorth", 2, 30),
+        ("board", 0.0, -47.9),
+        ("ride", "liftNorth", 102, 122),
+        ("walk", 5.0, -47.9, 37.0),
+        ("walk", 8.8, -33.0),
+        ("jump", (1, 0)),
+        ("walk", 18.0, -35.8),
+        ("jump", (0, -1)),
+        ("walk", 16.0, -44.0),
+        ("take",),
+        ("drop", 22.0, -38.0, 42.0),
+        ("walk", 20.0, -18.5),
+        ("wait", "ferryGallery", 2, 25),
+        ("board", 20.0, -15.7),
+        ("ride", "ferryGallery", 92, 112),
+        ("walk", 20.0, 2.0, 42.0),
+        ("walk", 19.0, 40.0),
+        ("walk", 0.0, 44.0),
+        ("escape",),
+    ]
+
+    # The frame harness's views along the way: eye and the point looked at.
+    level.views = [
+        ((0.0, 7.3, 30.0), (0.0, 5.0, 4.0)),
+        ((0.0, 7.0, 10.0), (0.0, 9.0, -20.0)),
+        ((5.0, 6.0, -20.0), (-15.0, 10.0, -28.0)),
+        ((-10.0, 24.0, -20.0), (-12.0, 21.0, -45.0)),
+        ((18.0, 47.0, -25.0), (17.0, 46.0, -46.0)),
+        ((19.0, 47.0, 0.0), (19.0, 46.0, 30.0)),
+        ((0.0, 47.0, 38.0), (0.0, 46.0, 48.0)),
+    ]
     return level

@@ -9,6 +9,7 @@ assets directory (default: assets/ of this checkout):
     scenes/dungeon/movingPlatforms.fbx                 one group node holding every platform
     scenes/dungeon/lights.fbx                          the torches and braziers
     items/key.fbx                                      the key at its place in the key zone
+    scenes/dungeon/level.ini                           the game's level description
 The output depends only on the description: the same bytes on every run. --check only runs the
 checks and prints the report.
 """
@@ -84,6 +85,106 @@ def key_scene(level):
     return scene
 
 
+def number(value):
+    """A number in the description's fixed format: at most four decimals, no trailing zeros."""
+    text = "%.4f" % value
+    text = text.rstrip("0").rstrip(".")
+    return "0" if text in ("-0", "") else text
+
+
+def numbers(*values):
+    return " ".join(number(v) for v in values)
+
+
+def platform_centre(platform, time):
+    """The platform's centre at the clock `time`: straight between the keys around it."""
+    keys = platform.keys
+    for (t0, c0), (t1, c1) in zip(keys, keys[1:]):
+        if t0 <= time <= t1:
+            f = (time - t0) / (t1 - t0)
+            return tuple(a + (b - a) * f for a, b in zip(c0, c1))
+    return keys[-1][1]
+
+
+def route_lines(level):
+    """The route as the description writes it, walked from the spawn: a ride ends on its
+    platform's top, a jump lands where the jump simulator (checks.py) puts a full charge."""
+    boxes = [solid.bounds() for f in level.files for _, solid in f.collision]
+    platforms = {p.name: p for p in level.platforms}
+    x, foot, z = level.spawn[0], level.spawn[1] - checks.STAND, level.spawn[2]
+    waited = None
+    lines = []
+    for step in level.route:
+        kind = step[0]
+        if kind == "land":
+            foot = step[1]
+            lines.append("land " + number(foot))
+        elif kind in ("walk", "drop"):
+            x, z = step[1], step[2]
+            if len(step) > 3:
+                foot = step[3]
+                lines.append("%s %s" % (kind, numbers(x, z, foot)))
+            else:
+                lines.append("%s %s" % (kind, numbers(x, z)))
+        elif kind == "board":
+            x, z = step[1], step[2]
+            lines.append("board " + numbers(x, z))
+        elif kind == "wait":
+            waited = step
+            lines.append("wait %s %s" % (step[1], numbers(step[2], step[3])))
+        elif kind == "ride":
+            platform = platforms[step[1]]
+            start = platform_centre(platform, waited[2])
+            end = platform_centre(platform, step[2])
+            x, z = x + end[0] - start[0], z + end[2] - start[2]
+            foot = end[1] + platform.size[1] / 2
+            lines.append("ride %s %s" % (step[1], numbers(step[2], step[3], foot)))
+        elif kind == "jump":
+            landed, centre = checks.simulate_jump(boxes, (x, foot + checks.STAND, z), step[1], 29)
+            if not landed:
+                raise ValueError("the route's jump from (%g, %g) never lands" % (x, z))
+            x, foot, z = centre[0], centre[1] - checks.STAND, centre[2]
+            lines.append("jump " + numbers(x, z, foot))
+        else:
+            lines.append(kind)
+    return lines
+
+
+def description_text(level, files):
+    """The game's level description (docs/level-format.md) for the written scene files."""
+    out = ["; The level description of %s, written by tools/level/generate.py from dungeon.py:"
+           % level.title,
+           "; edit dungeon.py and run tools/make_assets.sh, not this file.",
+           "",
+           "[level]",
+           "name = " + level.name,
+           "title = " + level.title,
+           "textures = " + level.textures,
+           "",
+           "[files]"]
+    out += ["%s = %s" % (key, files[key]) for key in ("main", "side", "platforms", "lights", "key")]
+    out += ["", "[spawn]",
+            "position = " + numbers(*level.spawn),
+            "yaw = " + number(level.spawn_yaw),
+            "pitch = " + number(level.spawn_pitch),
+            "", "[zones]"]
+    for zone in ("key", "door"):
+        lo, hi = level.zones[zone]
+        out.append("%s = %s" % (zone, numbers(*lo, *hi)))
+    out += ["", "[route]"]
+    out += ["step%d = %s" % (i + 1, line) for i, line in enumerate(route_lines(level))]
+    out += ["", "[views]"]
+    out += ["view%d = %s" % (i + 1, numbers(*eye, *target))
+            for i, (eye, target) in enumerate(level.views)]
+    for name, boxes in level.areas:
+        out += ["", "[area.%s]" % name]
+        out += ["box%d = %s" % (i + 1, numbers(*lo, *hi)) for i, (lo, hi) in enumerate(boxes)]
+    for name, first, second, (lo, hi) in level.portals:
+        out += ["", "[portal.%s]" % name, "areas = %s %s" % (first, second),
+                "rectangle = " + numbers(*lo, *hi)]
+    return "\n".join(out) + "\n"
+
+
 def summary(level):
     lines = []
     for f in level.files:
@@ -123,6 +224,12 @@ def main(argv):
     for path, scene in outputs:
         scene.write(os.path.join(args.out, path))
         print("wrote " + path.replace(os.sep, "/"))
+    files = dict(zip(("main", "side", "platforms", "lights", "key"),
+                     [path.replace(os.sep, "/") for path, _ in outputs]))
+    description = os.path.join("scenes", "dungeon", "level.ini")
+    with open(os.path.join(args.out, description), "w", encoding="ascii", newline="\n") as f:
+        f.write(description_text(level, files))
+    print("wrote " + description.replace(os.sep, "/"))
     return 0
 
 

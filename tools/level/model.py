@@ -1,4 +1,6 @@
-"""The vocabulary of the level description: files, materials, solids, platforms, lights, jumps.
+"""The vocabulary of the level description: files, materials, solids, platforms, lights, jumps,
+and what the game's level description (level.ini) says beside them: the name, the route, the
+harness's views, the areas and the portals between them.
 
 The description (dungeon.py) fills one `Level` through these calls; the generator turns it into
 FBX files and the checks (checks.py) prove it playable before anything is written.
@@ -97,7 +99,16 @@ class Level:
         self.key_parts = []  # Solids of the key, in world position
         self.key_texture = None
         self.spawn = None
+        self.spawn_yaw = 0.0  # radians about y; 0 looks along -z
+        self.spawn_pitch = 0.0
         self.zones = {}
+        self.name = None  # what the settings and the records call the level
+        self.title = None  # what the menu shows
+        self.textures = None  # folder of the materials' textures, below assets/
+        self.route = []  # steps of the scripted playthrough, see generate.route_lines
+        self.views = []  # (eye, target) of the frame harness
+        self.areas = []  # (name, [(lo, hi), ...]) in order
+        self.portals = []  # (name, area, area, (lo, hi) of a flat rectangle)
 
     def scene_file(self, name):
         f = SceneFile(name)
@@ -161,6 +172,14 @@ class Level:
         piece(iron, (0.05, 0.62), 0.05, fy - 0.68, fy - 0.58, 0)  # arm
         piece(iron, (0.47, 0.73), 0.13, fy - 0.62, fy - 0.48, 0)  # cup
         piece(wood, (0.54, 0.66), 0.06, fy - 0.75, fy + 0.02, 0)  # torch
+
+    def area(self, name, boxes):
+        """A room or corridor of the level: a union of boxes of open space."""
+        self.areas.append((name, boxes))
+
+    def portal(self, name, first, second, rectangle):
+        """An opening between two areas: a rectangle (lo, hi) flat along one axis."""
+        self.portals.append((name, first, second, rectangle))
 
     def key_part(self, lo, hi):
         self.key_parts.append(box(lo, hi))

@@ -17,11 +17,13 @@ sys.path.insert(0, os.path.dirname(HERE))
 
 import checks  # noqa: E402
 import dungeon  # noqa: E402
+import generate  # noqa: E402
 from shapes import arch, box, closed_surface_faults  # noqa: E402
 
 ASSETS = os.path.join(HERE, "..", "..", "assets")
 OUTPUTS = ["scenes/dungeon/dungeonMain.fbx", "scenes/dungeon/dungeonSide.fbx",
-           "scenes/dungeon/movingPlatforms.fbx", "scenes/dungeon/lights.fbx", "items/key.fbx"]
+           "scenes/dungeon/movingPlatforms.fbx", "scenes/dungeon/lights.fbx", "items/key.fbx",
+           "scenes/dungeon/level.ini"]
 
 
 def faults_of(level):
@@ -59,6 +61,25 @@ class ShippedLevel(unittest.TestCase):
                 self.assertTrue(filecmp.cmp(os.path.join(first, path),
                                             os.path.join(ASSETS, path), shallow=False),
                                 path + " differs from the committed file: run make_assets.sh")
+
+
+class Description(unittest.TestCase):
+    def test_numbers_have_one_spelling(self):
+        for value, text in ((0.0, "0"), (-0.0, "0"), (-1e-7, "0"), (15.05, "15.05"),
+                            (-15.699999999, "-15.7"), (42.000000001, "42"), (1 / 3, "0.3333")):
+            self.assertEqual(generate.number(value), text)
+
+    def test_route_follows_the_platforms_and_the_jump_simulator(self):
+        level = dungeon.build()
+        lines = generate.route_lines(level)
+        # a ride ends on the platform's top at the start of its window
+        self.assertIn("ride liftHall 92 120 15.05", lines)
+        # E1 -> E2: the west wall stops the full charge against it, on E2's top
+        self.assertIn("jump -15.7 -9.5 19", lines)
+        lift = platform(level, "liftHall")
+        lift.keys = [(t, (x, y + 1.0 if t >= 90 and t <= 130 else y, z))
+                     for t, (x, y, z) in lift.keys]
+        self.assertIn("ride liftHall 92 120 16.05", generate.route_lines(level))
 
 
 class ChecksCatchFaults(unittest.TestCase):
