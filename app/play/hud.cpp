@@ -199,7 +199,7 @@ float shiftInside(float low, float high, float limit) {
 
 void render(const std::vector<TextLine>& lines) {
     for (const TextLine& line : lines) {
-        textRenderer.renderText(line.text, line.x, line.y, line.scale, line.colour);
+        textRenderer.renderShadowedText(line.text, line.x, line.y, line.scale, line.colour);
     }
 }
 
