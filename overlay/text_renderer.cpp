@@ -361,6 +361,8 @@ TextRenderer::TextRenderer(std::shared_ptr<Shader> shader) : shader(std::move(sh
     }
     glBindTexture(GL_TEXTURE_2D, 0);
 
+    backingTexture = uploadCoverage(1, 1, {255});
+    glBindTexture(GL_TEXTURE_2D, 0);
     buildQuadArrays(vertexArray, vertexBuffer, quadBytes);
     buildQuadArrays(atlasVertexArray, atlasVertexBuffer, initialAtlasBufferBytes);
     atlasBufferBytes = initialAtlasBufferBytes;
@@ -417,6 +419,24 @@ const SizedGlyphs* TextRenderer::glyphsForScale(float scale) {
     }
     found->second.lastDrawn = ++drawsSoFar;
     return found->second.atlas != 0 ? &found->second : nullptr;
+}
+
+void TextRenderer::renderBacking(float left, float bottom, float right, float top, float opacity) {
+    if (vertexArray == 0 || backingTexture == 0 || !shader) return;
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    shader->use();
+    quadVertices.clear();
+    quadTextures.assign(1, backingTexture);
+    appendQuad(quadVertices, {left, bottom, right - left, top - bottom}, {0.5f, 0.5f, 0.5f, 0.5f});
+    glBindVertexArray(vertexArray);
+    drawQuads(0, {0.0f, 0.0f}, glm::vec3(0.0f), opacity);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
 }
 
 void TextRenderer::renderText(const std::string& text, float x, float y, float scale,

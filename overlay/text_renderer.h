@@ -24,7 +24,9 @@
 //
 // A shadowed string (`renderShadowedText`, the HUD's) is drawn twice from the same quads: first
 // in translucent black, moved right and down by about a sixteenth of its pixel height (a pixel
-// at least), then in its colour, so light text reads over a light scene.
+// at least), then in its colour, so light text reads over a light scene. A block of text (a
+// panel, the help) may have a faint dark backing under it (`renderBacking`): a translucent black
+// rectangle drawn through the same program from a texture of one full texel.
 //
 // The HUD program's "projection" uniform must already hold the window's orthographic projection
 // (left 0, right = width, bottom 0, top = height, depth -1 … 1); the renderer never sets it.
@@ -168,6 +170,10 @@ public:
     static float shadowOffset(float scale);
     // The opacity of the shadow.
     static constexpr float shadowOpacity = 0.75f;
+    // A translucent black rectangle from (left, bottom) to (right, top) in window pixels, under
+    // text drawn after it; the same state as renderText on return. Nothing without the quad
+    // objects (an empty renderer).
+    void renderBacking(float left, float bottom, float right, float top, float opacity);
 
     // The glyph set a string drawn at `scale` comes from, made on first use; null when it comes
     // from the 264-pixel set (large text, no font, or a set that needs more than one texture).
@@ -181,8 +187,9 @@ public:
     bool showHelp = true;   // the help screen is drawn while set; flipped by the H key
     bool useAtlas = true;   // one atlas and one draw per string; false: a texture per glyph
 
-    GlTexture atlasTexture;  // every glyph's coverage in the red channel; 0 without glyphs,
-                             // or when they need more than the largest texture
+    GlTexture backingTexture;  // one texel of full coverage, for backings
+    GlTexture atlasTexture;    // every glyph's coverage in the red channel; 0 without glyphs,
+                               // or when they need more than the largest texture
     glm::ivec2 atlasSize{0};
     // Per code 0–127, the glyph's coverage in the atlas: u, v of its top-left and bottom-right
     // corners (v grows downwards, as in a glyph texture of its own). Zero for codes without one.

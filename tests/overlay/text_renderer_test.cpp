@@ -410,10 +410,10 @@ TEST(TextRendererObjects, GoWithTheRendererThatHoldsThem) {
         test::ScopedCwd cwd(fontDir.path());
         return TextRenderer(hud);
     }();
-    std::vector<GLuint> textures{built.atlasTexture};
+    std::vector<GLuint> textures{built.atlasTexture, built.backingTexture};
     for (const GlTexture& glyph : built.glyphTextures) textures.push_back(glyph);
     const GLuint vertexArray = built.vertexArray, vertexBuffer = built.vertexBuffer;
-    ASSERT_EQ(textures.size(), 129u);
+    ASSERT_EQ(textures.size(), 130u);
     built.renderText("Hg", 2.0f, 10.0f, 0.1f, textColour);  // binds the atlas' vertex objects
 
     TextRenderer holder;
@@ -422,7 +422,7 @@ TEST(TextRendererObjects, GoWithTheRendererThatHoldsThem) {
     for (GLuint texture : textures) EXPECT_TRUE(glIsTexture(texture)) << texture;
     EXPECT_TRUE(glIsVertexArray(vertexArray));
     EXPECT_TRUE(glIsBuffer(vertexBuffer));
-    EXPECT_EQ(holder.characters.at('H').textureId, textures[1 + 'H']);
+    EXPECT_EQ(holder.characters.at('H').textureId, textures[2 + 'H']);
 
     holder = TextRenderer();
     for (GLuint texture : textures) EXPECT_FALSE(glIsTexture(texture)) << texture;

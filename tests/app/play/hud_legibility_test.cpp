@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,7 +216,58 @@ TEST(HudLegibility, HudTextCarriesADarkShadowOverABrightScene) {
     EXPECT_GT(solidText, text / 8) << "the text keeps its colour (0.9, 0.2, 0.4) over its shadow";
     EXPECT_GT(shadow, text / 4);
     EXPECT_GT(shadowRightOfText, shadow / 4) << "the shadow lies right of and below the text";
+
+    // Under the block, between the lines, the scene shows darkened by the backing.
+    const auto backed = [&](const test::Rgba& p) {
+        return std::abs(p.r - background.r * (1.0f - backingOpacity)) <= 2.0f &&
+               std::abs(p.g - background.g * (1.0f - backingOpacity)) <= 2.0f;
+    };
+    int darkened = 0;
+    for (int y = 560; y < 780; ++y) darkened += backed(pixels[size_t(y) * 800 + 6]);
+    EXPECT_GT(darkened, 200) << "the column left of the labels, inside the backing";
+    EXPECT_FALSE(backed(pixels[size_t(530) * 800 + 200])) << "below the help, no backing";
     EXPECT_TRUE(window.gl.debugMessages.empty()) << window.gl.debugMessages.front();
+}
+
+// Catches a block's backing that leaves some of its lines out, runs past the window, or lies over
+// the other column's; and backings under lines that are not a block's.
+TEST(HudLegibility, BackingsHoldTheirBlocksInsideTheWindow) {
+    const auto metrics = [] {
+        std::map<char, Character> m;
+        for (const auto& [code, glyph] : rasteriseFont(gameFont)) m.emplace(code, glyph.metrics);
+        return m;
+    }();
+    for (const glm::ivec2 size :
+         {glm::ivec2(640, 480), glm::ivec2(800, 800), glm::ivec2(1920, 1080)}) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        HudInput input;
+        input.width = size.x;
+        input.height = size.y;
+        input.cameraPosition = {0.0f, 8.25f, 20.0f};
+        input.jumpPower = 2.25f;
+        input.renderLevel = "render: 1920x1080 4x MSAA (100%)";
+        GameState state;
+        state.showCullingInfo = true;
+        const auto lines = fitToWindow(hudLines(input, state, true), metrics, size.x, size.y);
+        const std::vector<Backing> boxes = backings(lines, metrics, size.x, size.y);
+        ASSERT_EQ(boxes.size(), 3u) << "the help's two columns and the culling panel";
+        for (const Backing& b : boxes) {
+            EXPECT_GE(b.left, 0.0f);
+            EXPECT_GE(b.bottom, 0.0f);
+            EXPECT_LE(b.right, float(size.x));
+            EXPECT_LE(b.top, float(size.y));
+        }
+        EXPECT_TRUE(boxes[0].right < boxes[1].left) << "the help's columns apart";
+        for (const TextLine& line : lines) {
+            const TextExtent e = measureText(metrics, line.text, line.x, line.y, line.scale);
+            const auto holds = [&](const Backing& b) {
+                return e.left >= b.left && e.right <= b.right && e.bottom >= b.bottom &&
+                       e.top <= b.top;
+            };
+            const int holders = int(std::count_if(boxes.begin(), boxes.end(), holds));
+            EXPECT_EQ(holders, line.block != 0 ? 1 : 0) << line.text;
+        }
+    }
 }
 
 }  // namespace
