@@ -29,8 +29,10 @@ void printLine(const std::string& line) {
     std::cout << line + "\n" << std::flush;
 }
 
-std::optional<std::string> failed(const std::string& folder, const std::string& why) {
+std::optional<std::string> failed(const std::string& folder, const std::string& why,
+                                  std::string* reason = nullptr) {
     printLine("Could not save a screenshot in '" + folder + "' (" + why + ").");
+    if (reason != nullptr) *reason = why;
     return std::nullopt;
 }
 
@@ -101,11 +103,12 @@ std::string screenshotName(std::time_t time) {
 
 std::optional<std::string> writeScreenshot(const std::string& folder, const std::string& name,
                                            int width, int height,
-                                           const std::vector<std::uint8_t>& rgbBottomUp) {
-    if (folder.empty()) return failed(folder, "no home folder");
+                                           const std::vector<std::uint8_t>& rgbBottomUp,
+                                           std::string* why) {
+    if (folder.empty()) return failed(folder, "no home folder", why);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    if (error) return failed(folder, error.message());
+    if (error) return failed(folder, error.message(), why);
 
     // "x": never overwrite, so two pictures within a second both stay.
     const std::string stem = name.substr(0, name.rfind('.'));
@@ -114,9 +117,9 @@ std::optional<std::string> writeScreenshot(const std::string& folder, const std:
     for (int n = 1; n < 100 && file == nullptr; ++n) {
         path = folder + "/" + (n == 1 ? name : stem + "-" + std::to_string(n) + ".png");
         file = std::fopen(path.c_str(), "wbx");
-        if (file == nullptr && errno != EEXIST) return failed(folder, std::strerror(errno));
+        if (file == nullptr && errno != EEXIST) return failed(folder, std::strerror(errno), why);
     }
-    if (file == nullptr) return failed(folder, "too many pictures of this second");
+    if (file == nullptr) return failed(folder, "too many pictures of this second", why);
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -132,7 +135,7 @@ std::optional<std::string> writeScreenshot(const std::string& folder, const std:
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         std::remove(path.c_str());
-        return failed(folder, written ? std::strerror(errno) : image.message);
+        return failed(folder, written ? std::strerror(errno) : image.message, why);
     }
     return path;
 }
@@ -186,6 +189,19 @@ void Screenshots::frameDrawn(bool requested, glm::ivec2 size) {
     copies.push_back(std::move(copy));
 }
 
+void Screenshots::Outcomes::add(ScreenshotOutcome outcome) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    reported.push_back(std::move(outcome));
+}
+
+std::vector<ScreenshotOutcome> Screenshots::takeOutcomes() {
+    std::vector<ScreenshotOutcome> taken;
+    if (outcomes == nullptr) return taken;  // moved from
+    const std::lock_guard<std::mutex> lock(outcomes->mutex);
+    taken.swap(outcomes->reported);
+    return taken;
+}
+
 void Screenshots::finish() {
     handOn(true);
 }
@@ -219,15 +235,18 @@ void Screenshots::handOn(bool wait) {
         const std::string name = copy.name;
         copies.pop_front();
 
-        fileJobs.post([rgb, size, name] {
+        fileJobs.post([rgb, size, name, reports = outcomes] {
             const std::string folder = screenshotFolder();
+            ScreenshotOutcome outcome;
             if (rgb->empty()) {
-                failed(folder, "the picture could not be read back");
-                return;
+                failed(folder, "the picture could not be read back", &outcome.why);
+            } else if (const std::optional<std::string> path =
+                           writeScreenshot(folder, name, size.x, size.y, *rgb, &outcome.why)) {
+                printLine("Screenshot saved to '" + *path + "'.");
+                outcome.saved = true;
+                outcome.file = std::filesystem::path(*path).filename().string();
             }
-            const std::optional<std::string> path =
-                writeScreenshot(folder, name, size.x, size.y, *rgb);
-            if (path) printLine("Screenshot saved to '" + *path + "'.");
+            reports->add(std::move(outcome));
         });
     }
 }
