@@ -1,4 +1,5 @@
-// The HUD's layout: help, timer, prompts, jump power, culling panel and end screen.
+// The HUD's layout (help, timer, prompts, jump power, culling panel, goal, command answers and
+// end screen), its fitting to the window and its drawing over shadows and backings.
 #include "app/play/hud.h"
 
 #include <GLFW/glfw3.h>

@@ -58,6 +58,7 @@ TEST_F(CommandAnswers, MAndF12AreAnsweredAtTheTopForTwoSeconds) {
     gameState.showTimer = false;  // the run clock moves with the frame clock
     ghostRace = GhostRace();      // and a split line an earlier test left would go with it
     gameState.frameTime = gameState.startTime + 1.0;
+    frame();  // the first frame of a fresh game takes its first cursor sample
     const std::vector<test::Rgba> quiet = frame();
 
     key(GLFW_KEY_M);
@@ -73,9 +74,10 @@ TEST_F(CommandAnswers, MAndF12AreAnsweredAtTheTopForTwoSeconds) {
     EXPECT_GT(answered.x1, W / 2);
     EXPECT_GT(answered.x0, W / 8);
 
-    gameState.frameTime += 1.99;
+    const double pressed = gameState.frameTime;
+    gameState.frameTime = pressed + 1.99;
     EXPECT_GT(differenceOf(quiet, frame(), W).count, 40) << "gone before two seconds";
-    gameState.frameTime += 0.01;
+    gameState.frameTime = pressed + CommandNotices::shownSeconds;
     EXPECT_EQ(differenceOf(quiet, frame(), W).count, 0) << "still there after two seconds";
     key(GLFW_KEY_M);
     EXPECT_EQ(playerVolumes.muted, wasMuted);
@@ -113,6 +115,7 @@ TEST_F(CommandAnswers, MAndF12AreAnsweredAtTheTopForTwoSeconds) {
 TEST_F(CommandAnswers, TheGoalShowsUntilThePlayerMoves) {
     textRenderer.showHelp = false;
     gameState.frameTime = gameState.startTime + 1.0;
+    frame();  // the first frame of a fresh game takes its first cursor sample
     const glm::dvec3 start = player.controller->getPosition();
     const std::vector<test::Rgba> withGoal = frame();
     EXPECT_FALSE(gameScene().goalHint.gone());
