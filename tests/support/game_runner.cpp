@@ -17,6 +17,7 @@
 #include "app/game_scene.h"
 #include "app/input/gamepad.h"
 #include "app/input/window_pause.h"
+#include "app/play/command_notices.h"
 #include "lighting/frustum.h"
 #include "overlay/text_renderer.h"
 #include "physics/camera.h"
@@ -312,6 +313,8 @@ void InProcessGame::restoreStart() {
     gameState = start.game;
     textRenderer.showHelp = start.showHelp;
     frustum.enabled = start.culling;
+    mutableGameScene().goalHint = GoalHint();
+    commandNotices.clear();
     setFixedGlState();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glfwSetWindowShouldClose(gl.window, GLFW_FALSE);

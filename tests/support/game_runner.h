@@ -134,7 +134,8 @@ public:
     // Everything a test may change, back as start-up left it: the game state record, the help
     // screen, frustum culling, the player camera active with its orientation and its jump at rest
     // and no cursor sample, the capsule where it started, the platforms and the simulation clock,
-    // the fixed GL state, the window's close flag; and no debug messages kept.
+    // the fixed GL state, the window's close flag, the goal line of the first run and no command
+    // answer shown; and no debug messages kept.
     void restoreStart();
 
     std::string startupOutput;
