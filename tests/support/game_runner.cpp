@@ -154,7 +154,7 @@ GameScript& GameScript::untilPosition(std::function<bool(const std::vector<glm::
             asking->pressed = false;
         }
         const auto now = std::chrono::steady_clock::now();
-        if (!asking->pressed || now - asking->at > std::chrono::seconds(5)) {
+        if (!asking->pressed || now - asking->at > std::chrono::seconds(2)) {
             if (!asking->pressed) asking->lines = positions.size();
             asking->pressed = true;
             asking->at = now;

@@ -83,7 +83,7 @@ public:
     GameScript& mouse(int dx, int dy);
     // Presses T and waits for the position line it prints; `check` sees every position so far
     // and returns true to go on. While it returns false, T is pressed again for a new line. A T
-    // the game has not answered within 5 s is pressed again (one sent while the window was still
+    // the game has not answered within 2 s is pressed again (one sent while the window was still
     // opening can be lost), so that only a game that stops drawing frames runs into the run's
     // timeout; a slow frame answering late only adds a line.
     GameScript& untilPosition(std::function<bool(const std::vector<glm::vec3>&)> check);
