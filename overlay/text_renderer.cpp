@@ -146,6 +146,20 @@ std::vector<unsigned char> glyphCoverage(const FT_Bitmap& bitmap) {
     return coverage;
 }
 
+namespace {
+
+// The glyph FreeType has just rendered into `slot`: its metrics and coverage.
+GlyphBitmap slotGlyph(const FT_GlyphSlotRec& slot) {
+    GlyphBitmap glyph;
+    glyph.metrics.size = {static_cast<int>(slot.bitmap.width), static_cast<int>(slot.bitmap.rows)};
+    glyph.metrics.bearing = {slot.bitmap_left, slot.bitmap_top};
+    glyph.metrics.advance = static_cast<std::uint32_t>(slot.advance.x);
+    glyph.coverage = glyphCoverage(slot.bitmap);
+    return glyph;
+}
+
+}  // namespace
+
 GlTexture uploadGlyph(const FT_Bitmap& bitmap) {
     return uploadCoverage(static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows),
                           glyphCoverage(bitmap));
@@ -197,13 +211,7 @@ std::map<char, GlyphBitmap> rasteriseSize(const OpenFont& font, int pixelHeight,
             if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) continue;
             const FT_GlyphSlot slot = face->glyph;
             if (std::size_t(slot->bitmap.width) * slot->bitmap.rows > bound) continue;
-            GlyphBitmap glyph;
-            glyph.metrics.size = {static_cast<int>(slot->bitmap.width),
-                                  static_cast<int>(slot->bitmap.rows)};
-            glyph.metrics.bearing = {slot->bitmap_left, slot->bitmap_top};
-            glyph.metrics.advance = static_cast<std::uint32_t>(slot->advance.x);
-            glyph.coverage = glyphCoverage(slot->bitmap);
-            glyphs.emplace(code, std::move(glyph));
+            glyphs.emplace(code, slotGlyph(*slot));
         }
     }
     FT_Done_Face(face);
@@ -244,13 +252,7 @@ std::map<char, GlyphBitmap> rasteriseFont(const std::string& fontPath) {
                       << glyphPixelHeight << ": left out" << std::endl;
             continue;
         }
-        GlyphBitmap glyph;
-        glyph.metrics.size = {static_cast<int>(slot->bitmap.width),
-                              static_cast<int>(slot->bitmap.rows)};
-        glyph.metrics.bearing = {slot->bitmap_left, slot->bitmap_top};
-        glyph.metrics.advance = static_cast<std::uint32_t>(slot->advance.x);
-        glyph.coverage = glyphCoverage(slot->bitmap);
-        glyphs.emplace(static_cast<char>(code), std::move(glyph));
+        glyphs.emplace(static_cast<char>(code), slotGlyph(*slot));
     }
 
     if (face != nullptr) FT_Done_Face(face);
