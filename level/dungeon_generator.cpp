@@ -394,7 +394,8 @@ GeneratedDungeon generateDungeon(std::uint64_t seed, int candidate) {
             d.route.push_back("jump " + numbers({s * (h - 0.5), blockMiddle, f + r.blockRise}));
             const double onBlock = s * (h - 2.5);
             walk(onBlock, r.north + r.ledgeDepth + 1.5, f + r.blockRise);
-            d.route.push_back("jump " + numbers({onBlock, r.north + 0.5, r.top()}));
+            // The key room's door and its frame stand up to 0.8 before the north wall.
+            d.route.push_back("jump " + numbers({onBlock, r.north + (last ? 1.5 : 1.0), r.top()}));
         }
         // On to the next room through the doorway, or to the key and the door.
         if (!last) {

@@ -59,6 +59,7 @@ TEST_F(DungeonFolder, EverySeedGivesAProvenDungeon) {
             buildDungeon(seed, root(), "levels/" + std::to_string(seed), log);
         ASSERT_TRUE(dungeon.has_value()) << log.str();
         candidates += dungeon->candidates;
+        std::cout << log.str();  // the candidates replaced, each with its reason
         const ProofRun& proof = dungeon->proof;
         EXPECT_TRUE(proof.finished);
         EXPECT_GT(proof.keyStep, 0u);
@@ -88,9 +89,9 @@ TEST_F(DungeonFolder, EverySeedGivesAProvenDungeon) {
 // the locale) and a generator that ignores its seed.
 TEST(DungeonBytes, TheSameSeedGivesTheSameBytesAndSeedsDiffer) {
     const std::map<std::uint64_t, std::uint64_t> digests = {
-        {1, 0x46790a3b5393b7b4ull},
-        {424242, 0x6aae7559c58ce941ull},
-        {18446744073709551615ull, 0x3dc5339d08d8209cull},
+        {1, 0xab18340d7d7ba0dfull},
+        {424242, 0x3458edcf0e04204dull},
+        {18446744073709551615ull, 0x62a993ec4815d8c1ull},
     };
     for (const auto& [seed, digest] : digests) {
         const std::vector<std::string> first = dungeonFiles(generateDungeon(seed, 0), "levels/x");
