@@ -123,7 +123,12 @@ void closeSceneFile(aiFileIO*, aiFile* file) {
 }  // namespace
 
 const aiScene* importScene(const std::string& fileName, unsigned int flags) {
-    SceneFiles files{"assets/" + fileName, nullptr};
+    return importSceneBelow("assets/", fileName, flags);
+}
+
+const aiScene* importSceneBelow(const std::string& assetsRoot, const std::string& fileName,
+                                unsigned int flags) {
+    SceneFiles files{assetsRoot + fileName, nullptr};
     if (std::optional<std::string> bytes = readFileBytes(files.scenePath, readLimit::scene)) {
         files.sceneBytes = std::make_shared<const std::string>(std::move(*bytes));
         if (const std::optional<std::string> reason = refusal(fileName, *files.sceneBytes)) {

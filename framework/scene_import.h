@@ -16,3 +16,7 @@ struct aiScene;
 // regular file, or larger than a scene may be, fails to open, as a missing file does, and the
 // reason is the importer's "Unable to open file".
 const aiScene* importScene(const std::string& fileName, unsigned int flags);
+// The same for a scene file below the assets tree `assetsRoot` (a folder path ending in '/', as
+// "assets/" is for importScene): the file "assetsRoot + fileName", reported by `fileName`.
+const aiScene* importSceneBelow(const std::string& assetsRoot, const std::string& fileName,
+                                unsigned int flags);

@@ -49,28 +49,31 @@ void grow(LevelBox& box, const LevelBox& other, bool& first) {
     first = false;
 }
 
-// "assets/" + name must be a file.
-void requireFile(const std::string& key, const std::string& name) {
+// root + name must be a file.
+void requireFile(const std::string& root, const std::string& key, const std::string& name) {
     std::error_code error;
     const std::string what = "the scene file '" + name + "' ([files] " + key + ")";
-    if (!std::filesystem::exists("assets/" + name, error)) throw Refusal{what + " does not exist"};
-    if (!std::filesystem::is_regular_file("assets/" + name, error)) {
+    if (!std::filesystem::exists(root + name, error)) throw Refusal{what + " does not exist"};
+    if (!std::filesystem::is_regular_file(root + name, error)) {
         throw Refusal{what + " is not a file"};
     }
 }
 
-const aiScene* import(const std::string& key, const std::string& name, unsigned flags) {
-    requireFile(key, name);
-    const aiScene* scene = importScene(name, flags);
+const aiScene* import(const std::string& root, const std::string& key, const std::string& name,
+                      unsigned flags) {
+    requireFile(root, key, name);
+    const aiScene* scene = importSceneBelow(root, name, flags);
     if (scene == nullptr) {
         throw Refusal{"the scene file '" + name + "' ([files] " + key + ") does not load"};
     }
     return scene;
 }
 
-void readStatic(const std::string& key, const std::string& name, LevelGeometry& geometry) {
-    const aiScene* scene = import(
-        key, name, aiProcessPreset_TargetRealtime_MaxQuality | aiProcess_PreTransformVertices);
+void readStatic(const std::string& root, const std::string& key, const std::string& name,
+                LevelGeometry& geometry) {
+    const aiScene* scene =
+        import(root, key, name,
+               aiProcessPreset_TargetRealtime_MaxQuality | aiProcess_PreTransformVertices);
     std::function<void(const aiNode&, const glm::mat4&)> visit = [&](const aiNode& node,
                                                                      const glm::mat4& parent) {
         const glm::mat4 matrix = parent * toMat4(node.mTransformation);
@@ -102,8 +105,8 @@ void readStatic(const std::string& key, const std::string& name, LevelGeometry& 
     aiReleaseImport(scene);
 }
 
-void readLights(const std::string& name, LevelGeometry& geometry) {
-    const aiScene* scene = import("lights", name, aiProcessPreset_TargetRealtime_MaxQuality);
+void readLights(const std::string& root, const std::string& name, LevelGeometry& geometry) {
+    const aiScene* scene = import(root, "lights", name, aiProcessPreset_TargetRealtime_MaxQuality);
     for (unsigned i = 0; i < scene->mNumLights; ++i) {
         const aiLight& light = *scene->mLights[i];
         if (light.mType != aiLightSource_POINT) continue;
@@ -119,8 +122,9 @@ void readLights(const std::string& name, LevelGeometry& geometry) {
 
 // The platforms: every node with two or more position keys whose own sub-mesh or a child's is a
 // "Collision" box. The box's centre follows the collision node's world translation.
-void readPlatforms(const std::string& name, LevelGeometry& geometry) {
-    const aiScene* scene = import("platforms", name, aiProcessPreset_TargetRealtime_MaxQuality);
+void readPlatforms(const std::string& root, const std::string& name, LevelGeometry& geometry) {
+    const aiScene* scene =
+        import(root, "platforms", name, aiProcessPreset_TargetRealtime_MaxQuality);
     std::map<std::string, const aiNodeAnim*> channels;
     for (unsigned a = 0; a < scene->mNumAnimations; ++a) {
         const aiAnimation& animation = *scene->mAnimations[a];
@@ -210,21 +214,27 @@ glm::vec3 LevelPlatform::centreAt(float time) const {
 
 std::optional<LevelGeometry> readLevelGeometry(const LevelDescription& description,
                                                std::ostream& log) {
+    return readLevelGeometryBelow("assets/", description, log);
+}
+
+std::optional<LevelGeometry> readLevelGeometryBelow(const std::string& root,
+                                                    const LevelDescription& description,
+                                                    std::ostream& log) {
     try {
         std::error_code error;
-        if (!std::filesystem::is_directory("assets/" + description.textures, error)) {
+        if (!std::filesystem::is_directory(root + description.textures, error)) {
             throw Refusal{"the textures folder '" + description.textures + "' does not exist"};
         }
         LevelGeometry geometry;
-        readStatic("main", description.files.main, geometry);
-        readStatic("side", description.files.side, geometry);
+        readStatic(root, "main", description.files.main, geometry);
+        readStatic(root, "side", description.files.side, geometry);
         if (geometry.collisionIndices.empty()) {
             throw Refusal{"'" + description.files.main + "' and '" + description.files.side +
                           "' hold no \"Collision\" mesh"};
         }
-        readStatic("key", description.files.key, geometry);
-        readPlatforms(description.files.platforms, geometry);
-        readLights(description.files.lights, geometry);
+        readStatic(root, "key", description.files.key, geometry);
+        readPlatforms(root, description.files.platforms, geometry);
+        readLights(root, description.files.lights, geometry);
         return geometry;
     } catch (const Refusal& refusal) {
         log << levelRefusal(description.path, refusal.reason) << std::endl;

@@ -57,3 +57,7 @@ struct LevelGeometry {
 // importer's own line for a broken file goes to standard error as for every scene.
 std::optional<LevelGeometry> readLevelGeometry(const LevelDescription& description,
                                                std::ostream& log);
+// The same below the assets tree `assetsRoot` (a folder path ending in '/').
+std::optional<LevelGeometry> readLevelGeometryBelow(const std::string& assetsRoot,
+                                                    const LevelDescription& description,
+                                                    std::ostream& log);

@@ -32,6 +32,10 @@ ControllerBehaviorFlags PlayerBehaviorCallback::getBehaviorFlags(const BoxObstac
 }
 
 bool createPlayer(PhysicsWorld& world, PlayerCamera& startupCamera) {
+    return createPlayer(player, world, startupCamera);
+}
+
+bool createPlayer(Player& player, PhysicsWorld& world, PlayerCamera& startupCamera) {
     if (!world.controllerManager) return false;
     player.spawnPosition = glm::dvec3(startupCamera.position);
     player.behaviorCallback = std::make_unique<PlayerBehaviorCallback>();
@@ -61,22 +65,34 @@ bool createPlayer(PhysicsWorld& world, PlayerCamera& startupCamera) {
 }
 
 void turnPlayerView(std::int32_t cursorX, std::int32_t cursorY) {
+    turnPlayerView(player, cursorX, cursorY);
+}
+
+void turnPlayerView(Player& player, std::int32_t cursorX, std::int32_t cursorY) {
     if (player.camera == nullptr) return;
     // The cameras turn by whole cursor samples; the time argument is not used.
     player.camera->processMouse(cursorX, cursorY, 0.0f);
 }
 
 void stepPlayer(const KeyState& keys, float deltaTime) {
+    stepPlayer(player, keys, deltaTime);
+}
+
+void stepPlayer(Player& player, const KeyState& keys, float deltaTime) {
     if (player.camera == nullptr || player.controller == nullptr) return;
     if (player.controller->getPosition() != player.steppedCapsule) player.eyeJumped = true;
     const glm::vec3 movement =
         player.camera->computeMovement(keys, player.collisionFlags, deltaTime);
     player.collisionFlags = player.controller->move(
         movement * player.moveSpeed, minimumMoveDistance, deltaTime, player.obstacleContext);
-    placeCameraAtEye();
+    placeCameraAtEye(player);
 }
 
 void placeCameraAtEye() {
+    placeCameraAtEye(player);
+}
+
+void placeCameraAtEye(Player& player) {
     if (player.camera == nullptr || player.controller == nullptr) return;
     const glm::dvec3 eye = player.controller->getPosition() + player.eyeOffset;
     player.camera->setPosition(static_cast<float>(eye.x), static_cast<float>(eye.y),

@@ -61,6 +61,10 @@ extern Player player;
 // initialised (no controller is made then).
 bool createPlayer(PhysicsWorld& world, PlayerCamera& startupCamera);
 
+// The same for another player than the game's: a headless run (the level's proof) with a world
+// and a camera of its own.
+bool createPlayer(Player& target, PhysicsWorld& world, PlayerCamera& startupCamera);
+
 // F1: replaces the active camera of the player with a camera of the other kind built from it.
 // The camera it replaces is freed when `toggleCamera` made it; the start-up camera belongs to the
 // program entry and is left alone.
@@ -75,6 +79,10 @@ void turnPlayerView(std::int32_t cursorX, std::int32_t cursorY);
 void stepPlayer(const KeyState& keys, float deltaTime);
 // the active camera at the capsule's eye, its view rebuilt with the latest yaw and pitch.
 void placeCameraAtEye();
+// The same two pieces for another player than the game's.
+void turnPlayerView(Player& target, std::int32_t cursorX, std::int32_t cursorY);
+void stepPlayer(Player& target, const KeyState& keys, float deltaTime);
+void placeCameraAtEye(Player& target);
 // After every simulation step, whether the player stepped in it or not: the active camera's eye
 // becomes the latest eye and the one before it the previous eye.
 void recordEyeStep();
@@ -93,4 +101,3 @@ void updatePlayer(GLFWwindow* window, std::int32_t cursorX, std::int32_t cursorY
 // F2: teleports the capsule back to the spawn position; nothing else of the player changes (a
 // jump in progress goes on and lands with its sound).
 void resetPlayer();
-

@@ -1,0 +1,34 @@
+// A proven dungeon from a seed: generated (dungeon_generator.h), written as a level folder,
+// loaded back through the game's own loaders and checks (level.h), and played to the end by the
+// game's own player (dungeon_proof.h). A candidate that fails its checks or its proof is
+// replaced by the next candidate drawn from the same seed, so the dungeon a seed gives never
+// depends on anything but the seed.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "level/dungeon_proof.h"
+#include "level/level.h"
+
+struct ProvenDungeon {
+    Level level;         // as the game loads it from the folder
+    int candidates = 0;  // candidates tried, this one included
+    ProofRun proof;      // the proof's run: its time, its steps for the first ghost
+};
+
+// Writes the dungeon of `seed` into the folder `assetsRoot + folder` (assetsRoot ends in '/',
+// folder is the level folder's path below that assets tree, which also holds the textures
+// folder the description names: "textures/dungeon"), each file under a temporary name then
+// renamed, and proves it; at most `maxCandidates` candidates. Each candidate that fails writes
+// one line on `log` ("Dungeon <seed>: candidate <k> ... : <reason>"); a folder that cannot be
+// written or a seed without a provable candidate gives one line and nothing.
+std::optional<ProvenDungeon> buildDungeon(std::uint64_t seed, const std::string& assetsRoot,
+                                          const std::string& folder, std::ostream& log,
+                                          int maxCandidates = 16);
+
+// Writes `bytes` to `path` through a temporary file beside it, renamed into place. False when
+// either step fails (the temporary file is removed).
+bool writeFileAtomically(const std::string& path, const std::string& bytes);

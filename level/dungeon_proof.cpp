@@ -1,0 +1,280 @@
+// The route player of the proof. Its walking follows the scripted playthrough's rules: face the
+// spot by moving the cursor, walk at full speed and creep (the creep key) for the last stretch so
+// a ledge's edge is never overrun, board a platform at full speed over its lip, wait for the
+// platform clock, and jump with a full charge as a player holding the space bar would.
+#include "level/dungeon_proof.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "physics/camera.h"
+#include "physics/collision_flags.h"
+#include "physics/obstacle_context.h"
+#include "physics/physics_world.h"
+#include "physics/player.h"
+#include "physics/player_sound.h"
+
+namespace {
+
+constexpr float stepLength = 1.0f / 60.0f;
+constexpr double footToCentre = 2.55;  // radius, half the height between the spheres, contact
+constexpr double walkSpeed = 14.0;
+constexpr double creepSpeed = 14.0 * 0.2;
+constexpr float clockSpeed = 10.0f;  // key times per second
+constexpr float clockEnd = 170.0f;   // the loop, back to 0 past it
+
+class ProofKeys : public KeyState {
+public:
+    bool isKeyDown(int key) const override { return down.count(key) != 0; }
+    glm::ivec2 cursorPosition() const override { return cursor; }
+    std::set<int> down;
+    glm::ivec2 cursor{400, 300};
+};
+
+class SilentSounds : public PlayerSoundOutput {
+public:
+    void setSoundVolume(float) override {}
+    void playOnce(const std::string&) override {}
+    bool isCurrentlyPlaying(const std::string&) override { return false; }
+};
+
+// Mutes the player's sounds while it lives.
+class Muted {
+public:
+    Muted() : previous(&playerSoundOutput()) { setPlayerSoundOutput(&silent); }
+    ~Muted() { setPlayerSoundOutput(previous); }
+    Muted(const Muted&) = delete;
+    Muted& operator=(const Muted&) = delete;
+
+private:
+    SilentSounds silent;
+    PlayerSoundOutput* previous;
+};
+
+class RoutePlayer {
+public:
+    RoutePlayer(const LevelDescription& description, const LevelGeometry& geometry)
+        : description(description), geometry(geometry) {}
+
+    ProofRun play() {
+        if (!start()) return run;
+        for (const RouteStep& step : description.route) {
+            if (!playStep(step)) {
+                keys.down.clear();
+                std::ostringstream text;
+                const glm::dvec3 c = centre();
+                text << "the player never completes '" << step.text << "' (step " << steps
+                     << ", centre " << c.x << " " << c.y << " " << c.z << ", platform clock "
+                     << clock << ")";
+                run.failure = text.str();
+                return run;
+            }
+            if (run.finished) break;
+        }
+        if (!run.finished) run.failure = "the route ends before the door";
+        return run;
+    }
+
+private:
+    bool start() {
+        if (!world.initPhysics()) {
+            run.failure = "the collision world does not start";
+            return false;
+        }
+        const TriangleMeshGeometry mesh =
+            world.cookTriangleMesh(geometry.collisionPositions, geometry.collisionIndices);
+        if (!world.addStaticMesh(mesh)) {
+            run.failure = "the collision does not cook";
+            return false;
+        }
+        camera = std::make_unique<PlayerCamera>(0.1f, 100.0f, description.spawn, 1.0471976f, 1.0f,
+                                                1.5f / 1000.0f);
+        camera->yaw = description.yaw;
+        camera->pitch = description.pitch;
+        if (!createPlayer(player, world, *camera)) {
+            run.failure = "the player cannot be made";
+            return false;
+        }
+        for (const LevelPlatform& platform : geometry.platforms) {
+            BoxObstacle box;
+            box.position = glm::dvec3(platform.centreAt(0.0f));
+            box.halfExtents = platform.halfExtents;
+            handles.push_back(player.obstacleContext->addObstacle(box));
+        }
+        return true;
+    }
+
+    void animate(float deltaTime) {
+        clock += deltaTime * clockSpeed;
+        if (clock > clockEnd) clock = 0.0f;
+        for (std::size_t i = 0; i < geometry.platforms.size(); ++i) {
+            BoxObstacle box = *player.obstacleContext->getObstacle(handles[i]);
+            box.position = glm::dvec3(geometry.platforms[i].centreAt(clock));
+            player.obstacleContext->updateObstacle(handles[i], box);
+        }
+    }
+
+    void frame() {
+        world.stepPhysics(stepLength);
+        turnPlayerView(player, keys.cursor.x, keys.cursor.y);
+        stepPlayer(player, keys, stepLength);
+        animate(stepLength);
+        ++steps;
+        run.samples.push_back({camera->getPosition(), camera->yaw, camera->pitch, keyTaken});
+        noteRide();
+    }
+
+    template <class More>
+    bool within(double seconds, More&& more) {
+        const int end = steps + int(seconds / stepLength);
+        while (steps < end) {
+            if (!more()) return true;
+            frame();
+        }
+        return !more();
+    }
+
+    glm::dvec3 centre() const { return player.controller->getPosition(); }
+    double foot() const { return centre().y - footToCentre; }
+    bool standing() const {
+        return (player.collisionFlags & ControllerCollisionFlag::eCOLLISION_DOWN) != 0;
+    }
+    bool footNear(double height, double tolerance = 0.1) const {
+        return std::abs(foot() - height) < tolerance;
+    }
+
+    void face(double dx, double dz) {
+        const double wanted = std::atan2(dx, -dz);
+        double turn = wanted - camera->yaw;
+        while (turn > M_PI) turn -= 2 * M_PI;
+        while (turn < -M_PI) turn += 2 * M_PI;
+        keys.cursor.x += int(std::lround(turn / camera->sensitivity));
+    }
+
+    bool land(double seconds) {
+        keys.down.clear();
+        const int start = steps;
+        return within(seconds, [&] { return steps - start < 1 || !standing(); });
+    }
+
+    bool walkTo(double x, double z, bool dropAllowed = false, double overrun = 0.0) {
+        const double startFoot = foot();
+        bool fell = false, arrived = false;
+        within(20.0, [&] {
+            const glm::dvec3 c = centre();
+            const double dx = x - c.x, dz = z - c.z;
+            const double distance = std::hypot(dx, dz);
+            if (!dropAllowed && foot() < startFoot - 1.0 && standing()) {
+                fell = true;
+                return false;
+            }
+            if (distance < std::max(0.12, creepSpeed * stepLength)) {
+                arrived = true;
+                return false;
+            }
+            face(dx, dz);
+            keys.down = {keyBindings.key(Action::forward)};
+            if (distance < std::max(1.5, walkSpeed * stepLength - overrun)) {
+                keys.down.insert(keyBindings.key(Action::creep));
+            }
+            return true;
+        });
+        keys.down.clear();
+        if (!arrived || fell) return false;
+        frame();
+        return true;
+    }
+
+    bool waitForClock(float from, float to) {
+        keys.down.clear();
+        return within(34.0, [&] { return clock < from || clock > to; });
+    }
+
+    bool jump(double dx, double dz) {
+        keys.down.clear();
+        face(dx, dz);
+        frame();
+        keys.down = {keyBindings.key(Action::jump)};
+        within(1.0, [&] { return !camera->inJump; });
+        keys.down.clear();
+        if (!camera->inJump) return false;
+        if (!within(10.0, [&] { return !standing(); })) return false;
+        frame();
+        return true;
+    }
+
+    void noteRide() {
+        if (!standing()) return;
+        const glm::dvec3 c = centre();
+        for (std::size_t i = 0; i < geometry.platforms.size(); ++i) {
+            const LevelPlatform& platform = geometry.platforms[i];
+            const glm::vec3 p = platform.centreAt(clock);
+            if (std::abs(c.x - p.x) < platform.halfExtents.x &&
+                std::abs(c.z - p.z) < platform.halfExtents.z &&
+                std::abs(foot() - (p.y + platform.halfExtents.y)) < 0.15 &&
+                std::find(run.ridden.begin(), run.ridden.end(), platform.name) ==
+                    run.ridden.end()) {
+                run.ridden.push_back(platform.name);
+            }
+        }
+    }
+
+    bool playStep(const RouteStep& step) {
+        const bool hasFoot = step.foot.has_value();
+        const double wantFoot = hasFoot ? double(*step.foot) : 0.0;
+        switch (step.kind) {
+            case RouteStep::Kind::land:
+                return land(4.0) && footNear(wantFoot);
+            case RouteStep::Kind::walk:
+                return walkTo(step.point.x, step.point.y) && (!hasFoot || footNear(wantFoot));
+            case RouteStep::Kind::drop:
+                return walkTo(step.point.x, step.point.y, true) && land(4.0) && footNear(wantFoot);
+            case RouteStep::Kind::board:
+                return walkTo(step.point.x, step.point.y, false, 1.5);
+            case RouteStep::Kind::wait:
+                return waitForClock(step.from, step.to);
+            case RouteStep::Kind::ride:
+                return waitForClock(step.from, step.to) && footNear(wantFoot);
+            case RouteStep::Kind::jump: {
+                const glm::dvec3 c = centre();
+                return jump(step.point.x - c.x, step.point.y - c.z) && footNear(wantFoot);
+            }
+            case RouteStep::Kind::take:
+                if (!description.keyZone.containsStrictly(camera->getPosition())) return false;
+                keyTaken = true;
+                run.keyStep = std::uint32_t(steps);
+                return true;
+            case RouteStep::Kind::escape:
+                if (!keyTaken || !description.doorZone.containsStrictly(camera->getPosition())) {
+                    return false;
+                }
+                run.doorStep = std::uint32_t(steps);
+                run.finished = true;
+                return true;
+        }
+        return false;
+    }
+
+    const LevelDescription& description;
+    const LevelGeometry& geometry;
+    Muted muted;
+    PhysicsWorld world;
+    std::unique_ptr<PlayerCamera> camera;
+    Player player;
+    std::vector<ObstacleHandle> handles;
+    ProofKeys keys;
+    float clock = 0.0f;
+    int steps = 0;
+    bool keyTaken = false;
+    ProofRun run;
+};
+
+}  // namespace
+
+ProofRun proveRoute(const LevelDescription& description, const LevelGeometry& geometry) {
+    RoutePlayer player(description, geometry);
+    return player.play();
+}

@@ -1,0 +1,174 @@
+// Dungeons from seeds: each seed's dungeon is written as a level folder, loaded back through the
+// game's loaders, passes the level's checks and is played to the door by the game's own player;
+// the same seed gives the same bytes, and what the importer reads from the folder is what the
+// generator made. The number of seeds is UMBRA_DUNGEON_SEEDS (default 10).
+#include "level/dungeon.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <glm/glm.hpp>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "level/dungeon_generator.h"
+#include "support/process.h"
+
+namespace {
+
+// A scratch assets tree holding the shipped textures, as the game's own assets tree does.
+class DungeonFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(dir.file("assets"));
+        std::filesystem::create_directory_symlink(
+            std::string(UMBRA_SOURCE_DIR) + "/assets/textures", dir.file("assets/textures"));
+    }
+    std::string root() const { return dir.file("assets/"); }
+    test::TempDir dir;
+};
+
+std::uint64_t fnv1a(const std::vector<std::string>& files) {
+    std::uint64_t hash = 1469598103934665603ull;
+    for (const std::string& file : files) {
+        for (const char c : file) {
+            hash ^= std::uint8_t(c);
+            hash *= 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
+int seedCount() {
+    const char* text = std::getenv("UMBRA_DUNGEON_SEEDS");
+    return text != nullptr ? std::max(1, std::atoi(text)) : 10;
+}
+
+// Catches a generator whose dungeons do not load, break a rule of the level or cannot be played
+// to the end, a proof that finishes without the key or the door, or dungeons without their
+// platforms, torches and braziers.
+TEST_F(DungeonFolder, EverySeedGivesAProvenDungeon) {
+    int candidates = 0;
+    for (int n = 0; n < seedCount(); ++n) {
+        const std::uint64_t seed = 1000003ull * std::uint64_t(n) + 17;
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::ostringstream log;
+        const std::optional<ProvenDungeon> dungeon =
+            buildDungeon(seed, root(), "levels/" + std::to_string(seed), log);
+        ASSERT_TRUE(dungeon.has_value()) << log.str();
+        candidates += dungeon->candidates;
+        std::cout << log.str();  // the candidates replaced, each with its reason
+        const ProofRun& proof = dungeon->proof;
+        EXPECT_TRUE(proof.finished);
+        EXPECT_GT(proof.keyStep, 0u);
+        EXPECT_GT(proof.doorStep, proof.keyStep);
+        EXPECT_EQ(proof.samples.size(), proof.doorStep);
+        EXPECT_TRUE(proof.samples.back().keyCarried);
+        EXPECT_FALSE(proof.samples.front().keyCarried);
+        EXPECT_GE(proof.ridden.size(), 3u);
+        const Level& level = dungeon->level;
+        EXPECT_EQ(level.description.name, "dungeon_" + std::to_string(seed));
+        int shadows = 0, glows = 0;
+        for (const LevelLight& light : level.geometry.lights) (light.glow ? glows : shadows)++;
+        EXPECT_GE(shadows, 8);
+        EXPECT_GE(glows, 1);
+        EXPECT_GE(level.description.areas.size(), 4u);
+        EXPECT_LE(level.description.areas.size(), 12u);
+        // The key is the highest place of the route.
+        for (const LevelArea& area : level.description.areas) {
+            EXPECT_LE(area.boxes.front().min.y, level.description.keyZone.min.y);
+        }
+    }
+    std::cout << "[ dungeons ] " << seedCount() << " seeds, " << candidates << " candidates tried"
+              << std::endl;
+}
+
+// Catches output that depends on anything but the seed (the clock, addresses, hashing order,
+// the locale) and a generator that ignores its seed.
+TEST(DungeonBytes, TheSameSeedGivesTheSameBytesAndSeedsDiffer) {
+    const std::map<std::uint64_t, std::uint64_t> digests = {
+        {1, 0xab18340d7d7ba0dfull},
+        {424242, 0x3458edcf0e04204dull},
+        {18446744073709551615ull, 0x62a993ec4815d8c1ull},
+    };
+    for (const auto& [seed, digest] : digests) {
+        const std::vector<std::string> first = dungeonFiles(generateDungeon(seed, 0), "levels/x");
+        const std::vector<std::string> again = dungeonFiles(generateDungeon(seed, 0), "levels/x");
+        EXPECT_EQ(first, again) << "seed " << seed;
+        EXPECT_EQ(fnv1a(first), digest) << "seed " << seed << ": 0x" << std::hex << fnv1a(first);
+    }
+    EXPECT_NE(dungeonFiles(generateDungeon(1, 0), "levels/x"),
+              dungeonFiles(generateDungeon(2, 0), "levels/x"));
+    EXPECT_NE(dungeonFiles(generateDungeon(1, 0), "levels/x"),
+              dungeonFiles(generateDungeon(1, 1), "levels/x"));
+}
+
+// The numbers of the description: fixed decimals whatever the value's size or sign.
+TEST(DungeonBytes, NumbersHaveOneForm) {
+    const std::vector<std::pair<double, std::string>> cases = {
+        {0.0, "0"},       {-0.0, "0"},    {1.5, "1.5"},    {-2.25, "-2.25"},
+        {15.05, "15.05"}, {0.00004, "0"}, {-0.00004, "0"}, {123456.78905, "123456.7891"},
+        {10.0, "10"},     {-0.3, "-0.3"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(levelNumber(value), text) << value;
+}
+
+// Catches a writer whose file the importer reads differently from what was generated: mesh
+// names and their order, the collision, the platforms' key frames, the lights.
+TEST_F(DungeonFolder, TheImporterReadsWhatWasGenerated) {
+    const std::uint64_t seed = 424242;
+    const GeneratedDungeon dungeon = generateDungeon(seed, 0);
+    const std::vector<std::string> files = dungeonFiles(dungeon, "levels/g");
+    std::filesystem::create_directories(root() + "levels/g");
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        ASSERT_TRUE(writeFileAtomically(
+            root() + "levels/g/" + (k < 5 ? dungeonFileNames[k] : dungeonDescriptionName),
+            files[k]));
+    }
+    std::ostringstream log;
+    const std::optional<LevelDescription> description =
+        readLevelDescription(root() + "levels/g/level.ini", log);
+    ASSERT_TRUE(description.has_value()) << log.str();
+    const std::optional<LevelGeometry> geometry = readLevelGeometryBelow(root(), *description, log);
+    ASSERT_TRUE(geometry.has_value()) << log.str();
+
+    std::vector<std::string> expectedMeshes;
+    for (const GeneratedSceneFile* file : {&dungeon.main, &dungeon.side}) {
+        for (const GeneratedMaterial& m : file->materials) {
+            if (!m.solids.empty()) expectedMeshes.push_back(m.meshName());
+        }
+    }
+    expectedMeshes.push_back("key");
+    std::vector<std::string> meshes;
+    for (const LevelMesh& mesh : geometry->meshes) meshes.push_back(mesh.name);
+    EXPECT_EQ(meshes, expectedMeshes);
+
+    const std::size_t boxes = dungeon.main.collision.size() + dungeon.side.collision.size();
+    EXPECT_EQ(geometry->collisionIndices.size(), boxes * 12 * 3);
+
+    ASSERT_EQ(geometry->platforms.size(), dungeon.platforms.size());
+    for (std::size_t i = 0; i < dungeon.platforms.size(); ++i) {
+        const GeneratedPlatform& made = dungeon.platforms[i];
+        const LevelPlatform& read = geometry->platforms[i];
+        EXPECT_EQ(read.name, made.name);
+        EXPECT_EQ(read.halfExtents, glm::vec3(made.size / 2.0));
+        ASSERT_EQ(read.times.size(), made.keys.size());
+        for (std::size_t k = 0; k < made.keys.size(); ++k) {
+            EXPECT_FLOAT_EQ(read.times[k], float(made.keys[k].first));
+            EXPECT_LT(glm::distance(read.positions[k], glm::vec3(made.keys[k].second)), 1e-4f);
+        }
+    }
+    ASSERT_EQ(geometry->lights.size(), dungeon.lights.size());
+    for (std::size_t i = 0; i < dungeon.lights.size(); ++i) {
+        EXPECT_EQ(geometry->lights[i].name, dungeon.lights[i].name);
+        EXPECT_LT(
+            glm::distance(geometry->lights[i].position, glm::vec3(dungeon.lights[i].position)),
+            1e-4f);
+        EXPECT_EQ(geometry->lights[i].glow,
+                  dungeon.lights[i].name.find("glow") != std::string::npos);
+    }
+}
+
+}  // namespace
