@@ -15,6 +15,7 @@
 #include "app/game_scene.h"
 #include "app/input/key_commands.h"
 #include "app/menu/game_menu.h"
+#include "app/play/command_notices.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
 #include "app/play/ghost_race.h"
@@ -184,7 +185,7 @@ void fitHudToWindow(glm::ivec2 window) {
 
 // The overlay at the window's own size, from the latest state of the active camera.
 void drawOverlay(const FrameRecord& frame) {
-    const GameScene& scene = gameScene();
+    GameScene& scene = mutableGameScene();
     const glm::ivec2 window = frame.framebuffer;
     textRenderer.useAtlas = scene.passes->switches.hudAtlas;
     fitHudToWindow(window);
@@ -207,6 +208,9 @@ void drawOverlay(const FrameRecord& frame) {
     hud.frameTime = frameTimes.average();
     hud.split = ghostRace.notice(gameState.frameTime);
     if (gameState.escaped) hud.splits = ghostRace.table();
+    hud.notice = commandNotices.current(gameState.frameTime);
+    hud.showGoal = scene.goalHint.shows(
+        hud.cameraPosition, gameState.frameTime - gameState.startTime, !gameState.escaped);
     drawHud(hud, gameState);
 }
 
@@ -231,11 +235,17 @@ void draw(const FrameRecord& frame) {
     scene.costTimer.end();
 }
 
-// Stage 6: the screenshot of the frame just drawn.
+// Stage 6: the screenshot of the frame just drawn, and the answer for each one the file worker
+// has written since (shown from the next frame).
 void afterFrame(const FrameRecord& frame) {
     GameScene& scene = mutableGameScene();
     scene.screenshots.frameDrawn(gameState.screenshotRequested, frame.framebuffer);
     gameState.screenshotRequested = false;
+    for (const ScreenshotOutcome& outcome : scene.screenshots.takeOutcomes()) {
+        commandNotices.show(outcome.saved ? "Screenshot saved: " + outcome.file
+                                          : "Screenshot not saved: " + outcome.why,
+                            !outcome.saved, gameState.frameTime);
+    }
 }
 
 }  // namespace

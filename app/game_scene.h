@@ -8,6 +8,7 @@
 #include "app/files/screenshot.h"
 #include "app/files/settings.h"
 #include "app/fixed_step.h"
+#include "app/play/goal_hint.h"
 #include "app/render/dynamic_resolution.h"
 #include "app/render/frame_cost_timer.h"
 #include "app/render/frame_passes.h"
@@ -52,6 +53,7 @@ struct GameScene {
     DynamicResolution resolution{resolutionConfig};
     FrameCostTimer costTimer;
     Screenshots screenshots;  // F12's copies of the window on their way to the file worker
+    GoalHint goalHint;        // the goal line of the level's first run
 };
 
 // The dynamic resolution the graphics settings ask for on this driver (its sample counts, and

@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -54,15 +55,19 @@ void appendQuad(std::vector<float>& vertices, const GlyphQuad& q, const glm::vec
     vertices.insert(vertices.end(), &quad[0][0], &quad[0][0] + verticesPerQuad * floatsPerVertex);
 }
 
-GlTexture uploadCoverage(int width, int rows, const std::vector<unsigned char>& coverage) {
+// `filter`: GL_LINEAR for glyphs drawn at any scale; GL_NEAREST for glyphs drawn texel for pixel,
+// where it reads the pixel's own texel wherever in the pixel it is sampled (a multisampled pixel
+// may be sampled off its centre).
+GlTexture uploadCoverage(int width, int rows, const std::vector<unsigned char>& coverage,
+                         GLint filter = GL_LINEAR) {
     GlTexture texture = GlTexture::create();
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RED, width, rows, 0, GL_RED, GL_UNSIGNED_BYTE,
                  coverage.empty() ? nullptr : coverage.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     return texture;
 }
 
@@ -144,6 +149,65 @@ std::vector<unsigned char> glyphCoverage(const FT_Bitmap& bitmap) {
 GlTexture uploadGlyph(const FT_Bitmap& bitmap) {
     return uploadCoverage(static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows),
                           glyphCoverage(bitmap));
+}
+
+OpenFont::~OpenFont() {
+    if (library != nullptr) FT_Done_FreeType(library);
+}
+
+namespace {
+
+// The font at `path`, read for later rasterising; null without a word when it cannot be read or
+// opened (rasteriseFont has said so already).
+std::unique_ptr<OpenFont> openFont(const std::string& path) {
+    std::optional<std::string> bytes = readFileBytes(path, readLimit::font);
+    if (!bytes) return nullptr;
+    auto font = std::make_unique<OpenFont>();
+    font->bytes = std::move(*bytes);
+    if (FT_Init_FreeType(&font->library) != 0) {
+        font->library = nullptr;
+        return nullptr;
+    }
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(font->library, reinterpret_cast<const FT_Byte*>(font->bytes.data()),
+                           FT_Long(font->bytes.size()), 0, &face) != 0) {
+        return nullptr;
+    }
+    FT_Done_Face(face);
+    return font;
+}
+
+}  // namespace
+
+std::map<char, GlyphBitmap> rasteriseSize(const OpenFont& font, int pixelHeight,
+                                          const std::string& codes) {
+    std::map<char, GlyphBitmap> glyphs;
+    // A face of its own for each size: the font's hinting program keeps state from one size to
+    // the next, so a shared face would not render a size as a fresh one does.
+    FT_Face face = nullptr;
+    if (font.library == nullptr || pixelHeight <= 0 ||
+        FT_New_Memory_Face(font.library, reinterpret_cast<const FT_Byte*>(font.bytes.data()),
+                           FT_Long(font.bytes.size()), 0, &face) != 0) {
+        return glyphs;
+    }
+    const std::size_t bound = 4 * std::size_t(pixelHeight) * std::size_t(pixelHeight);
+    if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(pixelHeight)) == 0) {
+        for (const char code : codes) {
+            const auto c = static_cast<unsigned char>(code);
+            if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) continue;
+            const FT_GlyphSlot slot = face->glyph;
+            if (std::size_t(slot->bitmap.width) * slot->bitmap.rows > bound) continue;
+            GlyphBitmap glyph;
+            glyph.metrics.size = {static_cast<int>(slot->bitmap.width),
+                                  static_cast<int>(slot->bitmap.rows)};
+            glyph.metrics.bearing = {slot->bitmap_left, slot->bitmap_top};
+            glyph.metrics.advance = static_cast<std::uint32_t>(slot->advance.x);
+            glyph.coverage = glyphCoverage(slot->bitmap);
+            glyphs.emplace(code, std::move(glyph));
+        }
+    }
+    FT_Done_Face(face);
+    return glyphs;
 }
 
 std::map<char, GlyphBitmap> rasteriseFont(const std::string& fontPath) {
@@ -305,26 +369,128 @@ TextRenderer::TextRenderer(std::shared_ptr<Shader> shader) : shader(std::move(sh
     }
     glBindTexture(GL_TEXTURE_2D, 0);
 
+    backingTexture = uploadCoverage(1, 1, {255});
+    glBindTexture(GL_TEXTURE_2D, 0);
     buildQuadArrays(vertexArray, vertexBuffer, quadBytes);
     buildQuadArrays(atlasVertexArray, atlasVertexBuffer, initialAtlasBufferBytes);
     atlasBufferBytes = initialAtlasBufferBytes;
+    if (!glyphs.empty()) font = openFont(fontPath);
+}
+
+float TextRenderer::shadowOffset(float scale) {
+    return std::max(1.0f, std::round(float(glyphPixelHeight) * scale / 16.0f));
+}
+
+const SizedGlyphs* TextRenderer::glyphsForScale(float scale) {
+    const float height = float(glyphPixelHeight) * scale;
+    // Also false for a scale that is not a number.
+    if (font == nullptr || !(height >= 0.5f && height < float(largestSizedGlyphs) + 0.5f)) {
+        return nullptr;
+    }
+    const int pixelHeight = static_cast<int>(std::lround(height));
+    auto found = sizedGlyphs.find(pixelHeight);
+    if (found == sizedGlyphs.end()) {
+        if (sizedGlyphs.size() >= keptGlyphSizes) {
+            sizedGlyphs.erase(std::min_element(sizedGlyphs.begin(), sizedGlyphs.end(),
+                                               [](const auto& a, const auto& b) {
+                                                   return a.second.lastDrawn < b.second.lastDrawn;
+                                               }));
+        }
+        // The codes the 264-pixel set holds, so a glyph left out there stays out at every size.
+        std::string codes;
+        for (const auto& [code, g] : characters) {
+            if (g.size.x > 0 && g.size.y > 0) codes += code;
+        }
+        const std::map<char, GlyphBitmap> glyphs = rasteriseSize(*font, pixelHeight, codes);
+        SizedGlyphs set;
+        set.pixelHeight = pixelHeight;
+        GLint largestTexture = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestTexture);
+        const AtlasImage image = buildAtlas(glyphs, largestTexture);
+        if (!image.texels.empty()) {
+            const glm::vec2 texel = 1.0f / glm::vec2(image.layout.width, image.layout.height);
+            for (const auto& [code, origin] : image.layout.origin) {
+                const Character& metrics = glyphs.at(code).metrics;
+                const auto c = static_cast<unsigned char>(code);
+                set.glyphs[c] = metrics;
+                set.atlasCoords[c] = {glm::vec2(origin) * texel,
+                                      glm::vec2(origin + metrics.size) * texel};
+            }
+            GLint alignment = 4;
+            glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            set.atlas =
+                uploadCoverage(image.layout.width, image.layout.height, image.texels, GL_NEAREST);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        }
+        found = sizedGlyphs.emplace(pixelHeight, std::move(set)).first;
+    }
+    found->second.lastDrawn = ++drawsSoFar;
+    return found->second.atlas != 0 ? &found->second : nullptr;
+}
+
+void TextRenderer::renderBacking(float left, float bottom, float right, float top, float opacity) {
+    if (vertexArray == 0 || backingTexture == 0 || !shader) return;
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    shader->use();
+    quadVertices.clear();
+    quadTextures.assign(1, backingTexture);
+    appendQuad(quadVertices, {left, bottom, right - left, top - bottom}, {0.5f, 0.5f, 0.5f, 0.5f});
+    glBindVertexArray(vertexArray);
+    drawQuads(0, {0.0f, 0.0f}, glm::vec3(0.0f), opacity);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
 }
 
 void TextRenderer::renderText(const std::string& text, float x, float y, float scale,
                               const glm::vec3& colour) {
+    draw(text, x, y, scale, colour, false);
+}
+
+void TextRenderer::renderShadowedText(const std::string& text, float x, float y, float scale,
+                                      const glm::vec3& colour) {
+    draw(text, x, y, scale, colour, true);
+}
+
+void TextRenderer::draw(const std::string& text, float x, float y, float scale,
+                        const glm::vec3& colour, bool shadowed) {
+    glActiveTexture(GL_TEXTURE0);
+    const SizedGlyphs* sized = glyphsForScale(scale);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     // Glyph quads overlap and share one depth; a depth test would let a quad's transparent
     // corner hide the next glyph.
     glDisable(GL_DEPTH_TEST);
     shader->use();
-    shader->setUniform("textColor", colour);
-    glActiveTexture(GL_TEXTURE0);
 
-    if (useAtlas && atlasTexture != 0) {
-        drawFromAtlas(text, x, y, scale);
-    } else {
-        drawGlyphByGlyph(text, x, y, scale);
+    buildQuads(text, x, y, scale, sized);
+    if (!quadVertices.empty()) {
+        const GLuint atlas = sized != nullptr ? GLuint(sized->atlas) : GLuint(atlasTexture);
+        const bool oneDraw = useAtlas && atlas != 0;
+        if (oneDraw) {
+            const auto bytes = static_cast<GLsizeiptr>(quadVertices.size() * sizeof(float));
+            glBindVertexArray(atlasVertexArray);
+            glBindBuffer(GL_ARRAY_BUFFER, atlasVertexBuffer);
+            if (bytes > atlasBufferBytes) {
+                atlasBufferBytes = std::max(bytes, 2 * atlasBufferBytes);
+                glBufferData(GL_ARRAY_BUFFER, atlasBufferBytes, nullptr, GL_DYNAMIC_DRAW);
+            }
+            glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, quadVertices.data());
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+        } else {
+            glBindVertexArray(vertexArray);
+        }
+        const GLuint drawnAtlas = oneDraw ? atlas : 0;
+        if (shadowed) {
+            const float d = shadowOffset(scale);
+            drawQuads(drawnAtlas, {d, -d}, glm::vec3(0.0f), shadowOpacity);
+        }
+        drawQuads(drawnAtlas, {0.0f, 0.0f}, colour, 1.0f);
     }
 
     glBindVertexArray(0);
@@ -333,46 +499,52 @@ void TextRenderer::renderText(const std::string& text, float x, float y, float s
     glEnable(GL_DEPTH_TEST);
 }
 
-void TextRenderer::drawGlyphByGlyph(const std::string& text, float x, float y, float scale) {
-    glBindVertexArray(vertexArray);
+void TextRenderer::buildQuads(const std::string& text, float x, float y, float scale,
+                              const SizedGlyphs* sized) {
+    quadVertices.clear();
+    quadTextures.clear();
+    // A sized set's glyphs go on whole pixels, one texel a pixel.
+    const float baseline = sized != nullptr ? std::round(y) : y;
     for (const char ch : text) {
-        // An unknown code gets an all-zero entry: an empty quad and no advance.
+        // An unknown code gets an all-zero entry: no quad and no advance.
         const Character& g = characters[ch];
-        quadVertices.clear();
-        appendQuad(quadVertices, glyphQuad(g, x, y, scale), {0.0f, 0.0f, 1.0f, 1.0f});
-
-        glBindTexture(GL_TEXTURE_2D, g.textureId);
-        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, quadBytes, quadVertices.data());
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glDrawArrays(GL_TRIANGLES, 0, verticesPerQuad);
-
+        const auto code = static_cast<unsigned char>(ch);
+        if (sized != nullptr) {
+            const Character& s = code < 128 ? sized->glyphs[code] : Character{};
+            if (s.size.x > 0 && s.size.y > 0) {
+                appendQuad(quadVertices, glyphQuad(s, std::round(x), baseline, 1.0f),
+                           sized->atlasCoords[code]);
+                quadTextures.push_back(sized->atlas);
+            }
+        } else if (g.size.x > 0 && g.size.y > 0) {
+            const bool inAtlas = code < atlasCoords.size() && atlasTexture != 0;
+            const glm::vec4 uv =
+                useAtlas && inAtlas ? atlasCoords[code] : glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
+            appendQuad(quadVertices, glyphQuad(g, x, baseline, scale), uv);
+            quadTextures.push_back(useAtlas && inAtlas ? GLuint(atlasTexture) : g.textureId);
+        }
         x += penAdvance(g, scale);
     }
 }
 
-void TextRenderer::drawFromAtlas(const std::string& text, float x, float y, float scale) {
-    quadVertices.clear();
-    for (const char ch : text) {
-        // An unknown code gets an all-zero entry, as on the reference path.
-        const Character& g = characters[ch];
-        const auto code = static_cast<unsigned char>(ch);
-        if (g.size.x > 0 && g.size.y > 0 && code < atlasCoords.size()) {
-            appendQuad(quadVertices, glyphQuad(g, x, y, scale), atlasCoords[code]);
-        }
-        x += penAdvance(g, scale);
+void TextRenderer::drawQuads(GLuint atlas, const glm::vec2& offset, const glm::vec3& colour,
+                             float opacity) {
+    shader->setUniform("textColor", colour);
+    shader->setUniform("textOpacity", opacity);
+    glUniform2f(shader->getUniformLocation("offset"), offset.x, offset.y);
+    const auto quads = static_cast<GLsizei>(quadTextures.size());
+    if (atlas != 0) {
+        glBindTexture(GL_TEXTURE_2D, atlas);
+        glDrawArrays(GL_TRIANGLES, 0, quads * verticesPerQuad);
+        return;
     }
-    if (quadVertices.empty()) return;
-
-    const auto bytes = static_cast<GLsizeiptr>(quadVertices.size() * sizeof(float));
-    glBindVertexArray(atlasVertexArray);
-    glBindTexture(GL_TEXTURE_2D, atlasTexture);
-    glBindBuffer(GL_ARRAY_BUFFER, atlasVertexBuffer);
-    if (bytes > atlasBufferBytes) {
-        atlasBufferBytes = std::max(bytes, 2 * atlasBufferBytes);
-        glBufferData(GL_ARRAY_BUFFER, atlasBufferBytes, nullptr, GL_DYNAMIC_DRAW);
+    constexpr std::size_t quadFloats = verticesPerQuad * floatsPerVertex;
+    for (GLsizei i = 0; i < quads; ++i) {
+        glBindTexture(GL_TEXTURE_2D, quadTextures[std::size_t(i)]);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, quadBytes,
+                        quadVertices.data() + std::size_t(i) * quadFloats);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDrawArrays(GL_TRIANGLES, 0, verticesPerQuad);
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, quadVertices.data());
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(quadVertices.size() / floatsPerVertex));
 }

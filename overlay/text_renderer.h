@@ -1,22 +1,37 @@
 // The text overlay: every string on screen (heads-up display, help screen, end screen) is drawn
 // here. At construction the first 128 character codes of one TrueType font are rasterised with
-// FreeType; a string is drawn as textured quads in window pixels, with alpha blending, through
-// the HUD program. There is no kerning, line breaking or wrapping.
+// FreeType at a pixel height of 264; a string is drawn as textured quads in window pixels, with
+// alpha blending, through the HUD program. There is no kerning, line breaking or wrapping.
+//
+// Glyphs for the size they are drawn at: a 264-pixel glyph filtered down to 8 or 14 pixels with
+// linear filtering skips whole stems (a texel in twenty is read). A string drawn with glyphs of at
+// most `largestSizedGlyphs` pixels is drawn from a glyph set rasterised at that pixel height (the
+// scale times 264, rounded) as FreeType renders that size, its quads on whole pixels so that each
+// texel is one pixel. The set is made the first time a size is drawn and kept; the least recently
+// drawn of more than `keptGlyphSizes` sets goes. The layout stays the 264-pixel set's: the pen
+// moves by its advances, so `measureText` tells where the glyphs go at any size, give or take a
+// pixel of rounding and hinting. Larger text is drawn from the 264-pixel set, at most halved.
 //
 // Two ways to draw the same quads, switched at run time by `useAtlas`:
-// - the glyph atlas (default): every glyph in one texture, each string's quads uploaded into one
-//   buffer and drawn with one call. The software rasterizer keeps command data per change of
-//   fragment state, so a bind per glyph costs memory and time there.
-// - the reference path: one texture per glyph, and per glyph a bind, a 96-byte buffer update and
-//   a six-vertex draw.
+// - the glyph atlas (default): every glyph of a set in one texture, each string's quads uploaded
+//   into one buffer and drawn with one call. The software rasterizer keeps command data per
+//   change of fragment state, so a bind per glyph costs memory and time there.
+// - the reference path: per glyph a bind, a 96-byte buffer update and a six-vertex draw; the
+//   264-pixel set from one texture per glyph, a sized set from its atlas.
 // Each atlas glyph carries a one-texel border copied from its edge texels, so linear filtering
 // at its edges reads what clamping to the edge reads from a glyph texture of its own: both paths
 // give the same picture up to the rounding of texture coordinates.
 //
+// A shadowed string (`renderShadowedText`, the HUD's) is drawn twice from the same quads: first
+// in translucent black, moved right and down by about a sixteenth of its pixel height (a pixel
+// at least), then in its colour, so light text reads over a light scene. A block of text (a
+// panel, the help) may have a faint dark backing under it (`renderBacking`): a translucent black
+// rectangle drawn through the same program from a texture of one full texel.
+//
 // The HUD program's "projection" uniform must already hold the window's orthographic projection
 // (left 0, right = width, bottom 0, top = height, depth -1 … 1); the renderer never sets it.
-// Glyph textures, the atlas and the vertex objects belong to the renderer and go with it; the
-// process-wide renderer is emptied at shut-down while the context is current.
+// Glyph textures, the atlases, the open font and the vertex objects belong to the renderer and go
+// with it; the process-wide renderer is emptied at shut-down while the context is current.
 #pragma once
 
 #include <GL/glew.h>
@@ -36,6 +51,7 @@
 #include "framework/shader.h"
 
 struct FT_Bitmap_;
+struct FT_LibraryRec_;
 
 // One rasterised glyph.
 struct Character {
@@ -95,8 +111,40 @@ struct AtlasImage {
 };
 AtlasImage buildAtlas(const std::map<char, GlyphBitmap>& glyphs, int largestTexture);
 
+// The font file read once for rasterising glyph sets of other sizes, with FreeType's library.
+struct OpenFont {
+    OpenFont() = default;
+    OpenFont(const OpenFont&) = delete;
+    OpenFont& operator=(const OpenFont&) = delete;
+    ~OpenFont();
+    std::string bytes;
+    FT_LibraryRec_* library = nullptr;
+};
+
+// The glyphs of `codes` rasterised at `pixelHeight` from the font, as a fresh face renders them at
+// that size. A glyph that does not load, or of more coverage than four squares of the height, is
+// left out.
+std::map<char, GlyphBitmap> rasteriseSize(const OpenFont& font, int pixelHeight,
+                                          const std::string& codes);
+
+// One glyph set rasterised for one pixel height: metrics at that height (texture 0) and each
+// glyph's corners in the set's atlas, as in TextRenderer's own atlas.
+struct SizedGlyphs {
+    int pixelHeight = 0;
+    std::array<Character, 128> glyphs{};
+    std::array<glm::vec4, 128> atlasCoords{};
+    GlTexture atlas;  // 0: no glyph with pixels, or the atlas would not fit one texture
+    std::uint64_t lastDrawn = 0;
+};
+
 class TextRenderer {
 public:
+    // The largest pixel height drawn from a set of its own: above it the 264-pixel glyphs are
+    // minified at most twice, which linear filtering does without losing a stroke.
+    static constexpr int largestSizedGlyphs = 132;
+    // Glyph sets of other sizes kept at once; a frame draws a handful of sizes.
+    static constexpr std::size_t keptGlyphSizes = 24;
+
     // An empty renderer without GL objects, for the process-wide instance before start-up and
     // after shut-down.
     TextRenderer() = default;
@@ -115,6 +163,21 @@ public:
     // buffer bound.
     void renderText(const std::string& text, float x, float y, float scale,
                     const glm::vec3& colour);
+    // The same with a translucent black shadow under the text, to the right and below.
+    void renderShadowedText(const std::string& text, float x, float y, float scale,
+                            const glm::vec3& colour);
+    // How far the shadow of text drawn at `scale` lies to the right and below, in pixels.
+    static float shadowOffset(float scale);
+    // The opacity of the shadow.
+    static constexpr float shadowOpacity = 0.75f;
+    // A translucent black rectangle from (left, bottom) to (right, top) in window pixels, under
+    // text drawn after it; the same state as renderText on return. Nothing without the quad
+    // objects (an empty renderer).
+    void renderBacking(float left, float bottom, float right, float top, float opacity);
+
+    // The glyph set a string drawn at `scale` comes from, made on first use; null when it comes
+    // from the 264-pixel set (large text, no font, or a set that needs more than one texture).
+    const SizedGlyphs* glyphsForScale(float scale);
 
     std::map<char, Character> characters;  // keys 0–127 for the glyphs that loaded
     std::shared_ptr<Shader> shader;        // the HUD program
@@ -124,21 +187,33 @@ public:
     bool showHelp = true;   // the help screen is drawn while set; flipped by the H key
     bool useAtlas = true;   // one atlas and one draw per string; false: a texture per glyph
 
-    GlTexture atlasTexture;  // every glyph's coverage in the red channel; 0 without glyphs,
-                             // or when they need more than the largest texture
+    GlTexture backingTexture;  // one texel of full coverage, for backings
+    GlTexture atlasTexture;    // every glyph's coverage in the red channel; 0 without glyphs,
+                               // or when they need more than the largest texture
     glm::ivec2 atlasSize{0};
     // Per code 0–127, the glyph's coverage in the atlas: u, v of its top-left and bottom-right
     // corners (v grows downwards, as in a glyph texture of its own). Zero for codes without one.
     std::array<glm::vec4, 128> atlasCoords{};
 
+    // The glyph sets of other sizes made so far, by pixel height.
+    std::map<int, SizedGlyphs> sizedGlyphs;
+
 private:
-    void drawGlyphByGlyph(const std::string& text, float x, float y, float scale);
-    void drawFromAtlas(const std::string& text, float x, float y, float scale);
+    void draw(const std::string& text, float x, float y, float scale, const glm::vec3& colour,
+              bool shadowed);
+    // The quads of `text`, each with the texture it reads (0 for the one atlas of the set).
+    void buildQuads(const std::string& text, float x, float y, float scale,
+                    const SizedGlyphs* sized);
+    void drawQuads(GLuint atlas, const glm::vec2& offset, const glm::vec3& colour, float opacity);
+
+    std::unique_ptr<OpenFont> font;
+    std::uint64_t drawsSoFar = 0;
 
     GlVertexArray atlasVertexArray;
     GlBuffer atlasVertexBuffer;  // a whole string's quads; grows to the longest string
     GLsizeiptr atlasBufferBytes = 0;
-    std::vector<float> quadVertices;  // scratch for the quads of one draw
+    std::vector<float> quadVertices;   // scratch for the quads of one draw
+    std::vector<GLuint> quadTextures;  // per quad of the reference path, the texture it reads
 };
 
 // A glyph bitmap as FreeType delivers it, turned into tightly packed 8-bit coverage, one byte per

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <new>
 #include <sstream>
@@ -33,8 +34,10 @@ void printLine(const std::string& line) {
     std::cout << line + "\n" << std::flush;
 }
 
-std::optional<std::string> failed(const std::string& folder, const std::string& why) {
+std::optional<std::string> failed(const std::string& folder, const std::string& why,
+                                  std::string* reason = nullptr) {
     printLine("Could not save a screenshot in '" + folder + "' (" + why + ").");
+    if (reason != nullptr) *reason = why;
     return std::nullopt;
 }
 
@@ -146,17 +149,18 @@ std::string writePng(int fd, int width, int height, const std::uint8_t* rgbBotto
 }
 
 std::optional<std::string> writePicture(const std::string& folder, const std::string& name,
-                                        int width, int height, const std::uint8_t* rgbBottomUp) {
-    if (folder.empty()) return failed(folder, "no home folder");
+                                        int width, int height, const std::uint8_t* rgbBottomUp,
+                                        std::string* why) {
+    if (folder.empty()) return failed(folder, "no home folder", why);
     const std::string folderFailure = makeFolders(folder);
-    if (!folderFailure.empty()) return failed(folder, folderFailure);
+    if (!folderFailure.empty()) return failed(folder, folderFailure, why);
 
     // Written beside its final name and renamed, so a kill during the write leaves no torn
     // picture, only a temporary file the next start removes.
     StagedFile staged;
     const std::string failure = staged.stage(
         folder + "/" + name, [&](int fd) { return writePng(fd, width, height, rgbBottomUp); });
-    if (!failure.empty()) return failed(folder, failure);
+    if (!failure.empty()) return failed(folder, failure, why);
     // Never over another picture, so two of one second both stay.
     const std::string stem = name.substr(0, name.rfind('.'));
     for (int n = 1; n < 100; ++n) {
@@ -164,17 +168,18 @@ std::optional<std::string> writePicture(const std::string& folder, const std::st
             folder + "/" + (n == 1 ? name : stem + "-" + std::to_string(n) + ".png");
         const int error = staged.commitAsNew(path);
         if (error == 0) return path;
-        if (error != EEXIST) return failed(folder, std::strerror(error));
+        if (error != EEXIST) return failed(folder, std::strerror(error), why);
     }
-    return failed(folder, "too many pictures of this second");
+    return failed(folder, "too many pictures of this second", why);
 }
 
 }  // namespace
 
 std::optional<std::string> writeScreenshot(const std::string& folder, const std::string& name,
                                            int width, int height,
-                                           const std::vector<std::uint8_t>& rgbBottomUp) {
-    return writePicture(folder, name, width, height, rgbBottomUp.data());
+                                           const std::vector<std::uint8_t>& rgbBottomUp,
+                                           std::string* why) {
+    return writePicture(folder, name, width, height, rgbBottomUp.data(), why);
 }
 
 bool isScreenshotName(const std::string& name) {
@@ -235,7 +240,7 @@ void Screenshots::frameDrawn(bool requested, glm::ivec2 size) {
                           screenshotName(std::time(nullptr)),
                           std::shared_ptr<std::uint8_t[]>(new std::uint8_t[rgbSize(size)])});
     } catch (const std::bad_alloc&) {
-        notSaved("not enough memory for the picture");
+        lost("not enough memory for the picture");
         return;
     }
     GLint previousPack = 0;
@@ -249,14 +254,35 @@ void Screenshots::frameDrawn(bool requested, glm::ivec2 size) {
     if (stored) readWindowInto(size.x, size.y, nullptr);
     glBindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(previousPack));
     if (!stored) {
-        notSaved("the graphics driver has no memory for the copy");
+        lost("the graphics driver has no memory for the copy");
         return;
     }
     copy->done.reset(glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
     try {
         copies.push_back(std::move(*copy));
     } catch (const std::bad_alloc&) {
-        notSaved("not enough memory for the picture");
+        lost("not enough memory for the picture");
+    }
+}
+
+void Screenshots::Outcomes::add(ScreenshotOutcome outcome) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    reported.push_back(std::move(outcome));
+}
+
+std::vector<ScreenshotOutcome> Screenshots::takeOutcomes() {
+    std::vector<ScreenshotOutcome> taken;
+    if (outcomes == nullptr) return taken;  // moved from
+    const std::lock_guard<std::mutex> lock(outcomes->mutex);
+    taken.swap(outcomes->reported);
+    return taken;
+}
+
+void Screenshots::lost(const char* why) {
+    notSaved(why);
+    try {
+        outcomes->add({false, "", why});
+    } catch (const std::bad_alloc&) {
     }
 }
 
@@ -294,23 +320,30 @@ void Screenshots::handOn(bool wait) {
         std::string name = std::move(copy.name);
         copies.pop_front();
         if (!readBack) {
-            notSaved("the picture could not be read back");
+            lost("the picture could not be read back");
             continue;
         }
 
         bool posted = false;
         try {
-            posted = fileJobs.post([rgb, size, name = std::move(name)] {
+            posted = fileJobs.post([rgb, size, name = std::move(name), reports = outcomes] {
+                ScreenshotOutcome outcome;
                 try {
-                    const std::optional<std::string> path =
-                        writePicture(screenshotFolder(), name, size.x, size.y, rgb.get());
-                    if (path) printLine("Screenshot saved to '" + *path + "'.");
+                    const std::optional<std::string> path = writePicture(
+                        screenshotFolder(), name, size.x, size.y, rgb.get(), &outcome.why);
+                    if (path) {
+                        printLine("Screenshot saved to '" + *path + "'.");
+                        outcome.saved = true;
+                        outcome.file = std::filesystem::path(*path).filename().string();
+                    }
                 } catch (const std::bad_alloc&) {
                     notSaved("not enough memory to write it");
+                    outcome.why = "not enough memory to write it";
                 }
+                reports->add(std::move(outcome));
             });
         } catch (const std::bad_alloc&) {
         }
-        if (!posted) notSaved("not enough memory to hand it to the file worker");
+        if (!posted) lost("not enough memory to hand it to the file worker");
     }
 }

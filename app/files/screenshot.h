@@ -16,6 +16,7 @@
 #include <deque>
 #include <glm/vec2.hpp>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -44,9 +45,19 @@ std::string screenshotName(std::time_t time);
 // never leaves a torn picture; it gets 0666 less the umask. Returns the file's path; nullopt after
 // printing
 //   Could not save a screenshot in '<folder>' (<why>).
+// and, given `why`, with the reason there.
 std::optional<std::string> writeScreenshot(const std::string& folder, const std::string& name,
                                            int width, int height,
-                                           const std::vector<std::uint8_t>& rgbBottomUp);
+                                           const std::vector<std::uint8_t>& rgbBottomUp,
+                                           std::string* why = nullptr);
+
+// What became of one screenshot: saved under `file` (its name, without the folder), or not, for
+// `why`.
+struct ScreenshotOutcome {
+    bool saved = false;
+    std::string file;
+    std::string why;
+};
 
 // Reads the window's back buffer (`width` x `height`, after the frame is drawn and before the
 // swap; the window has no samples of its own), bottom row first, as RGB. Leaves the framebuffer
@@ -60,12 +71,13 @@ std::vector<std::uint8_t> readWindowPixels(int width, int height);
 // whose fence has passed maps the buffer and hands the pixels to the file worker
 // (app/files/file_jobs.h), which finds screenshotFolder(), encodes and writes the PNG and prints
 //   Screenshot saved to '<path>'.
-// or the line of writeScreenshot. A picture lost on the frame's side, before its folder is known
-// (no memory for the copy, in the process or in the graphics driver, a read-back that failed),
-// costs the line
+// or the line of writeScreenshot, and leaves the outcome for `takeOutcomes`, so the game can say
+// so once the file is written. A picture lost on the frame's side, before its folder is known (no
+// memory for the copy, in the process or in the graphics driver, a read-back that failed), costs
+// the line
 //   Could not save a screenshot (<why>).
-// The game goes on either way. Needs the game's context for every call; `finish` before the
-// context goes.
+// and an outcome too. The game goes on either way. Needs the game's context for every call but
+// `takeOutcomes`; `finish` before the context goes.
 class Screenshots {
 public:
     Screenshots() = default;
@@ -82,6 +94,8 @@ public:
     void finish();
     // Copies asked for and not yet handed to the file worker.
     size_t pending() const { return copies.size(); }
+    // The outcomes the file worker reported since the last call, oldest first.
+    std::vector<ScreenshotOutcome> takeOutcomes();
 
 private:
     struct SyncDelete {
@@ -97,6 +111,16 @@ private:
     // Hands the copies on, oldest first, while their copy is done; with `wait`, every one, each
     // once its copy is done.
     void handOn(bool wait);
+    // A picture lost on the frame's side: its line, and its outcome when memory allows.
+    void lost(const char* why);
+
+    // Filled on the file worker, emptied on the game's thread.
+    struct Outcomes {
+        std::mutex mutex;
+        std::vector<ScreenshotOutcome> reported;
+        void add(ScreenshotOutcome outcome);
+    };
 
     std::deque<Copy> copies;
+    std::shared_ptr<Outcomes> outcomes = std::make_shared<Outcomes>();
 };

@@ -11,6 +11,7 @@
 #include "app/input/window_mode.h"
 #include "app/input/window_pause.h"
 #include "app/menu/game_menu.h"
+#include "app/play/command_notices.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
 #include "lighting/frustum.h"
@@ -90,6 +91,8 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
         case GLFW_KEY_M:
             playerVolumes.muted = !playerVolumes.muted;
             applySoundVolumes(playerVolumes);
+            commandNotices.show(playerVolumes.muted ? "Sound off" : "Sound on", false,
+                                gameState.frameTime);
             break;
         default:
             break;

@@ -44,8 +44,9 @@ std::string splitDifferenceText(std::uint32_t steps, std::uint32_t bestSteps, do
     if (lead != nullptr) *lead = difference < 0 ? -1 : difference > 0 ? 1 : 0;
     const std::int64_t size = std::llabs(difference);
     char text[40];
-    std::snprintf(text, sizeof text, "%c%lld.%02lld", difference < 0 ? '-' : '+',
-                  static_cast<long long>(size / 100), static_cast<long long>(size % 100));
+    std::snprintf(text, sizeof text, "%c%lld:%02lld.%02lld", difference < 0 ? '-' : '+',
+                  static_cast<long long>(size / 6000), static_cast<long long>(size / 100 % 60),
+                  static_cast<long long>(size % 100));
     return text;
 }
 

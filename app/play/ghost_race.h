@@ -19,7 +19,7 @@
 // Where the ghost stands in a drawn frame: a sample blended between two steps.
 using GhostPose = GhostSample;
 
-// A checkpoint's line: "Key 0:41.20  -1.35".
+// A checkpoint's line: "Key 0:41.20  -0:01.35".
 struct SplitNotice {
     std::string text;
     int lead = 0;  // -1 ahead of the best run, +1 behind it, 0 level with it or no best run
@@ -36,8 +36,9 @@ struct SplitRow {
 
 // m:ss.cc of `steps` steps of `stepLength` seconds, to the nearest hundredth.
 std::string splitTimeText(std::uint32_t steps, double stepLength);
-// The difference of two split times in seconds with its sign always shown ("+0.40", "-1.35"),
-// to the nearest hundredth, and which side it falls on (-1 ahead, +1 behind, 0 level).
+// The difference of two split times as m:ss.cc with its sign always shown ("+0:00.40",
+// "-1:03.35"), to the nearest hundredth, and which side it falls on (-1 ahead, +1 behind, 0
+// level).
 std::string splitDifferenceText(std::uint32_t steps, std::uint32_t bestSteps, double stepLength,
                                 int* lead = nullptr);
 

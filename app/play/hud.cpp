@@ -1,10 +1,12 @@
-// The HUD's layout: help, timer, prompts, jump power, culling panel and end screen.
+// The HUD's layout (help, timer, prompts, jump power, culling panel, goal, command answers and
+// end screen), its fitting to the window and its drawing over shadows and backings.
 #include "app/play/hud.h"
 
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/input/key_bindings.h"
 #include "app/play/game_flow.h"
@@ -16,6 +18,15 @@ const glm::vec3 helpColour{0.9f, 0.2f, 0.4f};
 const glm::vec3 titleColour{0.9f, 0.9f, 0.3f};
 const glm::vec3 aheadColour{0.3f, 0.95f, 0.3f};
 const glm::vec3 behindColour{1.0f, 0.3f, 0.25f};
+const glm::vec3 warningColour = behindColour;
+
+// The blocks lines are fitted in together.
+enum Block : int {
+    helpBlock = 1,      // the heading and the rows of the bound keys and F1 to F7
+    moreHelpBlock,      // the later keys and the gamepad
+    cullingPanelBlock,  // F7's counters
+    splitTableBlock,    // the end screen's table
+};
 
 struct HelpRow {
     float divisor;
@@ -70,13 +81,13 @@ std::string movementKeys() {
 const size_t longestLabel = 9;
 
 void helpRow(const std::string& label, const std::string& description, float xLabel,
-             float xDescription, float y, float scale, std::vector<TextLine>& lines) {
+             float xDescription, float y, float scale, int block, std::vector<TextLine>& lines) {
     if (label.size() > longestLabel) {
-        lines.push_back({label + " " + description, xLabel, y, scale, helpColour});
+        lines.push_back({label + " " + description, xLabel, y, scale, helpColour, 0.0f, block});
         return;
     }
-    if (!label.empty()) lines.push_back({label, xLabel, y, scale, helpColour});
-    lines.push_back({description, xDescription, y, scale, helpColour});
+    if (!label.empty()) lines.push_back({label, xLabel, y, scale, helpColour, 0.0f, block});
+    lines.push_back({description, xDescription, y, scale, helpColour, 0.0f, block});
 }
 
 // "Press <interact key> to <what>", the prompt of the door and the key.
@@ -94,21 +105,21 @@ void cullingPanelLines(const HudInput& input, float W, float H, std::vector<Text
     const float scale = H / 15428.57f;
     const float top = H / 9.2f;
     const float spacing = top - H / 12.2f;
+    const auto line = [&](const std::string& text, float y) {
+        lines.push_back({text, x, y, scale, hudColour, 0.0f, cullingPanelBlock});
+    };
     // The frame time goes one spacing above the counters: one spacing below them would be
-    // under the window's bottom edge. The render size goes above it.
+    // under the window's bottom edge. The render size goes above it, a line on its own: the
+    // widest of the panel, it would push the counters over the jump power beside them.
     if (!input.renderLevel.empty()) {
         lines.push_back({input.renderLevel, x, top + 2.0f * spacing, scale, hudColour});
     }
-    lines.push_back({"frame time: " + std::to_string(roundToInt(input.frameTime * 1000.0)) + " ms",
-                     x, top + spacing, scale, hudColour});
-    lines.push_back(
-        {"culled lights: " + std::to_string(input.culledLights), x, top, scale, hudColour});
-    lines.push_back(
-        {"culled meshes: " + std::to_string(input.culledMeshes), x, H / 12.2f, scale, hudColour});
-    lines.push_back(
-        {"drawn lights: " + std::to_string(input.drawnLights), x, H / 18.2f, scale, hudColour});
-    lines.push_back(
-        {"drawn meshes: " + std::to_string(input.drawnMeshes), x, H / 43.2f, scale, hudColour});
+    line("frame time: " + std::to_string(roundToInt(input.frameTime * 1000.0)) + " ms",
+         top + spacing);
+    line("culled lights: " + std::to_string(input.culledLights), top);
+    line("culled meshes: " + std::to_string(input.culledMeshes), H / 12.2f);
+    line("drawn lights: " + std::to_string(input.drawnLights), H / 18.2f);
+    line("drawn meshes: " + std::to_string(input.drawnMeshes), H / 43.2f);
 }
 
 void playingLines(const HudInput& input, const GameState& state, std::vector<TextLine>& lines) {
@@ -140,22 +151,41 @@ void playingLines(const HudInput& input, const GameState& state, std::vector<Tex
         const glm::vec3 colour = input.split->lead < 0   ? aheadColour
                                  : input.split->lead > 0 ? behindColour
                                                          : hudColour;
-        lines.push_back({input.split->text, W / 2.6f, H / 1.3f, H / 5400.0f, colour});
+        // Under the zone prompts' line, clear of the help's second column; where the goal goes,
+        // which is gone by the time a checkpoint can be reached.
+        lines.push_back({input.split->text, W / 2.6f, H / 2.6f, H / 5400.0f, colour});
     }
     if (state.showCullingInfo) cullingPanelLines(input, W, H, lines);
+    // Below the middle, under the zone prompts' line and clear of the help above.
+    if (input.showGoal) {
+        lines.push_back({goalText, W / 2.0f, H / 2.6f, H / 7200.0f, titleColour, 0.5f});
+    }
     if (input.paused) lines.push_back({"Paused", W / 2.6f, H / 1.7f, H / 2800.0f, titleColour});
 }
 
-// The end screen's split table under its keys: a heading row, then one row per checkpoint.
+// A command's answer, centred at the top: above the help's rows, between its heading and the
+// timer, and above everything of the end screen.
+void noticeLines(const HudInput& input, std::vector<TextLine>& lines) {
+    if (!input.notice) return;
+    const float W = static_cast<float>(input.width);
+    const float H = static_cast<float>(input.height);
+    lines.push_back({input.notice->text, W / 2.0f, H / 1.035f, H / 10000.0f,
+                     input.notice->failed ? warningColour : hudColour, 0.5f});
+}
+
+// The end screen's split table under its keys: a heading row, then one row per checkpoint. The
+// columns are as wide as their cells (fitToWindow), the times aligned on their right.
 void splitTableLines(const HudInput& input, std::vector<TextLine>& lines) {
     if (input.splits.empty()) return;
     const float W = static_cast<float>(input.width);
     const float H = static_cast<float>(input.height);
-    const float columns[] = {W / 4.5f, W / 2.56f, W / 1.85f, W / 1.45f};
     const float scale = H / 8000.0f;
     const auto row = [&](const SplitRow& r, float y) {
         const std::string cells[] = {r.checkpoint, r.thisRun, r.best, r.difference};
-        for (int i = 0; i < 4; ++i) lines.push_back({cells[i], columns[i], y, scale, hudColour});
+        for (int i = 0; i < 4; ++i) {
+            lines.push_back({cells[i], W / 4.5f, y, scale, hudColour, i == 0 ? 0.0f : 1.0f,
+                             splitTableBlock, i});
+        }
     };
     row({"Checkpoint", "This run", "Best", "Difference"}, H / 4.0f);
     float y = H / 4.0f;
@@ -188,21 +218,92 @@ void endScreenLines(const HudInput& input, const GameState& state, std::vector<T
     splitTableLines(input, lines);
 }
 
-TextExtent measure(const TextLine& line, const std::map<char, Character>& characters) {
+// The line's glyphs: what tables and alignment place.
+TextExtent glyphsOf(const TextLine& line, const std::map<char, Character>& characters) {
     return measureText(characters, line.text, line.x, line.y, line.scale);
 }
 
-// The shift that brings [low, high] inside [0, limit], for a range no longer than the limit:
+// The line's glyphs and the shadow under them, to the right and below: what must stay inside.
+TextExtent measure(const TextLine& line, const std::map<char, Character>& characters) {
+    TextExtent extent = measureText(characters, line.text, line.x, line.y, line.scale);
+    if (!extent.empty) {
+        const float shadow = TextRenderer::shadowOffset(line.scale);
+        extent.right += shadow;
+        extent.bottom -= shadow;
+    }
+    return extent;
+}
+
+// The shift that brings [low, high] inside [lowest, highest], for a range no longer than that:
 // none when it is inside already.
-float shiftInside(float low, float high, float limit) {
-    if (high > limit) return limit - high;
-    if (low < 0.0f) return -low;
+float shiftInside(float low, float high, float lowest, float highest) {
+    if (high > highest) return highest - high;
+    if (low < lowest) return lowest - low;
     return 0.0f;
 }
 
-void render(const std::vector<TextLine>& lines) {
+// The columns of each table: from its leftmost cell's x, each as wide as its widest cell, one em
+// of its cells apart; every cell placed in its column by its alignment.
+void layOutTables(std::vector<TextLine>& lines, const std::map<char, Character>& characters) {
+    std::map<int, std::map<int, float>> widths;  // block, column: widest cell
+    std::map<int, float> starts, gaps;
     for (const TextLine& line : lines) {
-        textRenderer.renderText(line.text, line.x, line.y, line.scale, line.colour);
+        if (line.column < 0) continue;
+        const TextExtent e = glyphsOf(line, characters);
+        float& width = widths[line.block][line.column];
+        width = std::max(width, e.empty ? 0.0f : e.right - e.left);
+        const auto start = starts.find(line.block);
+        starts[line.block] = start == starts.end() ? line.x : std::min(start->second, line.x);
+        gaps[line.block] = std::max(gaps[line.block], 264.0f * line.scale);
+    }
+    for (TextLine& line : lines) {
+        if (line.column < 0) continue;
+        float left = starts[line.block];
+        for (const auto& [column, width] : widths[line.block]) {
+            if (column >= line.column) break;
+            left += width + gaps[line.block];
+        }
+        const TextExtent e = glyphsOf(line, characters);
+        if (e.empty) continue;
+        const float room = widths[line.block][line.column] - (e.right - e.left);
+        line.x += left + line.align * room - e.left;
+    }
+}
+
+// Every aligned line that is not a cell placed about its x.
+void alignLines(std::vector<TextLine>& lines, const std::map<char, Character>& characters) {
+    for (TextLine& line : lines) {
+        if (line.column >= 0 || line.align == 0.0f) continue;
+        const TextExtent e = glyphsOf(line, characters);
+        if (!e.empty) line.x -= e.left - line.x + line.align * (e.right - e.left);
+    }
+}
+
+// The box of the lines at `members`, `ink`: with their shadows; empty when none has glyphs.
+TextExtent unionOf(const std::vector<TextLine>& lines, const std::vector<std::size_t>& members,
+                   const std::map<char, Character>& characters, bool ink) {
+    TextExtent box;
+    for (const std::size_t i : members) {
+        const TextExtent e = ink ? measure(lines[i], characters) : glyphsOf(lines[i], characters);
+        if (e.empty) continue;
+        if (box.empty) {
+            box = e;
+            continue;
+        }
+        box.left = std::min(box.left, e.left);
+        box.right = std::max(box.right, e.right);
+        box.bottom = std::min(box.bottom, e.bottom);
+        box.top = std::max(box.top, e.top);
+    }
+    return box;
+}
+
+void render(const std::vector<TextLine>& lines, int width, int height) {
+    for (const Backing& b : backings(lines, textRenderer.characters, width, height)) {
+        textRenderer.renderBacking(b.left, b.bottom, b.right, b.top, backingOpacity);
+    }
+    for (const TextLine& line : lines) {
+        textRenderer.renderShadowedText(line.text, line.x, line.y, line.scale, line.colour);
     }
 }
 
@@ -220,22 +321,25 @@ std::vector<TextLine> helpScreenLines(int H, int W) {
     const float scale = height / 15428.57f;
     std::vector<TextLine> lines;
     lines.push_back({"Controls:", xl, static_cast<float>(static_cast<double>(H) / 1.028),
-                     height / 12000.0f, helpColour});
+                     height / 12000.0f, helpColour, 0.0f, helpBlock});
     // Space keeps the name the help always gave it.
     const std::string jumpKey = keyBindings.key(Action::jump) == GLFW_KEY_SPACE
                                     ? "Spacebar"
                                     : keyName(keyBindings.key(Action::jump));
-    helpRow(movementKeys() + ":", "Movement", xl, xr, height / movementRow, scale, lines);
-    helpRow(jumpKey + ":", "Charge jump (release to jump)", xl, xr, height / jumpRow, scale, lines);
+    helpRow(movementKeys() + ":", "Movement", xl, xr, height / movementRow, scale, helpBlock,
+            lines);
+    helpRow(jumpKey + ":", "Charge jump (release to jump)", xl, xr, height / jumpRow, scale,
+            helpBlock, lines);
     helpRow(keyName(keyBindings.key(Action::interact)) + ":", "Interact", xl, xr,
-            height / interactRow, scale, lines);
+            height / interactRow, scale, helpBlock, lines);
     for (const HelpRow& row : helpRows) {
-        helpRow(row.label, row.description, xl, xr, height / row.divisor, scale, lines);
+        helpRow(row.label, row.description, xl, xr, height / row.divisor, scale, helpBlock, lines);
     }
     const float xl2 = static_cast<float>(W) / 2.0f;
     const float xr2 = xl2 + static_cast<float>(W) / 8.0f;
     for (const HelpRow& row : moreHelpRows) {
-        helpRow(row.label, row.description, xl2, xr2, height / row.divisor, scale, lines);
+        helpRow(row.label, row.description, xl2, xr2, height / row.divisor, scale, moreHelpBlock,
+                lines);
     }
     return lines;
 }
@@ -244,42 +348,102 @@ std::vector<TextLine> hudLines(const HudInput& input, const GameState& state, bo
     std::vector<TextLine> lines;
     if (state.escaped) {
         endScreenLines(input, state, lines);
-        return lines;
+    } else {
+        if (showHelp) lines = helpScreenLines(input.height, input.width);
+        playingLines(input, state, lines);
     }
-    if (showHelp) lines = helpScreenLines(input.height, input.width);
-    playingLines(input, state, lines);
+    noticeLines(input, lines);
+    return lines;
+}
+
+float windowMargin(int width, int height) {
+    return std::max(2.0f, static_cast<float>(std::min(width, height)) / 100.0f);
+}
+
+std::vector<TextLine> placeLines(std::vector<TextLine> lines,
+                                 const std::map<char, Character>& characters) {
+    layOutTables(lines, characters);
+    alignLines(lines, characters);
     return lines;
 }
 
 std::vector<TextLine> fitToWindow(std::vector<TextLine> lines,
                                   const std::map<char, Character>& characters, int width,
                                   int height) {
+    lines = placeLines(std::move(lines), characters);
+
     const float W = static_cast<float>(width);
     const float H = static_cast<float>(height);
-    for (TextLine& line : lines) {
-        TextExtent extent = measure(line, characters);
-        if (extent.empty) continue;
-        // Every part of the extent lies a fixed multiple of the scale away from the line's
-        // start, so scaling about the start shrinks the extent by the same factor.
-        const float factor = std::min({1.0f, W / (extent.right - extent.left),
-                                       H / std::max(extent.top - extent.bottom, 1e-6f)});
-        if (factor < 1.0f) {
-            line.scale *= factor;
-            extent = measure(line, characters);
+    const float margin = windowMargin(width, height);
+    // Each block, and each line of no block, is fitted as one.
+    std::map<int, std::vector<std::size_t>> blocks;
+    std::vector<std::vector<std::size_t>> groups;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].block != 0) {
+            blocks[lines[i].block].push_back(i);
+        } else {
+            groups.push_back({i});
         }
-        line.x += shiftInside(extent.left, extent.right, W);
-        line.y += shiftInside(extent.bottom, extent.top, H);
+    }
+    for (auto& [block, members] : blocks) groups.push_back(std::move(members));
+
+    for (const std::vector<std::size_t>& group : groups) {
+        TextExtent box = unionOf(lines, group, characters, true);
+        if (box.empty) continue;
+        // The glyphs scale about the box's lower-left corner (each part of them lies a fixed
+        // multiple of the scale away from it); the shadow keeps its pixels.
+        const TextExtent glyphs = unionOf(lines, group, characters, false);
+        const glm::vec2 shadow(box.right - glyphs.right, glyphs.bottom - box.bottom);
+        const float factor = std::min(
+            {1.0f, (W - 2.0f * margin - shadow.x) / std::max(glyphs.right - glyphs.left, 1e-6f),
+             (H - 2.0f * margin - shadow.y) / std::max(glyphs.top - glyphs.bottom, 1e-6f)});
+        if (factor < 1.0f) {
+            for (const std::size_t i : group) {
+                TextLine& line = lines[i];
+                line.x = glyphs.left + (line.x - glyphs.left) * factor;
+                line.y = glyphs.bottom + (line.y - glyphs.bottom) * factor;
+                line.scale *= factor;
+            }
+            box = unionOf(lines, group, characters, true);
+        }
+        const float dx = shiftInside(box.left, box.right, margin, W - margin);
+        const float dy = shiftInside(box.bottom, box.top, margin, H - margin);
+        for (const std::size_t i : group) {
+            lines[i].x += dx;
+            lines[i].y += dy;
+        }
     }
     return lines;
 }
 
+std::vector<Backing> backings(const std::vector<TextLine>& fitted,
+                              const std::map<char, Character>& characters, int width, int height) {
+    std::map<int, std::vector<std::size_t>> blocks;
+    for (std::size_t i = 0; i < fitted.size(); ++i) {
+        if (fitted[i].block != 0) blocks[fitted[i].block].push_back(i);
+    }
+    std::vector<Backing> result;
+    for (const auto& [block, members] : blocks) {
+        const TextExtent box = unionOf(fitted, members, characters, true);
+        if (box.empty) continue;
+        float scale = 0.0f;
+        for (const std::size_t i : members) scale = std::max(scale, fitted[i].scale);
+        const float pad = 264.0f * scale / 3.0f;
+        result.push_back({std::max(box.left - pad, 0.0f), std::max(box.bottom - pad, 0.0f),
+                          std::min(box.right + pad, static_cast<float>(width)),
+                          std::min(box.top + pad, static_cast<float>(height))});
+    }
+    return result;
+}
+
 void drawHelpScreen(int H, int W) {
     if (textRenderer.showHelp) {
-        render(fitToWindow(helpScreenLines(H, W), textRenderer.characters, W, H));
+        render(fitToWindow(helpScreenLines(H, W), textRenderer.characters, W, H), W, H);
     }
 }
 
 void drawHud(const HudInput& input, const GameState& state) {
     render(fitToWindow(hudLines(input, state, textRenderer.showHelp), textRenderer.characters,
-                       input.width, input.height));
+                       input.width, input.height),
+           input.width, input.height);
 }

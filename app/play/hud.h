@@ -4,10 +4,12 @@
 // Every text position and scale follows the framebuffer's width W and height H in this frame (a
 // resized window lays the overlay out anew), in pixels from the bottom-left corner. The overlay is
 // laid out in two pure steps and then drawn: `hudLines` gives each line at its designed place,
-// `fitToWindow` moves a line that would leave the window back inside, measured from the glyphs
-// (left just enough, or scaled down when wider than the window), and the text renderer draws the
-// result line by line. The game rules and the run clock live in app/play/game_flow.h; the overlay
-// only reads them.
+// `fitToWindow` measures the lines from the glyphs, sets the columns of a table from the cells
+// they hold, centres what is centred, and moves what would leave the window or come closer to
+// its edge than `windowMargin` back inside (a panel as one, left just enough, or scaled down when
+// larger than the window), and the text renderer draws the result line by line, each over its
+// shadow. The game rules and the run clock live in app/play/game_flow.h; the overlay only reads
+// them.
 #pragma once
 
 #include <cstdint>
@@ -26,12 +28,26 @@
 std::int32_t jumpPowerPercent(float jumpPower);
 
 // One string of the overlay: its text, the start of its baseline, its glyph scale and colour.
+// Lines of one `block` (a panel, a column of the help, a table) are kept together as they are
+// fitted to the window. A line of a `column` is a cell of its block's table: the block's columns
+// follow one another from the leftmost cell's x, each as wide as its widest cell and a gap of one
+// em apart. `align` places the line's glyphs about x (a cell's about its column): 0 from x, 0.5
+// centred on it, 1 ending at it.
 struct TextLine {
     std::string text;
     float x = 0.0f;
     float y = 0.0f;
     float scale = 0.0f;
     glm::vec3 colour{0.0f};
+    float align = 0.0f;
+    int block = 0;    // 0: a line on its own
+    int column = -1;  // -1: not a table's cell
+};
+
+// The answer to a command whose effect the player cannot otherwise see (F12's file, M's sound).
+struct CommandNotice {
+    std::string text;
+    bool failed = false;  // drawn in the warning colour
 };
 
 // What one frame's overlay shows besides the game state.
@@ -44,11 +60,13 @@ struct HudInput {
     std::int32_t culledMeshes = 0;
     std::int32_t drawnLights = 0;  // light pass counters of this frame
     std::int32_t culledLights = 0;
-    double frameTime = 0.0;            // mean frame duration over the last second, in seconds
-    std::string renderLevel;           // the scene's render size and samples (renderLevelText)
-    bool paused = false;               // the window was left: "Paused" over the view
-    std::optional<SplitNotice> split;  // a checkpoint just reached (app/play/ghost_race.h)
-    std::vector<SplitRow> splits;      // the end screen's table
+    double frameTime = 0.0;               // mean frame duration over the last second, in seconds
+    std::string renderLevel;              // the scene's render size and samples (renderLevelText)
+    bool paused = false;                  // the window was left: "Paused" over the view
+    std::optional<SplitNotice> split;     // a checkpoint just reached (app/play/ghost_race.h)
+    std::vector<SplitRow> splits;         // the end screen's table
+    std::optional<CommandNotice> notice;  // a command's answer, while it is shown
+    bool showGoal = false;                // the run's goal, at the start of the level's first run
 };
 
 // The help screen's heading and rows (what H toggles), at their designed places.
@@ -56,19 +74,47 @@ std::vector<TextLine> helpScreenLines(int H, int W);
 
 // The overlay of one frame in drawing order, at the designed places. While playing: the help
 // screen when `showHelp`, then the timer (the run clock's `minutes` and `seconds`), the prompts,
-// the jump power and the culling panel, as switched in `state`, and "Paused" while paused. Once
-// escaped: the end screen only, with "New best!" or the best time under the run's time, or why
-// the run was not kept ("free roam used: not recorded"). While playing, a split line in green
-// when ahead of the best run, red when behind (the sign says it too); on the end screen, the
-// splits' table under the keys.
+// the jump power and the culling panel, as switched in `state`, the goal when `showGoal`, and
+// "Paused" while paused. Once escaped: the end screen only, with "New best!" or the best time
+// under the run's time, or why the run was not kept ("free roam used: not recorded"). While
+// playing, a split line in green when ahead of the best run, red when behind (the sign says it
+// too); on the end screen, the splits' table under the keys. In both, a command's notice centred
+// at the top.
 std::vector<TextLine> hudLines(const HudInput& input, const GameState& state, bool showHelp);
 
-// `lines` with every line that would leave a `width` x `height` window, as measured from
-// `characters`, brought inside: scaled down about its start when larger than the window, then
-// moved just enough to lie fully inside. Lines that fit keep their place and scale.
+// The run's goal, said at the start of the level's first run.
+inline constexpr const char* goalText = "Find the key, then the heavy door";
+
+// How close to the window's edges the overlay's glyphs, shadows included, may come: a hundredth
+// of the smaller side, two pixels at least.
+float windowMargin(int width, int height);
+
+// `lines` with their table cells put in their columns and aligned lines placed about their x, as
+// measured from `characters`; nothing moved for the window yet.
+std::vector<TextLine> placeLines(std::vector<TextLine> lines,
+                                 const std::map<char, Character>& characters);
+// `lines` laid out in a `width` x `height` window, as measured from `characters`: placed
+// (placeLines), then every line or block that would come
+// closer to an edge than the margin brought inside: scaled down about its lower-left corner when
+// larger than the window less the margins, then moved just enough. Glyph boxes reach the shadow
+// the HUD draws under them. Lines that fit keep their place and scale.
 std::vector<TextLine> fitToWindow(std::vector<TextLine> lines,
                                   const std::map<char, Character>& characters, int width,
                                   int height);
+
+// The faint dark rectangle under a block of fitted lines (the help's columns, the culling panel,
+// the end screen's table), in window pixels: the block's glyphs and shadows and a third of an em
+// around them, kept inside the window.
+struct Backing {
+    float left = 0.0f;
+    float bottom = 0.0f;
+    float right = 0.0f;
+    float top = 0.0f;
+};
+// How much of the scene a backing darkens.
+inline constexpr float backingOpacity = 0.45f;
+std::vector<Backing> backings(const std::vector<TextLine>& fitted,
+                              const std::map<char, Character>& characters, int width, int height);
 
 // Draws the help screen through the process-wide text renderer while its `showHelp` is set.
 void drawHelpScreen(int H, int W);

@@ -1,10 +1,11 @@
-// The ghost's capsule and key mesh, and its one translucent draw.
+// The ghost's runner and key mesh, and its one translucent draw.
 #include "app/render/ghost_figure.h"
 
 #include <cmath>
 #include <cstddef>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <initializer_list>
 #include <vector>
 
 #include "app/play/game_state.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-// Position, normal, and 1 for the key's vertices (0 for the capsule's).
+// Position, normal, and 1 for the key's vertices (0 for the runner's).
 struct Vertex {
     glm::vec3 position;
     glm::vec3 normal;
@@ -25,38 +26,102 @@ struct Mesh {
     std::vector<GLuint> indices;
 };
 
-// A capsule about the y axis, its centre `centreY` below the origin (the eye): the two
-// hemispheres' rings, the upper ones raised and the lower ones lowered by `halfHeight`, so the
-// band between the two equators is the upright part.
-void addCapsule(Mesh& mesh, float radius, float halfHeight, float centreY) {
+// One ring of a body part turned about a vertical axis: its height below the eye and its half
+// width across (x) and half depth (z); a ring of no width is the part's top or bottom point.
+struct Ring {
+    float y;
+    float halfWidth;
+    float halfDepth;
+};
+
+// A closed body part turned about the vertical axis through (x, z): elliptic rings from the top
+// down, joined by quads, with normals averaged from the faces around each vertex so the part
+// shades round.
+void addPart(Mesh& mesh, float x, float z, std::initializer_list<Ring> rings) {
     constexpr int segments = 16;
-    constexpr int ringsPerHalf = 5;
     const auto first = static_cast<GLuint>(mesh.vertices.size());
-    int rings = 0;
-    for (int half = 0; half < 2; ++half) {
-        for (int i = 0; i <= ringsPerHalf; ++i) {
-            const int fromTop = half * ringsPerHalf + i;
-            const float latitude =
-                glm::half_pi<float>() - glm::pi<float>() * float(fromTop) / float(2 * ringsPerHalf);
-            const float lift = half == 0 ? halfHeight : -halfHeight;
-            for (int s = 0; s <= segments; ++s) {
-                const float longitude = glm::two_pi<float>() * float(s) / float(segments);
-                const glm::vec3 normal(std::cos(latitude) * std::sin(longitude), std::sin(latitude),
-                                       std::cos(latitude) * std::cos(longitude));
-                mesh.vertices.push_back(
-                    {normal * radius + glm::vec3(0.0f, centreY + lift, 0.0f), normal, 0.0f});
-            }
-            ++rings;
+    std::vector<GLuint> ringStart;
+    for (const Ring& ring : rings) {
+        ringStart.push_back(static_cast<GLuint>(mesh.vertices.size()));
+        const int count = ring.halfWidth > 0.0f ? segments : 1;
+        for (int s = 0; s < count; ++s) {
+            const float angle = glm::two_pi<float>() * float(s) / float(segments);
+            mesh.vertices.push_back({{x + ring.halfWidth * std::sin(angle), ring.y,
+                                      z + ring.halfDepth * std::cos(angle)},
+                                     glm::vec3(0.0f),
+                                     0.0f});
         }
     }
-    const GLuint row = segments + 1;
-    for (int r = 0; r + 1 < rings; ++r) {
-        for (GLuint s = 0; s < GLuint(segments); ++s) {
-            const GLuint a = first + GLuint(r) * row + s;
-            const GLuint b = a + row;
-            // Counter-clockwise seen from outside.
-            mesh.indices.insert(mesh.indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+    const auto firstIndex = mesh.indices.size();
+    const auto vertexOf = [&](std::size_t ring, int s) {
+        const bool point =
+            (ring + 1 < ringStart.size() ? ringStart[ring + 1] : GLuint(mesh.vertices.size())) -
+                ringStart[ring] ==
+            1;
+        return ringStart[ring] + (point ? 0u : GLuint(s % segments));
+    };
+    for (std::size_t r = 0; r + 1 < ringStart.size(); ++r) {
+        for (int s = 0; s < segments; ++s) {
+            const GLuint a = vertexOf(r, s), b = vertexOf(r + 1, s);
+            const GLuint c = vertexOf(r, s + 1), d = vertexOf(r + 1, s + 1);
+            // Counter-clockwise seen from outside; a pole's quads are triangles.
+            if (a != c) mesh.indices.insert(mesh.indices.end(), {a, b, c});
+            if (b != d) mesh.indices.insert(mesh.indices.end(), {c, b, d});
         }
+    }
+    for (std::size_t i = firstIndex; i + 2 < mesh.indices.size(); i += 3) {
+        Vertex* corner[3] = {&mesh.vertices[mesh.indices[i]], &mesh.vertices[mesh.indices[i + 1]],
+                             &mesh.vertices[mesh.indices[i + 2]]};
+        const glm::vec3 face = glm::cross(corner[1]->position - corner[0]->position,
+                                          corner[2]->position - corner[0]->position);
+        for (Vertex* v : corner) v->normal += face;
+    }
+    for (std::size_t i = first; i < mesh.vertices.size(); ++i) {
+        mesh.vertices[i].normal = glm::normalize(mesh.vertices[i].normal);
+    }
+}
+
+// The runner, eye at the origin, facing -z: a head about the eye, a neck, a torso broad at the
+// shoulders and narrow at the waist, arms hanging beside it and two legs down to the capsule's
+// bottom, all inside the sphere the frustum test uses.
+void addRunner(Mesh& mesh) {
+    addPart(mesh, 0.0f, 0.0f,
+            {{0.29f, 0.0f, 0.0f},
+             {0.25f, 0.14f, 0.15f},
+             {0.14f, 0.24f, 0.26f},
+             {0.0f, 0.27f, 0.29f},
+             {-0.14f, 0.24f, 0.26f},
+             {-0.25f, 0.14f, 0.15f},
+             {-0.3f, 0.0f, 0.0f}});
+    addPart(
+        mesh, 0.0f, 0.0f,
+        {{-0.2f, 0.0f, 0.0f}, {-0.22f, 0.11f, 0.11f}, {-0.55f, 0.12f, 0.12f}, {-0.6f, 0.0f, 0.0f}});
+    addPart(mesh, 0.0f, 0.0f,
+            {{-0.5f, 0.0f, 0.0f},
+             {-0.53f, 0.3f, 0.14f},
+             {-0.62f, 0.5f, 0.2f},
+             {-0.78f, 0.56f, 0.22f},
+             {-1.2f, 0.48f, 0.22f},
+             {-1.8f, 0.37f, 0.19f},
+             {-2.2f, 0.4f, 0.2f},
+             {-2.4f, 0.3f, 0.15f},
+             {-2.45f, 0.0f, 0.0f}});
+    for (const float side : {-1.0f, 1.0f}) {
+        addPart(mesh, side * 0.64f, 0.0f,
+                {{-0.66f, 0.0f, 0.0f},
+                 {-0.72f, 0.1f, 0.1f},
+                 {-0.85f, 0.13f, 0.13f},
+                 {-1.5f, 0.11f, 0.11f},
+                 {-2.25f, 0.1f, 0.1f},
+                 {-2.4f, 0.06f, 0.06f},
+                 {-2.45f, 0.0f, 0.0f}});
+        addPart(mesh, side * 0.21f, 0.0f,
+                {{-2.15f, 0.0f, 0.0f},
+                 {-2.25f, 0.15f, 0.16f},
+                 {-3.4f, 0.13f, 0.14f},
+                 {-4.5f, 0.1f, 0.11f},
+                 {-4.65f, 0.07f, 0.09f},
+                 {-4.7f, 0.0f, 0.0f}});
     }
 }
 
@@ -90,9 +155,9 @@ GhostFigure::GhostFigure()
       vertices(GlBuffer::create()),
       indices(GlBuffer::create()) {
     Mesh mesh;
-    addCapsule(mesh, radius, halfHeight, -eyeAboveCentre);
-    // The key at the right hand, a little ahead of the figure (which faces -z).
-    addKeyBox(mesh, {0.22f, -1.45f, -0.30f}, {0.30f, -1.35f, 0.02f});
+    addRunner(mesh);
+    // The key in the right hand, pointing ahead of the figure (which faces -z).
+    addKeyBox(mesh, {0.6f, -2.42f, -0.55f}, {0.68f, -2.32f, -0.04f});
     indexCount = static_cast<GLsizei>(mesh.indices.size());
 
     glBindVertexArray(vertexArray);

@@ -1,7 +1,8 @@
-// The best run's ghost as the player sees it: a translucent capsule of the player's size (the
-// capsule controller's radius and height, the eye where the player's eye is) with a small key
-// beside it once the best run had taken the key. One mesh built here, one draw call: the key's
-// vertices are folded into a point (nothing drawn) while the key is not carried. It is drawn into
+// The best run's ghost as the player sees it: a translucent runner of the player's height (a head
+// about the eye where the player's eye is, a neck, shoulders, arms, two legs down to the capsule
+// controller's bottom) with a small key in its right hand once the best run had taken the key.
+// One mesh built here, one draw call: the key's vertices are folded into a point (nothing drawn)
+// while the key is not carried. It is drawn into
 // the scene after the light pass, so it casts no shadow volume and is lit by nothing; it is not
 // in the physics world, so nothing collides with it; a figure outside the frustum is not drawn.
 #pragma once
@@ -17,8 +18,9 @@ class Frustum;
 
 class GhostFigure {
 public:
-    // The capsule: the player's radius and the distance from the eye down to the capsule's
-    // centre and on to the bottom of its upright part (physics/player.h).
+    // The player's capsule: its radius and the distance from the eye down to its centre and on to
+    // the bottom of its upright part (physics/player.h). The runner lies inside the sphere about
+    // the capsule's centre that reaches the capsule's ends.
     static constexpr float radius = 0.2f;
     static constexpr float eyeAboveCentre = 2.25f;
     static constexpr float halfHeight = 2.25f;

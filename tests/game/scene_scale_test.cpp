@@ -113,7 +113,10 @@ TEST_F(SceneScale, TheHudStaysSharpWhateverTheScale) {
         both += full[i] && half[i];
         either += full[i] || half[i];
     }
-    EXPECT_GT(both, 200) << "the help screen's glyphs";
+    // The timer's and the jump power's glyphs, rasterised at the 12 and 17 pixels they are drawn
+    // at, cover some 80 pixels wholly; blurred through the half-size target, few would stay
+    // whole and the two sets would part.
+    EXPECT_GT(both, 50) << "the HUD's grey glyphs";
     EXPECT_GE(double(both) / double(either), 0.95);
     restartGameResolution(gameResolutionConfig());
 }

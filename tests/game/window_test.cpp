@@ -21,6 +21,7 @@
 #include "app/input/window_pause.h"
 #include "app/menu/game_menu.h"
 #include "app/play/game_state.h"
+#include "app/play/goal_hint.h"
 #include "lighting/frustum.h"
 #include "overlay/text_renderer.h"
 #include "physics/player.h"
@@ -84,6 +85,8 @@ protected:
         textRenderer.showHelp = false;
         gameState.showTimer = false;
         gameState.showJumpPower = false;
+        // The first run's goal line has had its time.
+        gameState.startTime = gameState.frameTime - GoalHint::longestSeconds;
     }
 };
 

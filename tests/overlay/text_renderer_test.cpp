@@ -167,6 +167,64 @@ TEST_P(TextRendererTest, PenAdvancesByWholePixelsOfGlyphAdvance) {
     EXPECT_EQ(renderer.characters.size(), 129u);
 }
 
+// Catches small text drawn from the 264-pixel glyphs (a stem of an 8-pixel "l" is read at one
+// texel in thirty-three, so it fades or vanishes), sets not kept or kept without bound, and large
+// text drawn from a set of its own when the 264-pixel glyphs do.
+TEST_P(TextRendererTest, SmallTextIsDrawnFromGlyphsOfItsOwnSize) {
+    struct Case {
+        float pixels;     // the drawn glyph height: 264 x scale
+        int expectedSet;  // the pixel height of the set drawn from; 0: the 264-pixel glyphs
+    };
+    const Case cases[] = {{8.0f, 8}, {8.4f, 8}, {13.7f, 14}, {132.0f, 132}, {140.0f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pixels);
+        const float scale = c.pixels / 264.0f;
+        const SizedGlyphs* set = renderer.glyphsForScale(scale);
+        EXPECT_EQ(set != nullptr ? set->pixelHeight : 0, c.expectedSet);
+    }
+    // At 8 pixels the window shows FreeType's own 8-pixel rendering of each glyph, texel for
+    // pixel, at the pen's whole pixel.
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(FT_New_Face(library, systemFont, 0, &face), 0);
+    FT_Set_Pixel_Sizes(face, 0, 8);
+    for (const char code : std::string("elm")) {
+        SCOPED_TRACE(std::string("glyph ") + code);
+        ASSERT_EQ(FT_Load_Char(face, FT_ULong(code), FT_LOAD_RENDER), 0);
+        const FT_GlyphSlot slot = face->glyph;
+        const auto pixels = draw(std::string(1, code), 10.0f, 20.0f, 8.0f / 264.0f);
+        int largest = 0, inked = 0;
+        for (int row = 0; row < int(slot->bitmap.rows); ++row) {
+            for (int column = 0; column < int(slot->bitmap.width); ++column) {
+                const int expected = slot->bitmap.buffer[row * slot->bitmap.pitch + column];
+                const int x = 10 + slot->bitmap_left + column, y = 20 + slot->bitmap_top - 1 - row;
+                largest = std::max(largest, std::abs(pixels[y * windowSize + x].r - expected));
+                inked += expected > 0;
+            }
+        }
+        EXPECT_GT(inked, 6);
+        EXPECT_LE(largest, 2);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+
+    // Thirty sizes drawn one after another: the last 24 are kept, the earliest went.
+    for (int height = 20; height < 50; ++height) renderer.glyphsForScale(float(height) / 264.0f);
+    EXPECT_EQ(renderer.sizedGlyphs.size(), TextRenderer::keptGlyphSizes);
+    EXPECT_EQ(renderer.sizedGlyphs.count(49), 1u);
+    EXPECT_EQ(renderer.sizedGlyphs.count(26), 1u);
+    EXPECT_EQ(renderer.sizedGlyphs.count(25), 0u);
+    EXPECT_EQ(renderer.sizedGlyphs.count(8), 0u);
+    // A kept set is drawn from again, not made anew.
+    const SizedGlyphs* kept = renderer.glyphsForScale(30.0f / 264.0f);
+    ASSERT_NE(kept, nullptr);
+    const GLuint atlas = kept->atlas;
+    renderer.renderText("Time", 2.0f, 30.0f, 30.0f / 264.0f, textColour);
+    EXPECT_EQ(GLuint(renderer.sizedGlyphs.at(30).atlas), atlas);
+    EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
+}
+
 TEST_P(TextRendererTest, LeavesBlendingOffAndNothingBoundWhateverItDrew) {
     for (const std::string text : {"", "Time: 1.5"}) {
         SCOPED_TRACE("text \"" + text + "\"");
@@ -374,10 +432,10 @@ TEST(TextRendererObjects, GoWithTheRendererThatHoldsThem) {
         test::ScopedCwd cwd(fontDir.path());
         return TextRenderer(hud);
     }();
-    std::vector<GLuint> textures{built.atlasTexture};
+    std::vector<GLuint> textures{built.atlasTexture, built.backingTexture};
     for (const GlTexture& glyph : built.glyphTextures) textures.push_back(glyph);
     const GLuint vertexArray = built.vertexArray, vertexBuffer = built.vertexBuffer;
-    ASSERT_EQ(textures.size(), 129u);
+    ASSERT_EQ(textures.size(), 130u);
     built.renderText("Hg", 2.0f, 10.0f, 0.1f, textColour);  // binds the atlas' vertex objects
 
     TextRenderer holder;
@@ -386,7 +444,7 @@ TEST(TextRendererObjects, GoWithTheRendererThatHoldsThem) {
     for (GLuint texture : textures) EXPECT_TRUE(glIsTexture(texture)) << texture;
     EXPECT_TRUE(glIsVertexArray(vertexArray));
     EXPECT_TRUE(glIsBuffer(vertexBuffer));
-    EXPECT_EQ(holder.characters.at('H').textureId, textures[1 + 'H']);
+    EXPECT_EQ(holder.characters.at('H').textureId, textures[2 + 'H']);
 
     holder = TextRenderer();
     for (GLuint texture : textures) EXPECT_FALSE(glIsTexture(texture)) << texture;

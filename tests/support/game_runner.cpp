@@ -17,6 +17,7 @@
 #include "app/game_scene.h"
 #include "app/input/gamepad.h"
 #include "app/input/window_pause.h"
+#include "app/play/command_notices.h"
 #include "lighting/frustum.h"
 #include "overlay/text_renderer.h"
 #include "physics/camera.h"
@@ -153,7 +154,7 @@ GameScript& GameScript::untilPosition(std::function<bool(const std::vector<glm::
             asking->pressed = false;
         }
         const auto now = std::chrono::steady_clock::now();
-        if (!asking->pressed || now - asking->at > std::chrono::seconds(20)) {
+        if (!asking->pressed || now - asking->at > std::chrono::seconds(5)) {
             if (!asking->pressed) asking->lines = positions.size();
             asking->pressed = true;
             asking->at = now;
@@ -312,6 +313,8 @@ void InProcessGame::restoreStart() {
     gameState = start.game;
     textRenderer.showHelp = start.showHelp;
     frustum.enabled = start.culling;
+    mutableGameScene().goalHint = GoalHint();
+    commandNotices.clear();
     setFixedGlState();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glfwSetWindowShouldClose(gl.window, GLFW_FALSE);

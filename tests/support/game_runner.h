@@ -83,8 +83,9 @@ public:
     GameScript& mouse(int dx, int dy);
     // Presses T and waits for the position line it prints; `check` sees every position so far
     // and returns true to go on. While it returns false, T is pressed again for a new line. A T
-    // the game has not answered within 20 s is pressed again, so that only a game that stops
-    // drawing frames runs into the run's timeout.
+    // the game has not answered within 5 s is pressed again (one sent while the window was still
+    // opening can be lost), so that only a game that stops drawing frames runs into the run's
+    // timeout; a slow frame answering late only adds a line.
     GameScript& untilPosition(std::function<bool(const std::vector<glm::vec3>&)> check);
     // One frame drawn after everything before: T, and its position line.
     GameScript& nextFrame();
@@ -134,7 +135,8 @@ public:
     // Everything a test may change, back as start-up left it: the game state record, the help
     // screen, frustum culling, the player camera active with its orientation and its jump at rest
     // and no cursor sample, the capsule where it started, the platforms and the simulation clock,
-    // the fixed GL state, the window's close flag; and no debug messages kept.
+    // the fixed GL state, the window's close flag, the goal line of the first run and no command
+    // answer shown; and no debug messages kept.
     void restoreStart();
 
     std::string startupOutput;

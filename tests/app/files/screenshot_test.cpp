@@ -253,6 +253,15 @@ TEST(Screenshot, EachF12SavesTheFrameItWasPressedInOffTheFrame) {
         EXPECT_EQ(differing, 0);
     }
     EXPECT_EQ(readPng(paths[0]).rgb[size_t(h - 1) * w * 3 + 1], 255) << "green mark bottom left";
+    // The game hears of each file once it is written, by its name.
+    const std::vector<ScreenshotOutcome> saved = shots.takeOutcomes();
+    ASSERT_EQ(saved.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_TRUE(saved[i].saved);
+        EXPECT_EQ(saved[i].file, std::filesystem::path(paths[i]).filename().string());
+        EXPECT_THAT(saved[i].file, ::testing::MatchesRegex("umbravault-.*\\.png"));
+    }
+    EXPECT_TRUE(shots.takeOutcomes().empty()) << "each outcome is told once";
 
     dir.write("blocked", "a file where the folder would go");
     const test::ScopedEnv blocked("XDG_PICTURES_DIR", dir.file("blocked").c_str());
@@ -264,6 +273,12 @@ TEST(Screenshot, EachF12SavesTheFrameItWasPressedInOffTheFrame) {
     EXPECT_THAT(refused, HasSubstr("Could not save a screenshot in '" +
                                    dir.file("blocked/umbravault") + "' ("));
     EXPECT_EQ(test::countOf(refused, "\n"), 1) << refused;
+    const std::vector<ScreenshotOutcome> failed = shots.takeOutcomes();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_FALSE(failed[0].saved);
+    EXPECT_TRUE(failed[0].file.empty());
+    EXPECT_FALSE(failed[0].why.empty());
+    EXPECT_THAT(refused, HasSubstr("(" + failed[0].why + ")")) << "the reason the line gives";
 }
 
 int writeUntilKilled() {

@@ -13,7 +13,8 @@ namespace {
 constexpr double step = 1.0 / 60.0;
 
 // Catches: a time rounded or carried wrongly into the minutes, a sign dropped from a gain or a
-// level difference, the wrong side called ahead.
+// level difference, the wrong side called ahead, a difference over a minute in seconds alone
+// ("+183.30").
 TEST(GhostRaceSplits, TextsAreToTheHundredthWithTheSignAlwaysShown) {
     struct Case {
         std::uint32_t steps, best;
@@ -22,9 +23,15 @@ TEST(GhostRaceSplits, TextsAreToTheHundredthWithTheSignAlwaysShown) {
         int lead;
     };
     const Case cases[] = {
-        {2472, 2553, "0:41.20", "-1.35", -1}, {2553, 2472, "0:42.55", "+1.35", 1},
-        {60, 60, "0:01.00", "+0.00", 0},      {3600, 3599, "1:00.00", "+0.02", 1},
-        {0, 1, "0:00.00", "-0.02", -1},       {216000, 1, "60:00.00", "+3599.98", 1},
+        {2472, 2553, "0:41.20", "-0:01.35", -1},
+        {2553, 2472, "0:42.55", "+0:01.35", 1},
+        {60, 60, "0:01.00", "+0:00.00", 0},
+        {3600, 3599, "1:00.00", "+0:00.02", 1},
+        {0, 1, "0:00.00", "-0:00.02", -1},
+        {14598, 3600, "4:03.30", "+3:03.30", 1},  // 183.30 s behind
+        {3600, 7200, "1:00.00", "-1:00.00", -1},
+        {7199, 3600, "1:59.98", "+0:59.98", 1},
+        {216000, 1, "60:00.00", "+59:59.98", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
@@ -84,7 +91,7 @@ TEST(GhostRace, TheBestRunIsRacedStepByStep) {
     EXPECT_EQ(race(r, 150, 50, 100.0, false), nullptr);
     std::optional<SplitNotice> notice = r.notice(100.0 + 150 + 2.9);
     ASSERT_TRUE(notice.has_value());
-    EXPECT_EQ(notice->text, "Door 0:02.50  +0.50");
+    EXPECT_EQ(notice->text, "Door 0:02.50  +0:00.50");
     EXPECT_EQ(notice->lead, 1);
     EXPECT_EQ(r.notice(100.0 + 150 + 3.0), std::nullopt);
     const std::vector<SplitRow> table = r.table();
@@ -92,9 +99,9 @@ TEST(GhostRace, TheBestRunIsRacedStepByStep) {
     EXPECT_EQ(table[0].checkpoint, "Key");
     EXPECT_EQ(table[0].thisRun, "0:00.83");
     EXPECT_EQ(table[0].best, "0:00.67");
-    EXPECT_EQ(table[0].difference, "+0.16") << "the shown times apart";
+    EXPECT_EQ(table[0].difference, "+0:00.16") << "the shown times apart";
     EXPECT_EQ(table[1].checkpoint, "Door");
-    EXPECT_EQ(table[1].difference, "+0.50");
+    EXPECT_EQ(table[1].difference, "+0:00.50");
 
     // A faster one: ahead at the key, green, and raced from the next start.
     race(r, 90, 30, 500.0, true);
@@ -103,7 +110,7 @@ TEST(GhostRace, TheBestRunIsRacedStepByStep) {
     r.takeKey(600.0);
     notice = r.notice(600.0);
     ASSERT_TRUE(notice.has_value());
-    EXPECT_EQ(notice->text, "Key 0:00.50  +0.00");
+    EXPECT_EQ(notice->text, "Key 0:00.50  +0:00.00");
     EXPECT_EQ(notice->lead, 0);
     EXPECT_EQ(r.best()->samples.size(), 90u);
 }
@@ -120,7 +127,7 @@ TEST(GhostRaceHud, TheSplitLineAndTheTableAreDrawn) {
     };
     for (const Case& c : {Case{-1, {0.3f, 0.95f, 0.3f}}, Case{1, {1.0f, 0.3f, 0.25f}},
                           Case{0, {0.9f, 0.9f, 0.9f}}}) {
-        input.split = SplitNotice{"Key 0:41.20  -1.35", c.lead};
+        input.split = SplitNotice{"Key 0:41.20  -0:01.35", c.lead};
         int found = 0;
         for (const TextLine& line : hudLines(input, state, false)) {
             if (line.text != input.split->text) continue;
@@ -130,11 +137,11 @@ TEST(GhostRaceHud, TheSplitLineAndTheTableAreDrawn) {
         EXPECT_EQ(found, 1);
     }
     state.escaped = true;
-    input.splits = {{"Key", "0:41.20", "0:42.55", "-1.35"}, {"Door", "1:10.00", "-", "-"}};
+    input.splits = {{"Key", "0:41.20", "0:42.55", "-0:01.35"}, {"Door", "1:10.00", "-", "-"}};
     std::vector<std::string> texts;
     for (const TextLine& line : hudLines(input, state, false)) texts.push_back(line.text);
     for (const char* cell : {"Checkpoint", "This run", "Best", "Difference", "Key", "0:41.20",
-                             "0:42.55", "-1.35", "Door", "1:10.00"}) {
+                             "0:42.55", "-0:01.35", "Door", "1:10.00"}) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), cell), texts.end()) << cell;
     }
 }

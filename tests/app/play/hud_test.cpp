@@ -240,9 +240,20 @@ TextExtent extentOf(const TextLine& line) {
     return measureText(gameGlyphs(), line.text, line.x, line.y, line.scale);
 }
 
+// The glyphs and the shadow the HUD draws under them, to the right and below.
+TextExtent inkOf(const TextLine& line) {
+    TextExtent e = extentOf(line);
+    e.right += TextRenderer::shadowOffset(line.scale);
+    e.bottom -= TextRenderer::shadowOffset(line.scale);
+    return e;
+}
+
+// Inside the window less its margin.
 bool inside(const TextExtent& e, float W, float H) {
     constexpr float slack = 0.01f;  // float rounding of the shift
-    return e.left >= -slack && e.right <= W + slack && e.bottom >= -slack && e.top <= H + slack;
+    const float m = windowMargin(int(W), int(H));
+    return e.left >= m - slack && e.right <= W - m + slack && e.bottom >= m - slack &&
+           e.top <= H - m + slack;
 }
 
 // Every overlay the game can show, with numbers as long as a long session makes them.
@@ -256,6 +267,9 @@ std::vector<std::vector<TextLine>> everyOverlay(int W, int H) {
     input.drawnLights = 1234;
     input.culledLights = 1234;
     input.frameTime = 1.234;
+    input.renderLevel = "render 1920 x 1080, 4 samples, FXAA";
+    input.notice = CommandNotice{"Screenshot saved: umbravault-2025-12-31_23-59-59-2.png"};
+    input.showGoal = true;
     GameState state;
     state.showCullingInfo = true;
     state.minutes = 999;
@@ -267,45 +281,145 @@ std::vector<std::vector<TextLine>> everyOverlay(int W, int H) {
     }
     state.keyTaken = true;
     input.cameraPosition = doorZone.min + 0.5f;
+    input.split = SplitNotice{"Key 59:59.99  +59:59.99", 1};
+    input.showGoal = false;  // gone once the player has moved, before any checkpoint
     overlays.push_back(hudLines(input, state, true));
     state.escaped = true;
+    state.bestTime = 59'999'000;
+    input.splits = {{"Key", "59:59.98", "0:41.20", "+59:18.78"},
+                    {"Door", "59:59.99", "1:10.00", "+58:49.99"}};
     overlays.push_back(hudLines(input, state, true));
     return overlays;
 }
 
-// Catches: a line left past an edge, a line moved that fitted, a line moved further than needed
-// or scaled when moving was enough.
+const glm::ivec2 windowSizes[] = {{640, 480},   {800, 800},   {800, 600},  {1280, 720},
+                                  {1280, 1024}, {1920, 1080}, {2560, 1440}};
+
+// Catches: a line left past an edge or on it, a line moved that fitted, a line moved further than
+// needed or scaled when moving was enough, the lines of a panel moved apart (a ragged culling
+// panel, each line pushed in by its own length).
 TEST(HudFit, EveryLineLiesInsideTheWindowFromSmallToLarge) {
-    const glm::ivec2 sizes[] = {{640, 480}, {800, 800}, {1280, 1024}, {1920, 1080}, {2560, 1440}};
-    for (const glm::ivec2 size : sizes) {
+    for (const glm::ivec2 size : windowSizes) {
         const float W = float(size.x), H = float(size.y);
+        const float m = windowMargin(size.x, size.y);
         int moved = 0;
         for (const auto& designed : everyOverlay(size.x, size.y)) {
+            const auto placed = placeLines(designed, gameGlyphs());
             const auto fitted = fitToWindow(designed, gameGlyphs(), size.x, size.y);
             ASSERT_EQ(fitted.size(), designed.size());
+            // Each block, and each line of no block, as one: its shift and whether it had to.
+            std::map<int, std::vector<std::size_t>> groups;
             for (std::size_t i = 0; i < designed.size(); ++i) {
+                groups[designed[i].block != 0 ? -designed[i].block : int(i)].push_back(i);
+            }
+            for (const auto& [id, members] : groups) {
                 SCOPED_TRACE(::testing::PrintToString(size.x) + "x" +
-                             ::testing::PrintToString(size.y) + " \"" + designed[i].text + "\"");
-                const TextExtent before = extentOf(designed[i]);
-                const TextExtent after = extentOf(fitted[i]);
-                EXPECT_TRUE(inside(after, W, H))
-                    << after.left << " " << after.right << " " << after.bottom << " " << after.top;
-                EXPECT_EQ(fitted[i].text, designed[i].text);
-                EXPECT_EQ(fitted[i].colour, designed[i].colour);
-                // Nothing here is wider than a window at least as wide as it is high.
-                EXPECT_EQ(fitted[i].scale, designed[i].scale);
-                EXPECT_EQ(fitted[i].y, designed[i].y);
-                if (inside(before, W, H)) {
-                    EXPECT_EQ(fitted[i].x, designed[i].x);
+                             ::testing::PrintToString(size.y) + " \"" +
+                             designed[members.front()].text + "\"");
+                bool fits = true;
+                TextExtent box = inkOf(placed[members.front()]);
+                for (const std::size_t i : members) {
+                    const TextExtent e = inkOf(placed[i]);
+                    box.left = std::min(box.left, e.left), box.right = std::max(box.right, e.right);
+                }
+                // Only a line wider than the window less its margins is scaled down, to fit.
+                const bool wide = box.right - box.left > W - 2.0f * m;
+                float left = 1e9f, right = -1e9f;
+                const float dx = fitted[members.front()].x - placed[members.front()].x;
+                const float dy = fitted[members.front()].y - placed[members.front()].y;
+                for (const std::size_t i : members) {
+                    const TextExtent after = inkOf(fitted[i]);
+                    EXPECT_TRUE(inside(after, W, H))
+                        << "\"" << fitted[i].text << "\" " << after.left << " " << after.right
+                        << " " << after.bottom << " " << after.top;
+                    EXPECT_EQ(fitted[i].text, designed[i].text);
+                    EXPECT_EQ(fitted[i].colour, designed[i].colour);
+                    EXPECT_EQ(fitted[i].scale < placed[i].scale, wide);
+                    if (!wide) {
+                        EXPECT_NEAR(fitted[i].x - placed[i].x, dx, 0.01f) << "moved as one";
+                        EXPECT_NEAR(fitted[i].y - placed[i].y, dy, 0.01f) << "moved as one";
+                    }
+                    fits = fits && inside(inkOf(placed[i]), W, H);
+                    left = std::min(left, after.left);
+                    right = std::max(right, after.right);
+                }
+                if (wide) {
+                    EXPECT_NEAR(right - left, W - 2.0f * m, 0.05f) << "scaled no more than needed";
+                    continue;
+                }
+                if (fits) {
+                    EXPECT_EQ(dx, 0.0f);
+                    EXPECT_EQ(dy, 0.0f);
                 } else {
                     ++moved;
-                    EXPECT_NEAR(after.right, W, 0.01f) << "moved left just enough";
+                    if (dx < 0.0f) EXPECT_NEAR(right, W - m, 0.01f) << "moved left just enough";
                 }
             }
         }
-        // The timer, the culling panel, the door prompt and the title run past the right edge.
+        // The timer, the culling panel, the door prompt and the title run past the margin.
         if (size == glm::ivec2(800, 800)) {
             EXPECT_GE(moved, 4);
+        }
+    }
+}
+
+// Catches lines of the playing overlay written over one another once fitted: the culling panel
+// moved as one onto the jump power by its widest line, the command answer over the help's heading
+// or the timer, the goal over a prompt.
+TEST(HudFit, NoTwoLinesOfThePlayingOverlayOverlap) {
+    for (const glm::ivec2 size : windowSizes) {
+        const auto overlays = everyOverlay(size.x, size.y);
+        for (std::size_t o = 0; o + 1 < overlays.size(); ++o) {
+            SCOPED_TRACE(::testing::PrintToString(size.x) + "x" + ::testing::PrintToString(size.y) +
+                         " overlay " + std::to_string(o));
+            const auto lines = fitToWindow(overlays[o], gameGlyphs(), size.x, size.y);
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                for (std::size_t j = i + 1; j < lines.size(); ++j) {
+                    const TextExtent a = inkOf(lines[i]), b = inkOf(lines[j]);
+                    const bool apart = a.right < b.left || b.right < a.left || a.top < b.bottom ||
+                                       b.top < a.bottom;
+                    EXPECT_TRUE(apart)
+                        << "\"" << lines[i].text << "\" over \"" << lines[j].text << "\"";
+                }
+            }
+        }
+    }
+}
+
+// Catches the end screen's lines running together ("CheckpointThis run"), a column narrower than
+// its cells, cells of one row at other heights, a time not aligned on its column's right, and any
+// two lines of the end screen overlapping, at every window size.
+TEST(HudFit, TheEndScreenReadsAsLinesAndColumnsApart) {
+    for (const glm::ivec2 size : windowSizes) {
+        SCOPED_TRACE(::testing::PrintToString(size.x) + "x" + ::testing::PrintToString(size.y));
+        const auto lines =
+            fitToWindow(everyOverlay(size.x, size.y).back(), gameGlyphs(), size.x, size.y);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            for (std::size_t j = i + 1; j < lines.size(); ++j) {
+                const TextExtent a = inkOf(lines[i]), b = inkOf(lines[j]);
+                const bool apart =
+                    a.right < b.left || b.right < a.left || a.top < b.bottom || b.top < a.bottom;
+                EXPECT_TRUE(apart)
+                    << "\"" << lines[i].text << "\" over \"" << lines[j].text << "\"";
+            }
+        }
+        // The table: four columns, a row's cells on one baseline, a gap of at least half an em
+        // between columns, the times' right edges in line.
+        std::vector<const TextLine*> cells;
+        for (const TextLine& line : lines) {
+            if (line.column >= 0) cells.push_back(&line);
+        }
+        ASSERT_EQ(cells.size(), 12u);
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 1; column < 4; ++column) {
+                const TextLine& left = *cells[size_t(row * 4 + column - 1)];
+                const TextLine& cell = *cells[size_t(row * 4 + column)];
+                EXPECT_EQ(cell.y, left.y);
+                EXPECT_GT(extentOf(cell).left - extentOf(left).right, 132.0f * cell.scale)
+                    << "\"" << left.text << "\" and \"" << cell.text << "\"";
+                EXPECT_NEAR(extentOf(cell).right, extentOf(*cells[size_t(column)]).right, 0.01f)
+                    << "\"" << cell.text << "\" ends where its column ends";
+            }
         }
     }
 }
@@ -398,12 +512,15 @@ TEST(HudFit, LargerThanTheWindowIsScaledDownAndMovedIn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const TextLine fitted = fitToWindow({c.line}, gameGlyphs(), c.width, c.height).front();
-        const TextExtent after = extentOf(fitted);
+        const TextExtent after = inkOf(fitted);
         EXPECT_TRUE(inside(after, float(c.width), float(c.height)));
         EXPECT_EQ(fitted.scale < c.line.scale, c.scaled);
+        const float room = 2.0f * windowMargin(c.width, c.height);
         if (c.scaled) {
-            EXPECT_TRUE(std::abs(after.right - after.left - float(c.width)) < 0.01f ||
-                        std::abs(after.top - after.bottom - float(c.height)) < 0.01f)
+            // Up to the pixels the shadow loses as the glyphs shrink.
+            const float slack = TextRenderer::shadowOffset(c.line.scale) + 0.05f;
+            EXPECT_TRUE(std::abs(after.right - after.left - float(c.width) + room) < slack ||
+                        std::abs(after.top - after.bottom - float(c.height) + room) < slack)
                 << "scaled no more than needed";
         }
     }

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/input/key_commands.h"
 #include "app/play/game_state.h"
@@ -61,14 +63,16 @@ TEST(GhostPicture, TranslucentOverTheSceneWithItsKeyAndGoneWithG) {
     ASSERT_TRUE(gl.ok());
     figure = std::make_unique<GhostFigure>();
     gameState.showGhost = true;
-    // Level with the key's height, 1.5 in front of the ghost: the capsule fills the middle
-    // columns, the key lies just right of it and above the middle.
+    // At the waist, 1.5 behind the ghost: the torso fills the middle columns; the key in the
+    // right hand points away, its far end showing between the hand and the hips.
     const LookAtCamera camera({0.0f, -1.8f, 1.5f}, {0.0f, -1.8f, 0.0f});
-    const int keyX = 42, keyY = 47;
+    const glm::vec4 keyEnd = camera.getViewProjection() * glm::vec4(0.64f, -2.37f, -0.5f, 1.0f);
+    const int keyX = int((keyEnd.x / keyEnd.w * 0.5f + 0.5f) * 64.0f);
+    const int keyY = int((keyEnd.y / keyEnd.w * 0.5f + 0.5f) * 64.0f);
 
     raceAGhostAtTheOrigin(false);
     bool drew = false;
-    // Facing the camera the capsule's normal is level: shade 0.8 of the pale blue, at 0.45.
+    // Facing the camera the torso's normal is about level: shade 0.8 of the pale blue, at 0.45.
     const glm::vec3 body = glm::vec3(0.55f, 0.75f, 1.0f) * 0.8f;
     const float a = GhostFigure::opacity;
     expectNear(drawnAt(gl, camera, 32, 32, &drew), body * a + background * (1.0f - a), 10);
@@ -107,6 +111,64 @@ TEST(GhostPicture, TranslucentOverTheSceneWithItsKeyAndGoneWithG) {
         EXPECT_EQ(glIsEnabled(GL_CULL_FACE) == GL_TRUE, faceCulling);
     }
 
+    figure.reset();
+    ghostRace = GhostRace();
+    EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
+}
+
+// The figure seen whole from the front, window row by row: the runs of drawn pixels in a row.
+std::vector<std::pair<int, int>> runsOfRow(const std::vector<test::Rgba>& pixels, int width,
+                                           int row) {
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < width; ++x) {
+        const test::Rgba& p = pixels[size_t(row) * size_t(width) + size_t(x)];
+        const bool drawn = p.b > level(background.b) + 40;
+        if (!drawn) continue;
+        if (!runs.empty() && runs.back().second == x) {
+            runs.back().second = x + 1;
+        } else {
+            runs.emplace_back(x, x + 1);
+        }
+    }
+    return runs;
+}
+
+// Catches the ghost drawn as a pole (a capsule as wide at the head as at the shoulders, with no
+// legs apart): from the front, a head, a narrower neck under it, shoulders far wider than the
+// head, and below the hips two legs with the scene between them.
+TEST(GhostPicture, AFigureWithAHeadShouldersAndTwoLegs) {
+    const int w = 96, h = 192;
+    test::GlContext gl(w, h, 0);
+    ASSERT_TRUE(gl.ok());
+    figure = std::make_unique<GhostFigure>();
+    gameState.showGhost = true;
+    raceAGhostAtTheOrigin(false);
+    // The whole figure, eye 0 to feet -4.7, in the window: 6 in front of its middle.
+    LookAtCamera camera({0.0f, -2.25f, 9.0f}, {0.0f, -2.25f, 0.0f});
+    camera.aspect = float(w) / float(h);
+    camera.projection =
+        cameraProjection(camera.fov, camera.aspect, camera.nearPlane, camera.farPlane);
+    drawnAt(gl, camera, 0, 0);
+    const std::vector<test::Rgba> pixels = gl.readPixels();
+    // The window row of a height on the figure.
+    const auto rowAt = [&](float y) {
+        const glm::vec4 clip = camera.getViewProjection() * glm::vec4(0.0f, y, 0.0f, 1.0f);
+        return int((clip.y / clip.w * 0.5f + 0.5f) * float(h));
+    };
+    const auto widthAt = [&](float y) {
+        int drawn = 0;
+        for (const auto& [from, to] : runsOfRow(pixels, w, rowAt(y))) drawn += to - from;
+        return drawn;
+    };
+    const int head = widthAt(0.0f), neck = widthAt(-0.4f), shoulders = widthAt(-0.8f);
+    EXPECT_GT(head, 6);
+    EXPECT_LT(neck, head) << "a neck under the head";
+    EXPECT_GT(shoulders, 2 * head) << "shoulders far wider than the head";
+    EXPECT_EQ(runsOfRow(pixels, w, rowAt(-1.6f)).size(), 3u) << "arms apart from the body";
+    EXPECT_EQ(runsOfRow(pixels, w, rowAt(-3.5f)).size(), 2u) << "two legs";
+    EXPECT_EQ(widthAt(0.5f), 0) << "nothing above the head";
+    EXPECT_GT(widthAt(-4.6f), 0) << "feet where the capsule ends";
+    EXPECT_EQ(widthAt(-4.85f), 0);
     figure.reset();
     ghostRace = GhostRace();
     EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
