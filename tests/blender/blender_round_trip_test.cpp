@@ -37,7 +37,8 @@ std::string blenderProgram() {
 struct Loaded {
     std::vector<int> meshes, casters, collisionLines;
     LightSet lights;
-    std::map<std::string, std::vector<PositionKey>> platformKeys;
+    std::map<std::string, std::vector<PositionKey>> platformKeys;  // the nodes with keys
+    std::map<std::string, glm::vec3> restPositions;                // every node's own place
     std::string failures;
 };
 
@@ -70,7 +71,8 @@ protected:
         });
         out.meshes.push_back(int(moving->meshes.size()));
         for (const auto& [name, node] : moving->animatedNodes) {
-            out.platformKeys[name] = node->positionKeys;
+            if (!node->positionKeys.empty()) out.platformKeys[name] = node->positionKeys;
+            out.restPositions[name] = glm::vec3(node->nodeTransform[3]);
         }
         for (const std::string& failure : leveltest::failureLines) {
             if (leveltest::countOf(text, failure) > 0) out.failures += failure + "\n";
@@ -133,7 +135,18 @@ TEST_F(BlenderRoundTrip, ExportedLevelReachesTheGameLikeTheShippedOne) {
     sameLights(shipped.lights.shadowLights, exported.lights.shadowLights);
     sameLights(shipped.lights.glowLights, exported.lights.glowLights);
 
-    ASSERT_EQ(exported.platformKeys.size(), shipped.platformKeys.size());
+    // The baked export keys every node below the platforms, their collision children too; a node
+    // the shipped file leaves still must stay where it rests.
+    for (const auto& [name, baked] : exported.platformKeys) {
+        if (shipped.platformKeys.count(name) != 0) continue;
+        SCOPED_TRACE(name);
+        ASSERT_EQ(shipped.restPositions.count(name), 1u);
+        for (const PositionKey& key : baked) {
+            EXPECT_LT(glm::distance(key.position, shipped.restPositions.at(name)), 1e-4f)
+                << key.time;
+        }
+    }
+    ASSERT_EQ(shipped.platformKeys.size(), 4u);
     for (const auto& [name, keys] : shipped.platformKeys) {
         SCOPED_TRACE(name);
         ASSERT_EQ(exported.platformKeys.count(name), 1u);

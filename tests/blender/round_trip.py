@@ -41,7 +41,10 @@ def main(argv):
         source = os.path.join(assets, name)
         target = os.path.join(out, name)
         os.makedirs(os.path.dirname(target), exist_ok=True)
-        imported = bpy.ops.import_scene.fbx(filepath=source)
+        # The import's Animation Offset (1 frame by default) would move every key one frame later,
+        # and the export writes Blender's frame numbers as they are: the platforms would run a
+        # frame behind the written path.
+        imported = bpy.ops.import_scene.fbx(filepath=source, anim_offset=0.0)
         # Blender's FBX import makes every key a Bezier key, which eases the platforms in and out
         # between their stops; the game moves them linearly (Key > Interpolation Mode > Linear).
         for action in bpy.data.actions:
