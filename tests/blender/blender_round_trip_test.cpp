@@ -4,34 +4,17 @@
 // casters, collision, lights and platform movement must reach the game. Skipped, with a
 // message, where no blender is installed (tools/setup.sh installs it).
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <glm/geometric.hpp>
 
+#include "blender_program.h"
 #include "level/shipped_level.h"
 
 namespace {
 
-const char* const sceneFiles[] = {
-    "scenes/dungeon/dungeonMain.fbx", "scenes/dungeon/dungeonSide.fbx",
-    "scenes/dungeon/movingPlatforms.fbx", "scenes/dungeon/lights.fbx", "items/key.fbx"};
-
-// The blender program on the search path; empty when there is none.
-std::string blenderProgram() {
-    const char* path = std::getenv("PATH");
-    const std::string dirs = path != nullptr ? path : "/usr/bin";
-    for (size_t start = 0; start <= dirs.size();) {
-        const size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::filesystem::path candidate =
-            std::filesystem::path(dirs.substr(start, end - start)) / "blender";
-        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        start = end + 1;
-    }
-    return "";
-}
+using blendertest::blenderProgram;
+using blendertest::sceneFiles;
 
 // What the game's loaders make of one level: every file below `prefix` (relative to assets/).
 struct Loaded {
