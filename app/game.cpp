@@ -80,9 +80,10 @@ void startRace(const Settings& settings) {
     bestTimePath = recordsPath();
     gameState.bestTime = readBestTime(bestTimePath);
     bestRunGhostPath = ghostPath();
-    bestRunLevelHash = levelHash(levelSceneFiles());
+    const LevelIdentity level = levelIdentity();
+    bestRunLevelHash = level.hash;
     std::optional<GhostRun> best =
-        readGhost(bestRunGhostPath, bestRunLevelHash, simulationStepLength, gameState.bestTime);
+        readGhost(bestRunGhostPath, level, simulationStepLength, gameState.bestTime);
     ghostRace.setBest(best ? std::make_shared<const GhostRun>(std::move(*best)) : nullptr);
     ghostRace.startRun();
     gameState.showGhost = settings.ghost;
@@ -96,6 +97,13 @@ const std::vector<std::string>& levelSceneFiles() {
         "assets/scenes/dungeon/movingPlatforms.fbx", "assets/scenes/dungeon/lights.fbx",
         "assets/items/key.fbx"};
     return files;
+}
+
+LevelIdentity levelIdentity() {
+    // levelHash of the same five files, by the same names, as `tools/level/generate.py --ascii`
+    // writes them: the FBX text the game shipped until its scene files became binary FBX.
+    constexpr std::uint64_t asciiFilesHash = 0xc738'6d07'0d66'99a0ull;
+    return LevelIdentity(levelHash(levelSceneFiles()), {asciiFilesHash});
 }
 
 const GameScene& gameScene() {

@@ -15,11 +15,16 @@
 #include "app/frame_stages.h"
 
 struct GLFWwindow;
+struct LevelIdentity;
 struct Settings;
 
 // The scene files the level is made of, below the working directory: their hash tells a ghost
 // recorded on another level (app/play/ghost_file.h).
 const std::vector<std::string>& levelSceneFiles();
+
+// The level as its ghosts know it: the hash of its scene files, and the hash the same files had
+// as FBX text before they were written in binary, so a ghost recorded then stays the level's.
+LevelIdentity levelIdentity();
 
 // Builds the game: physics world, cameras, player, programs, lights, models, particles, text.
 // Returns false after printing its own "ERROR: " line when a step the game cannot do without

@@ -1,4 +1,5 @@
-"""Writer of FBX 7.4 ASCII scene files for the game's level, item and light files.
+"""Writer of FBX 7.4 scene files for the game's level, item and light files: binary, the form
+Blender reads and writes, or the same elements as ASCII text (the scene tests' fixtures).
 
 Standard library only. The output is deterministic: the same calls give the same bytes on every
 run (object ids are numbered in creation order, numbers are printed in Python's shortest
@@ -46,8 +47,10 @@ API
         # written, counted from animation_start (0), keys after animation_stop are dropped.
 
     scene.merged_materials()              # [(name, name), ...] the importer would merge
-    text = scene.to_text()                # the whole file as a str
-    scene.write("assets/scenes/x.fbx")    # same text, "\n" line ends, UTF-8
+    text = scene.to_text()                # the whole file in FBX ASCII, as a str
+    data = scene.to_binary()              # the whole file in binary FBX 7.4, as bytes
+    scene.write("assets/scenes/x.fbx")    # the binary file
+    scene.write("x.fbx", ascii=True)      # the ASCII text, "\n" line ends, UTF-8
 
 MeshData(positions, polygons, normals=None, uvs=None):
     positions  list of (x, y, z) control points
@@ -64,6 +67,7 @@ one UV square per face) and plane(size_x, size_z, centre) (one upward quad).
 
 import math
 import os
+import struct
 import sys
 
 KTIME_PER_SECOND = 46186158000  # FBX time unit: ticks per second
@@ -291,33 +295,50 @@ class Scene:
         return pairs
 
     def to_text(self):
-        out = []
-        w = out.append
-        w("; FBX 7.4.0 project file\n")
-        w("; Written by the Umbravault fbx_writer\n")
-        w("; ----------------------------------------------------\n\n")
-        w("FBXHeaderExtension:  {\n")
-        w("\tFBXHeaderVersion: 1003\n")
-        w("\tFBXVersion: 7400\n")
-        w('\tCreator: "Umbravault fbx_writer"\n')
-        w("}\n")
-        w("GlobalSettings:  {\n")
-        w("\tVersion: 1000\n")
-        w("\tProperties70:  {\n")
-        for name, ptype, value in (
-                ("UpAxis", "int", 1), ("UpAxisSign", "int", 1),
-                ("FrontAxis", "int", 2), ("FrontAxisSign", "int", 1),
-                ("CoordAxis", "int", 0), ("CoordAxisSign", "int", 1),
-                ("OriginalUpAxis", "int", 1), ("OriginalUpAxisSign", "int", 1)):
-            w('\t\tP: "%s", "%s", "Integer", "",%d\n' % (name, ptype, value))
-        w('\t\tP: "UnitScaleFactor", "double", "Number", "",1\n')
-        w('\t\tP: "OriginalUnitScaleFactor", "double", "Number", "",1\n')
-        w('\t\tP: "TimeMode", "enum", "", "",14\n')  # custom frame rate
-        w('\t\tP: "CustomFrameRate", "double", "Number", "",%s\n' % _num(self.frame_rate))
-        w('\t\tP: "TimeSpanStart", "KTime", "Time", "",%d\n' % self._ktime(self.animation_start))
-        w('\t\tP: "TimeSpanStop", "KTime", "Time", "",%d\n' % self._ktime(self.animation_stop))
-        w("\t}\n")
-        w("}\n\n")
+        """The file in FBX 7.4 ASCII: the same elements as the binary file, as text (the test
+        fixtures keep this form; a dump of a binary file for a diff is the same text)."""
+        out = ["; FBX 7.4.0 project file\n",
+               "; Written by the Umbravault fbx_writer\n",
+               "; ----------------------------------------------------\n\n"]
+        elements = self._elements()
+        for k, element in enumerate(elements):
+            _ascii_element(out.append, element, "")
+            if 0 < k < len(elements) - 1:
+                out.append("\n")
+        return "".join(out)
+
+    def to_binary(self):
+        """The file in binary FBX 7.4, the form Blender reads and writes: uncompressed arrays,
+        32-bit record offsets, the footer Blender's exporter writes (no time stamp in it)."""
+        out = bytearray(_BINARY_MAGIC)
+        out += struct.pack("<I", FBX_VERSION)
+        for element in self._elements():
+            _binary_element(out, element)
+        out += _SENTINEL
+        out += _FOOTER_ID + bytes(4)
+        out += bytes(16 - len(out) % 16)  # alignment: 1 to 16 bytes, never none
+        out += struct.pack("<I", FBX_VERSION) + bytes(120) + _FOOTER_MAGIC
+        return bytes(out)
+
+    def _elements(self):
+        """The document as a list of top-level elements (see _E)."""
+        settings = [_P(name, "int", "Integer", "", value) for name, value in (
+            ("UpAxis", 1), ("UpAxisSign", 1), ("FrontAxis", 2), ("FrontAxisSign", 1),
+            ("CoordAxis", 0), ("CoordAxisSign", 1), ("OriginalUpAxis", 1),
+            ("OriginalUpAxisSign", 1))]
+        settings += [
+            _P("UnitScaleFactor", "double", "Number", "", 1.0),
+            _P("OriginalUnitScaleFactor", "double", "Number", "", 1.0),
+            _P("TimeMode", "enum", "", "", 14),  # custom frame rate
+            _P("CustomFrameRate", "double", "Number", "", self.frame_rate),
+            _P("TimeSpanStart", "KTime", "Time", "", self._ktime(self.animation_start)),
+            _P("TimeSpanStop", "KTime", "Time", "", self._ktime(self.animation_stop))]
+        document = [
+            _E("FBXHeaderExtension", children=[
+                _E("FBXHeaderVersion", _I(1003)), _E("FBXVersion", _I(FBX_VERSION)),
+                _E("Creator", _S("Umbravault fbx_writer"))]),
+            _E("GlobalSettings", children=[
+                _E("Version", _I(1000)), _E("Properties70", children=settings)])]
 
         counts = [("GlobalSettings", 1), ("Model", len(self._nodes)),
                   ("Geometry", len(self._geometries)), ("Material", len(self._materials)),
@@ -328,187 +349,285 @@ class Scene:
                        ("AnimationCurveNode", len(self._animations)),
                        ("AnimationCurve", curves)]
         counts = [(k, n) for k, n in counts if n]
-        w("Definitions:  {\n")
-        w("\tVersion: 100\n")
-        w("\tCount: %d\n" % sum(n for _, n in counts))
-        for kind, n in counts:
-            w('\tObjectType: "%s" {\n\t\tCount: %d\n\t}\n' % (kind, n))
-        w("}\n\n")
+        definitions = [_E("Version", _I(100)), _E("Count", _I(sum(n for _, n in counts)))]
+        definitions += [_E("ObjectType", _S(kind), children=[_E("Count", _I(n))])
+                        for kind, n in counts]
+        document.append(_E("Definitions", children=definitions))
 
-        connections = []
-        w("Objects:  {\n")
+        objects, connections = [], []
+
+        def connect(kind, child, parent, prop=None):
+            props = [_S(kind), _L(child), _L(parent)] + ([_S(prop)] if prop else [])
+            connections.append(_E("C", *props))
+
         for ident, name, data, node, material in self._geometries:
-            self._write_geometry(w, ident, name, data)
-            connections.append('\tC: "OO",%d,%d\n' % (ident, node.id))
+            objects.append(self._geometry(ident, name, data))
+            connect("OO", ident, node.id)
         for node in self._nodes:
-            self._write_model(w, node)
-            parent = 0 if node.parent is None else node.parent.id
-            connections.append('\tC: "OO",%d,%d\n' % (node.id, parent))
+            objects.append(self._model(node))
+            connect("OO", node.id, 0 if node.parent is None else node.parent.id)
         for ident, name, data, node, material in self._geometries:
-            connections.append('\tC: "OO",%d,%d\n' % (material.id, node.id))
+            connect("OO", material.id, node.id)
         for material in self._materials:
-            self._write_material(w, material)
+            objects.append(self._material(material))
         for ident, file_name, material, slot in self._textures:
-            self._write_texture(w, ident, file_name)
-            connections.append('\tC: "OP",%d,%d, "%s"\n' % (ident, material.id, slot))
+            objects.append(self._texture(ident, file_name))
+            connect("OP", ident, material.id, slot)
         for ident, node, colour, intensity in self._lights:
-            self._write_light(w, ident, node, colour, intensity)
-            connections.append('\tC: "OO",%d,%d\n' % (ident, node.id))
+            objects.append(self._light(ident, node, colour, intensity))
+            connect("OO", ident, node.id)
         if self._animations:
             stack, layer = self._stack_id, self._layer_id
-            w('\tAnimationStack: %d, "AnimStack::Take 001", "" {\n' % stack)
-            w("\t\tProperties70:  {\n")
-            w('\t\t\tP: "LocalStart", "KTime", "Time", "",%d\n' % self._ktime(self.animation_start))
-            w('\t\t\tP: "LocalStop", "KTime", "Time", "",%d\n' % self._ktime(self.animation_stop))
-            w('\t\t\tP: "ReferenceStart", "KTime", "Time", "",%d\n'
-              % self._ktime(self.animation_start))
-            w('\t\t\tP: "ReferenceStop", "KTime", "Time", "",%d\n'
-              % self._ktime(self.animation_stop))
-            w("\t\t}\n\t}\n")
-            w('\tAnimationLayer: %d, "AnimLayer::BaseLayer", "" {\n\t}\n' % layer)
-            connections.append('\tC: "OO",%d,%d\n' % (layer, stack))
+            start, stop = self._ktime(self.animation_start), self._ktime(self.animation_stop)
+            objects.append(_E("AnimationStack", _L(stack), _N("AnimStack", "Take 001"), _S(""),
+                              children=[_E("Properties70", children=[
+                                  _P("LocalStart", "KTime", "Time", "", start),
+                                  _P("LocalStop", "KTime", "Time", "", stop),
+                                  _P("ReferenceStart", "KTime", "Time", "", start),
+                                  _P("ReferenceStop", "KTime", "Time", "", stop)])]))
+            objects.append(_E("AnimationLayer", _L(layer), _N("AnimLayer", "BaseLayer"), _S(""),
+                              children=[]))
+            connect("OO", layer, stack)
             for node, prop, curve_node, curves in self._animations:
                 short = "T" if prop == "Lcl Translation" else "R"
-                w('\tAnimationCurveNode: %d, "AnimCurveNode::%s", "" {\n' % (curve_node, short))
-                w("\t\tProperties70:  {\n")
-                for _, axis, keys in curves:
-                    w('\t\t\tP: "d|%s", "Number", "", "A",%s\n' % (axis, _num(keys[0][1])))
-                w("\t\t}\n\t}\n")
-                connections.append('\tC: "OO",%d,%d\n' % (curve_node, layer))
-                connections.append('\tC: "OP",%d,%d, "%s"\n' % (curve_node, node.id, prop))
+                objects.append(_E("AnimationCurveNode", _L(curve_node),
+                                  _N("AnimCurveNode", short), _S(""),
+                                  children=[_E("Properties70", children=[
+                                      _P("d|" + axis, "Number", "", "A", keys[0][1])
+                                      for _, axis, keys in curves])]))
+                connect("OO", curve_node, layer)
+                connect("OP", curve_node, node.id, prop)
                 for curve, axis, keys in curves:
-                    self._write_curve(w, curve, keys)
-                    connections.append('\tC: "OP",%d,%d, "d|%s"\n' % (curve, curve_node, axis))
-        w("}\n\n")
-        w("Connections:  {\n")
-        out.extend(connections)
-        w("}\n")
-        return "".join(out)
+                    objects.append(self._curve(curve, keys))
+                    connect("OP", curve, curve_node, "d|" + axis)
+        document.append(_E("Objects", children=objects))
+        document.append(_E("Connections", children=connections))
+        return document
 
-    @staticmethod
-    def _array(w, indent, name, values):
-        w("%s%s: *%d {\n%s\ta: %s\n%s}\n"
-          % (indent, name, len(values), indent, ",".join(values), indent))
-
-    def _write_geometry(self, w, ident, name, data):
-        w('\tGeometry: %d, "Geometry::%s", "Mesh" {\n' % (ident, _name(name)))
-        self._array(w, "\t\t", "Vertices", [_num(c) for p in data.positions for c in p])
+    def _geometry(self, ident, name, data):
         indices = []
         for poly in data.polygons:
-            indices.extend(str(i) for i in poly[:-1])
-            indices.append(str(-poly[-1] - 1))  # the last corner of a polygon is stored as ~i
-        self._array(w, "\t\t", "PolygonVertexIndex", indices)
-        w("\t\tGeometryVersion: 124\n")
-        w("\t\tLayerElementNormal: 0 {\n")
-        w("\t\t\tVersion: 101\n")
-        w('\t\t\tName: ""\n')
-        w('\t\t\tMappingInformationType: "ByPolygonVertex"\n')
-        w('\t\t\tReferenceInformationType: "Direct"\n')
-        self._array(w, "\t\t\t", "Normals", [_num(c) for n in data.normals for c in n])
-        w("\t\t}\n")
+            indices.extend(poly[:-1])
+            indices.append(-poly[-1] - 1)  # the last corner of a polygon is stored as ~i
+        children = [
+            _E("Vertices", _A("d", [c for p in data.positions for c in p])),
+            _E("PolygonVertexIndex", _A("i", indices)),
+            _E("GeometryVersion", _I(124)),
+            _layer_element("LayerElementNormal", "", "ByPolygonVertex", "Direct",
+                           "Normals", _A("d", [c for n in data.normals for c in n]))]
         if data.uvs is not None:
-            w("\t\tLayerElementUV: 0 {\n")
-            w("\t\t\tVersion: 101\n")
-            w('\t\t\tName: "UVMap"\n')
-            w('\t\t\tMappingInformationType: "ByPolygonVertex"\n')
-            w('\t\t\tReferenceInformationType: "Direct"\n')
-            self._array(w, "\t\t\t", "UV", [_num(c) for uv in data.uvs for c in uv])
-            w("\t\t}\n")
-        w("\t\tLayerElementMaterial: 0 {\n")
-        w("\t\t\tVersion: 101\n")
-        w('\t\t\tName: ""\n')
-        w('\t\t\tMappingInformationType: "AllSame"\n')
-        w('\t\t\tReferenceInformationType: "IndexToDirect"\n')
-        self._array(w, "\t\t\t", "Materials", ["0"])
-        w("\t\t}\n")
-        w("\t\tLayer: 0 {\n")
-        w("\t\t\tVersion: 100\n")
+            children.append(_layer_element("LayerElementUV", "UVMap", "ByPolygonVertex",
+                                           "Direct", "UV",
+                                           _A("d", [c for uv in data.uvs for c in uv])))
+        children.append(_layer_element("LayerElementMaterial", "", "AllSame", "IndexToDirect",
+                                       "Materials", _A("i", [0])))
         elements = ["LayerElementNormal", "LayerElementMaterial"]
         if data.uvs is not None:
             elements.append("LayerElementUV")
-        for element in elements:
-            w('\t\t\tLayerElement:  {\n\t\t\t\tType: "%s"\n\t\t\t\tTypedIndex: 0\n\t\t\t}\n'
-              % element)
-        w("\t\t}\n")
-        w("\t}\n")
+        children.append(_E("Layer", _I(0), children=[_E("Version", _I(100))] + [
+            _E("LayerElement", children=[_E("Type", _S(element)), _E("TypedIndex", _I(0))])
+            for element in elements]))
+        return _E("Geometry", _L(ident), _N("Geometry", name), _S("Mesh"), children=children)
 
-    def _write_model(self, w, node):
-        w('\tModel: %d, "Model::%s", "%s" {\n' % (node.id, _name(node.name), node.kind))
-        w("\t\tVersion: 232\n")
-        w("\t\tProperties70:  {\n")
-        w('\t\t\tP: "RotationActive", "bool", "", "",1\n')
-        w('\t\t\tP: "InheritType", "enum", "", "",1\n')
-        w('\t\t\tP: "Lcl Translation", "Lcl Translation", "", "A",%s\n'
-          % ",".join(_num(c) for c in node.translation))
-        w('\t\t\tP: "Lcl Rotation", "Lcl Rotation", "", "A",%s\n'
-          % ",".join(_num(c) for c in node.rotation))
-        w('\t\t\tP: "Lcl Scaling", "Lcl Scaling", "", "A",%s\n'
-          % ",".join(_num(c) for c in node.scaling))
-        w("\t\t}\n")
-        w("\t\tShading: T\n")
-        w('\t\tCulling: "CullingOff"\n')
-        w("\t}\n")
+    def _model(self, node):
+        return _E("Model", _L(node.id), _N("Model", node.name), _S(node.kind), children=[
+            _E("Version", _I(232)),
+            _E("Properties70", children=[
+                _P("RotationActive", "bool", "", "", 1),
+                _P("InheritType", "enum", "", "", 1),
+                _P("Lcl Translation", "Lcl Translation", "", "A", *node.translation),
+                _P("Lcl Rotation", "Lcl Rotation", "", "A", *node.rotation),
+                _P("Lcl Scaling", "Lcl Scaling", "", "A", *node.scaling)]),
+            _E("Shading", ("C", True)),
+            _E("Culling", _S("CullingOff"))])
 
-    def _write_material(self, w, material):
-        w('\tMaterial: %d, "Material::%s", "" {\n' % (material.id, _name(material.name)))
-        w("\t\tVersion: 102\n")
-        w('\t\tShadingModel: "phong"\n')
-        w("\t\tMultiLayer: 0\n")
-        w("\t\tProperties70:  {\n")
+    def _material(self, material):
+        props = []
         for prop, colour in (("DiffuseColor", material.diffuse),
                              ("AmbientColor", material.ambient),
                              ("SpecularColor", material.specular)):
             if colour is not None:
-                w('\t\t\tP: "%s", "Color", "", "A",%s\n' % (prop, ",".join(_num(c) for c in colour)))
-                factor = prop.replace("Color", "Factor")
-                w('\t\t\tP: "%s", "Number", "", "A",1\n' % factor)
+                props.append(_P(prop, "Color", "", "A", *colour))
+                props.append(_P(prop.replace("Color", "Factor"), "Number", "", "A", 1.0))
         if material.shininess is not None:
-            w('\t\t\tP: "ShininessExponent", "Number", "", "A",%s\n' % _num(material.shininess))
-        w("\t\t}\n")
-        w("\t}\n")
+            props.append(_P("ShininessExponent", "Number", "", "A", material.shininess))
+        return _E("Material", _L(material.id), _N("Material", material.name), _S(""), children=[
+            _E("Version", _I(102)), _E("ShadingModel", _S("phong")), _E("MultiLayer", _I(0)),
+            _E("Properties70", children=props)])
 
-    def _write_texture(self, w, ident, file_name):
-        name = _name(file_name)
-        w('\tTexture: %d, "Texture::%s", "" {\n' % (ident, name))
-        w('\t\tType: "TextureVideoClip"\n')
-        w("\t\tVersion: 202\n")
-        w('\t\tTextureName: "Texture::%s"\n' % name)
-        w('\t\tMedia: "Video::%s"\n' % name)
-        w('\t\tFileName: "%s"\n' % name)
-        w('\t\tRelativeFilename: "%s"\n' % name)
-        w("\t}\n")
+    def _texture(self, ident, file_name):
+        return _E("Texture", _L(ident), _N("Texture", file_name), _S(""), children=[
+            _E("Type", _S("TextureVideoClip")), _E("Version", _I(202)),
+            _E("TextureName", _N("Texture", file_name)), _E("Media", _N("Video", file_name)),
+            _E("FileName", _S(_name(file_name))), _E("RelativeFilename", _S(_name(file_name)))])
 
-    def _write_light(self, w, ident, node, colour, intensity):
-        w('\tNodeAttribute: %d, "NodeAttribute::%s", "Light" {\n'
-          % (ident, _name(node.name)))
-        w("\t\tProperties70:  {\n")
-        w('\t\t\tP: "LightType", "enum", "", "",0\n')
-        w('\t\t\tP: "Color", "Color", "", "A",%s\n' % ",".join(_num(c) for c in colour))
-        w('\t\t\tP: "Intensity", "Number", "", "A",%s\n' % _num(intensity))
-        w('\t\t\tP: "DecayType", "enum", "", "",0\n')
-        w("\t\t}\n")
-        w('\t\tTypeFlags: "Light"\n')
-        w("\t\tGeometryVersion: 124\n")
-        w("\t}\n")
+    def _light(self, ident, node, colour, intensity):
+        return _E("NodeAttribute", _L(ident), _N("NodeAttribute", node.name), _S("Light"),
+                  children=[
+                      _E("Properties70", children=[
+                          _P("LightType", "enum", "", "", 0),
+                          _P("Color", "Color", "", "A", *colour),
+                          _P("Intensity", "Number", "", "A", intensity),
+                          _P("DecayType", "enum", "", "", 0)]),
+                      _E("TypeFlags", _S("Light")), _E("GeometryVersion", _I(124))])
 
-    def _write_curve(self, w, ident, keys):
-        w('\tAnimationCurve: %d, "AnimCurve::", "" {\n' % ident)
-        w("\t\tDefault: %s\n" % _num(keys[0][1]))
-        w("\t\tKeyVer: 4008\n")
-        self._array(w, "\t\t", "KeyTime", [str(self._ktime(t)) for t, _ in keys])
-        self._array(w, "\t\t", "KeyValueFloat", [_num(v) for _, v in keys])
-        # one attribute block for all keys: linear interpolation
-        self._array(w, "\t\t", "KeyAttrFlags", ["260"])
-        self._array(w, "\t\t", "KeyAttrDataFloat", ["0", "0", "255790911", "0"])
-        self._array(w, "\t\t", "KeyAttrRefCount", [str(len(keys))])
-        w("\t}\n")
+    def _curve(self, ident, keys):
+        return _E("AnimationCurve", _L(ident), _N("AnimCurve", ""), _S(""), children=[
+            _E("Default", _D(keys[0][1])),
+            _E("KeyVer", _I(4008)),
+            _E("KeyTime", _A("l", [self._ktime(t) for t, _ in keys])),
+            _E("KeyValueFloat", _A("f", [v for _, v in keys])),
+            # one attribute block for all keys: linear interpolation
+            _E("KeyAttrFlags", _A("i", [260])),
+            _E("KeyAttrDataFloat", _A("f", [0, 0, 255790911, 0])),
+            _E("KeyAttrRefCount", _A("i", [len(keys)]))])
 
-    def write(self, path):
+    def write(self, path, ascii=False):
+        """Writes the binary file (ascii=True: the ASCII form of to_text)."""
         for first, second in self.merged_materials():
             sys.stderr.write("fbx_writer: materials %r and %r differ only in name; the importer "
                              "merges them into %r (%s)\n" % (first, second, first, path))
         directory = os.path.dirname(path)
         if directory:
             os.makedirs(directory, exist_ok=True)
-        with open(path, "w", encoding="utf-8", newline="\n") as f:
-            f.write(self.to_text())
+        if ascii:
+            with open(path, "w", encoding="utf-8", newline="\n") as f:
+                f.write(self.to_text())
+        else:
+            with open(path, "wb") as f:
+                f.write(self.to_binary())
+
+
+# -- the document's elements and their two encodings ------------------------------------------
+#
+# An element is a name, a list of typed values and, when it has braces in the ASCII form,
+# a list of child elements (possibly empty: Assimp needs the braces of an AnimationLayer). A
+# value is (code, value) with the binary format's type codes: I int32, L int64, D double,
+# C bool, S string, N an object name (class, name), or an array code (i, l, d, f) with a list.
+
+FBX_VERSION = 7400
+_BINARY_MAGIC = b"Kaydara FBX Binary  \x00\x1a\x00"
+_SENTINEL = bytes(13)  # the null record that ends a list of children (32-bit offsets)
+_FOOTER_ID = b"\xfa\xbc\xab\x09\xd0\xc8\xd4\x66\xb1\x76\xfb\x83\x1c\xf7\x26\x7e"
+_FOOTER_MAGIC = b"\xf8\x5a\x8c\x6a\xde\xf5\xd9\x7e\xec\xe9\x0c\xe3\x75\x8f\x29\x0b"
+
+
+class _E:
+    def __init__(self, name, *values, children=None):
+        self.name = name
+        self.values = values
+        self.children = children
+
+
+def _I(value):
+    return ("I", int(value))
+
+
+def _L(value):
+    return ("L", int(value))
+
+
+def _D(value):
+    return ("D", float(value))
+
+
+def _S(text):
+    return ("S", str(text))
+
+
+def _N(kind, name):
+    return ("N", (kind, _name(name)))
+
+
+def _A(code, values):
+    return (code, list(values))
+
+
+def _P(name, ptype, label, flags, *values):
+    """A Properties70 entry; the value's type follows the property type as the FBX SDK writes
+    it (Assimp reads int, enum and bool as int32 and KTime as int64 in binary files)."""
+    if ptype in ("int", "enum", "bool"):
+        typed = [_I(v) for v in values]
+    elif ptype == "KTime":
+        typed = [_L(v) for v in values]
+    else:
+        typed = [_D(v) for v in values]
+    return _E("P", _S(name), _S(ptype), _S(label), _S(flags), *typed)
+
+
+def _layer_element(element, name, mapping, reference, array_name, array):
+    return _E(element, _I(0), children=[
+        _E("Version", _I(101)), _E("Name", _S(name)),
+        _E("MappingInformationType", _S(mapping)),
+        _E("ReferenceInformationType", _S(reference)),
+        _E(array_name, array)])
+
+
+def _ascii_value(code, value):
+    if code in ("I", "L"):
+        return str(value)
+    if code == "D":
+        return _num(value)
+    if code == "C":
+        return "T" if value else "F"
+    if code == "S":
+        return '"%s"' % value
+    return '"%s::%s"' % value  # N
+
+
+def _ascii_element(w, element, indent):
+    values = element.values
+    if len(values) == 1 and values[0][0] in "ildf":
+        code, array = values[0]
+        text = [str(v) for v in array] if code in "il" else [_num(v) for v in array]
+        w("%s%s: *%d {\n%s\ta: %s\n%s}\n"
+          % (indent, element.name, len(array), indent, ",".join(text), indent))
+        return
+    line = ""
+    for k, (code, value) in enumerate(values):
+        if k:
+            line += ", " if code in ("S", "N") else ","
+        line += _ascii_value(code, value)
+    if element.children is None:
+        w("%s%s: %s\n" % (indent, element.name, line))
+        return
+    w("%s%s: %s {\n" % (indent, element.name, line))
+    for child in element.children:
+        _ascii_element(w, child, indent + "\t")
+    w("%s}\n" % indent)
+
+
+def _binary_value(code, value):
+    if code == "I":
+        return b"I" + struct.pack("<i", value)
+    if code == "L":
+        return b"L" + struct.pack("<q", value)
+    if code == "D":
+        return b"D" + struct.pack("<d", value)
+    if code == "C":
+        return b"C" + struct.pack("<?", value)
+    if code in ("S", "N"):
+        # an object name is stored as name, 0x00 0x01, class (the ASCII form's "Class::name")
+        data = value.encode("utf-8") if code == "S" else (
+            value[1].encode("utf-8") + b"\x00\x01" + value[0].encode("utf-8"))
+        return b"S" + struct.pack("<I", len(data)) + data
+    item = {"i": "i", "l": "q", "d": "d", "f": "f"}[code]
+    data = struct.pack("<%d%s" % (len(value), item), *value)
+    return code.encode("ascii") + struct.pack("<III", len(value), 0, len(data)) + data
+
+
+def _binary_element(out, element):
+    """Appends one record: end offset, value count, value bytes, name, values, children and
+    the null record after them when the element has braces."""
+    start = len(out)
+    values = b"".join(_binary_value(code, value) for code, value in element.values)
+    name = element.name.encode("ascii")
+    out += bytes(12)  # end offset, value count, value length: filled in below
+    out += struct.pack("<B", len(name)) + name + values
+    if element.children is not None:
+        for child in element.children:
+            _binary_element(out, child)
+        out += _SENTINEL
+    if len(out) >= 1 << 32:
+        raise ValueError("a binary FBX 7.4 file is limited to 4 GiB")
+    out[start:start + 12] = struct.pack("<III", len(out), len(element.values), len(values))

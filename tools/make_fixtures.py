@@ -149,7 +149,7 @@ def dense(triangles):
 
 def main(argv):
     if len(argv) == 4 and argv[1] == "--dense":
-        dense(int(argv[2])).write(argv[3])
+        dense(int(argv[2])).write(argv[3], ascii=True)
         return 0
     out = FIXTURES
     if len(argv) == 3 and argv[1] == "--out":
@@ -159,7 +159,7 @@ def main(argv):
         return 2
     for name, build in (("three_meshes", three_meshes), ("names", names),
                         ("textures", textures), ("platforms", platforms)):
-        build().write(os.path.join(out, name + ".fbx"))
+        build().write(os.path.join(out, name + ".fbx"), ascii=True)
     with open(os.path.join(out, "bad_tracks.fbx"), "w", encoding="utf-8", newline="\n") as f:
         f.write(bad_tracks())
     return 0

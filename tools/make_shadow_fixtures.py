@@ -61,7 +61,7 @@ def main():
     os.makedirs(FIXTURES, exist_ok=True)
     for name, build in (("shadow_box.fbx", shadow_box), ("shadow_plane.fbx", shadow_plane),
                         ("shadow_pair.fbx", shadow_pair)):
-        build().write(os.path.join(FIXTURES, name))
+        build().write(os.path.join(FIXTURES, name), ascii=True)
 
 
 if __name__ == "__main__":

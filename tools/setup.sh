@@ -18,6 +18,9 @@ packages=(
     dpkg-dev file desktop-file-utils appstream man-db lintian
     # asset generators
     sox libsox-fmt-mp3 fonts-liberation2
+    # the level files opened and saved in the real Blender, headless (tests/blender; about 150
+    # packages, 15 s to install from a warm mirror)
+    blender
 )
 
 missing=()

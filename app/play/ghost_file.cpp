@@ -1,6 +1,7 @@
 // The best run's ghost file: encoding, decoding and reading it.
 #include "app/play/ghost_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -151,7 +152,12 @@ std::string encodeGhost(const GhostRun& run, std::uint64_t level) {
 
 // The checks run from what can be told with the fewest bytes to the whole file's sense, so a file
 // is named by its first fault: its kind, its length, its integrity, then what it holds.
-GhostDecode decodeGhost(const std::string& bytes, std::uint64_t level, double stepLength) {
+bool LevelIdentity::accepts(std::uint64_t fileLevel) const {
+    return fileLevel == hash ||
+           std::find(earlier.begin(), earlier.end(), fileLevel) != earlier.end();
+}
+
+GhostDecode decodeGhost(const std::string& bytes, const LevelIdentity& level, double stepLength) {
     if (bytes.size() < ghostHeaderBytes + ghostTrailerBytes) return refused("truncated");
     if (std::memcmp(bytes.data(), magic, sizeof magic) != 0) return refused("not a ghost file");
     Reader in(bytes, sizeof magic);
@@ -173,7 +179,7 @@ GhostDecode decodeGhost(const std::string& bytes, std::uint64_t level, double st
     if (bytes.size() > expected) return refused("oversized: bytes after the checksum");
     Reader checksum(bytes, expected - 8);
     if (checksum.u64() != fnv1a(bytes.data(), expected - 8)) return refused("bad checksum");
-    if (fileLevel != level) return refused("recorded on another level");
+    if (!level.accepts(fileLevel)) return refused("recorded on another level");
     if (!(fileStep == stepLength)) return refused("recorded with another step length");
     if (run.timeMs < 0 || run.timeMs > longestRecord) return refused("its time makes no sense");
     const std::string samplesFault = readSamples(in, count, run.samples);
@@ -191,8 +197,8 @@ std::string ghostPath() {
     return base.empty() ? "" : base + "/umbravault/best-run.ghost";
 }
 
-std::optional<GhostRun> readGhost(const std::string& path, std::uint64_t level, double stepLength,
-                                  std::optional<std::int64_t> bestTime) {
+std::optional<GhostRun> readGhost(const std::string& path, const LevelIdentity& level,
+                                  double stepLength, std::optional<std::int64_t> bestTime) {
     const auto unusable = [&path](const std::string& why) {
         std::cout << "Could not use the ghost in '" << path << "' (" << why
                   << "); racing without one." << std::endl;

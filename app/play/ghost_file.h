@@ -29,6 +29,7 @@
 #include <glm/vec3.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The player after one simulation step.
@@ -73,13 +74,24 @@ std::uint64_t levelHash(const std::vector<std::string>& files);
 // The run in the file format.
 std::string encodeGhost(const GhostRun& run, std::uint64_t level);
 
+// The hashes a level's ghosts may carry: its files' hash now, with which new ghosts are written,
+// and the hashes of earlier encodings of the same level, whose ghosts stay its own. A bare hash
+// is a level known by that one.
+struct LevelIdentity {
+    LevelIdentity(std::uint64_t hash, std::vector<std::uint64_t> earlier = {})
+        : hash(hash), earlier(std::move(earlier)) {}
+    std::uint64_t hash;
+    std::vector<std::uint64_t> earlier;
+    bool accepts(std::uint64_t fileLevel) const;
+};
+
 // A decoded ghost, or why there is none.
 struct GhostDecode {
     std::optional<GhostRun> run;
     std::string why;
 };
 // The run in `bytes` when they are a whole, sound ghost of the level `level` at `stepLength`.
-GhostDecode decodeGhost(const std::string& bytes, std::uint64_t level, double stepLength);
+GhostDecode decodeGhost(const std::string& bytes, const LevelIdentity& level, double stepLength);
 
 // The ghost file of this account; empty when neither variable gives a place.
 std::string ghostPath();
@@ -88,5 +100,5 @@ std::string ghostPath();
 // A missing file is no ghost and prints nothing; anything else that gives no ghost prints
 //   Could not use the ghost in '<path>' (<why>); racing without one.
 // and leaves the file as it is.
-std::optional<GhostRun> readGhost(const std::string& path, std::uint64_t level, double stepLength,
-                                  std::optional<std::int64_t> bestTime);
+std::optional<GhostRun> readGhost(const std::string& path, const LevelIdentity& level,
+                                  double stepLength, std::optional<std::int64_t> bestTime);

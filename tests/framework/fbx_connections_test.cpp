@@ -137,14 +137,18 @@ TEST(FbxConnections, TheShippedLevelLoadsAndALoopingCopyIsRefused) {
         EXPECT_FALSE(fbxConnectionLoop(bytes));
     }
 
+    // The first parent link of the binary file, a "C" record of the string "OO" and two 64-bit
+    // ids (child, parent), made to point from the child to itself.
     std::string level = readAll(scenes / "scenes/dungeon/dungeonMain.fbx");
-    const std::size_t link = level.find("C: \"OO\",");
+    const std::string oo("S\x02\x00\x00\x00OOL", 8);
+    const std::size_t link = level.find(oo);
     ASSERT_NE(link, std::string::npos);
-    const std::size_t idStart = link + 8;
-    const std::size_t idEnd = level.find(',', idStart);
-    const std::string id = level.substr(idStart, idEnd - idStart);
-    const std::size_t lineEnd = level.find('\n', idEnd);
-    level.replace(idEnd + 1, lineEnd - idEnd - 1, id);
+    const std::size_t childAt = link + oo.size();
+    ASSERT_EQ(level[childAt + 8], 'L');
+    std::int64_t child = 0;
+    for (int b = 7; b >= 0; --b) child = child << 8 | std::uint8_t(level[childAt + size_t(b)]);
+    level.replace(childAt + 9, 8, level.substr(childAt, 8));
+    const std::string id = std::to_string(child);
 
     test::TempDir dir;
     dir.write("assets/looped.fbx", level);

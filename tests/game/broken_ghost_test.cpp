@@ -28,10 +28,32 @@ GhostRun keptRun() {
     return run;
 }
 
+// levelHash of the level's scene files as the generator writes them in FBX text: the form the
+// game shipped before binary FBX, with which every player's ghost until then was recorded.
+std::uint64_t asciiLevelHash() {
+    const test::TempDir out;
+    const test::ChildResult written = test::runChild(
+        {"/usr/bin/env", "python3", std::string(UMBRA_SOURCE_DIR) + "/tools/level/generate.py",
+         "--ascii", "--out", out.path()});
+    EXPECT_EQ(written.exitStatus, 0) << written.output;
+    std::uint64_t hash = fnv1a(nullptr, 0);
+    for (const std::string& file : levelSceneFiles()) {
+        hash = fnv1a(file.data(), file.size() + 1, hash);
+        const std::string text =
+            test::readFile(out.file(file.substr(std::string("assets/").size())));
+        EXPECT_EQ(text.rfind("; FBX 7.4.0 project file", 0), 0u) << file << " is not FBX text";
+        hash = fnv1a(text.data(), text.size(), hash);
+    }
+    return hash;
+}
+
 // Catches a ghost file that stops the game, gives no line or more than one, is rewritten at
-// start-up, or a sound one refused.
+// start-up, or a sound one refused, a ghost recorded when the scene files were FBX text among
+// them.
 TEST(GameGhost, ABrokenGhostFileCostsOneLineAndTheGamePlays) {
     const std::uint64_t level = levelHash(levelSceneFiles());  // the repository's assets
+    const std::uint64_t asciiLevel = asciiLevelHash();
+    ASSERT_NE(asciiLevel, level) << "the shipped files are the text form again";
     const std::string good = encodeGhost(keptRun(), level);
     std::string badSum = good;
     badSum[100] ^= 0x01;
@@ -42,6 +64,7 @@ TEST(GameGhost, ABrokenGhostFileCostsOneLineAndTheGamePlays) {
     };
     const Case cases[] = {
         {"sound", good, nullptr},
+        {"recorded on the FBX text files", encodeGhost(keptRun(), asciiLevel), nullptr},
         {"bad checksum", badSum, "bad checksum"},
         {"another level", encodeGhost(keptRun(), level ^ 1), "recorded on another level"},
         {"truncated", good.substr(0, good.size() / 2), "truncated"},

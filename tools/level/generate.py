@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the dungeon's scene files from the level description (dungeon.py).
 
-    python3 tools/level/generate.py [--out ASSETS_DIR] [--check]
+    python3 tools/level/generate.py [--out ASSETS_DIR] [--check] [--ascii]
 
 Checks the level first (checks.py) and writes nothing while a rule is broken. Writes, below the
 assets directory (default: assets/ of this checkout):
@@ -10,8 +10,10 @@ assets directory (default: assets/ of this checkout):
     scenes/dungeon/lights.fbx                          the torches and braziers
     items/key.fbx                                      the key at its place in the key zone
     scenes/dungeon/level.ini                           the game's level description
-The output depends only on the description: the same bytes on every run. --check only runs the
-checks and prints the report.
+The scene files are binary FBX 7.4, the form Blender reads and writes; --ascii writes the same
+elements as FBX ASCII text instead (to diff two versions, or to compare what the importer makes
+of each form). The output depends only on the description: the same bytes on every run. --check
+only runs the checks and prints the report.
 """
 
 import argparse
@@ -202,6 +204,9 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=os.path.join(HERE, "..", "..", "assets"))
     parser.add_argument("--check", action="store_true", help="check only, write nothing")
+    parser.add_argument("--ascii", action="store_true",
+                        help="write the scene files in FBX ASCII (the same content as text, "
+                             "for a diff or to compare imports; Blender reads only binary)")
     args = parser.parse_args(argv)
 
     level = dungeon.build()
@@ -222,7 +227,7 @@ def main(argv):
     outputs.append((os.path.join("scenes", "dungeon", "lights.fbx"), light_scene(level)))
     outputs.append((os.path.join("items", "key.fbx"), key_scene(level)))
     for path, scene in outputs:
-        scene.write(os.path.join(args.out, path))
+        scene.write(os.path.join(args.out, path), ascii=args.ascii)
         print("wrote " + path.replace(os.sep, "/"))
     files = dict(zip(("main", "side", "platforms", "lights", "key"),
                      [path.replace(os.sep, "/") for path, _ in outputs]))

@@ -181,6 +181,27 @@ TEST(GhostFile, ABrokenGhostGivesOneLineAndNoGhost) {
     }
 }
 
+// Catches a ghost recorded under an earlier hash of the same level refused (every player would
+// lose the ghost when the level's files are written anew), or one of a third hash raced.
+TEST(GhostFile, ALevelKnownByEarlierHashesKeepsTheirGhosts) {
+    const GhostRun run = madeRun(20, 30'000);
+    const LevelIdentity identity(level, {level ^ 0xa5, level ^ 0x5a00});
+    for (const std::uint64_t hash : {level, level ^ 0xa5, level ^ 0x5a00}) {
+        SCOPED_TRACE(hash);
+        const GhostDecode decoded = decodeGhost(encodeGhost(run, hash), identity, step);
+        ASSERT_TRUE(decoded.run) << decoded.why;
+        expectSameRun(*decoded.run, run);
+    }
+    for (const std::uint64_t hash : {level + 1, std::uint64_t(0)}) {
+        SCOPED_TRACE(hash);
+        EXPECT_EQ(decodeGhost(encodeGhost(run, hash), identity, step).why,
+                  "recorded on another level");
+    }
+    EXPECT_EQ(decodeGhost(encodeGhost(run, level ^ 0xa5), level, step).why,
+              "recorded on another level")
+        << "a bare hash knows the level by that one alone";
+}
+
 // Catches: a pipe in the ghost's place whose open waits for a writer (the start never came), or
 // /dev/zero read for ever; each is no file, with one line, as a folder is.
 TEST(GhostFile, WhatIsNoRegularFileIsRefusedAtOnce) {
