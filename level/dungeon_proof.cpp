@@ -78,6 +78,19 @@ public:
         return run;
     }
 
+    JumpLanding jumpOnce(float startClock, const glm::vec2& toward) {
+        JumpLanding landing;
+        clock = startClock;
+        if (!start()) return landing;
+        animate(0.0f);
+        if (!land(4.0)) return landing;
+        const glm::dvec3 from = centre();
+        landing.landed = jump(toward.x - from.x, toward.y - from.z);
+        landing.centre = glm::vec3(centre());
+        landing.foot = float(foot());
+        return landing;
+    }
+
 private:
     bool start() {
         if (!world.initPhysics()) {
@@ -277,4 +290,12 @@ private:
 ProofRun proveRoute(const LevelDescription& description, const LevelGeometry& geometry) {
     RoutePlayer player(description, geometry);
     return player.play();
+}
+
+JumpLanding proveJump(const LevelGeometry& geometry, const glm::vec3& centre, float clock,
+                      const glm::vec2& toward) {
+    LevelDescription alone;
+    alone.spawn = centre;
+    RoutePlayer player(alone, geometry);
+    return player.jumpOnce(clock, toward);
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <string>
 #include <vector>
@@ -40,3 +41,16 @@ struct ProofRun {
 
 // Plays the route of `description` on `geometry`. The player's sounds are muted for the run.
 ProofRun proveRoute(const LevelDescription& description, const LevelGeometry& geometry);
+
+// Where one full-charge jump of the game's own player comes down.
+struct JumpLanding {
+    bool landed = false;     // it stood at the take-off and stands again within 10 s
+    glm::vec3 centre{0.0f};  // the capsule's centre where it stands again (or fell to)
+    float foot = 0.0f;       // the height its feet stand at
+};
+
+// The player set down with its centre at `centre`, the platforms at `clock` and moving on, lands,
+// then jumps with a full charge towards (toward.x, toward.y) in x/z, in the same steps and with
+// the same keys as the proof's jumps.
+JumpLanding proveJump(const LevelGeometry& geometry, const glm::vec3& centre, float clock,
+                      const glm::vec2& toward);

@@ -1,5 +1,8 @@
-// Loads a level: description, scene files, checks, in that order, each refusing with its line.
+// Loads a level: description, scene files, checks, rules, in that order, each refusing with its
+// line.
 #include "level/level.h"
+
+#include "level/level_rules.h"
 
 std::optional<Level> loadLevel(const std::string& descriptionPath, std::ostream& log) {
     std::optional<LevelDescription> description = readLevelDescription(descriptionPath, log);
@@ -7,6 +10,6 @@ std::optional<Level> loadLevel(const std::string& descriptionPath, std::ostream&
     std::optional<LevelGeometry> geometry = readLevelGeometry(*description, log);
     if (!geometry) return std::nullopt;
     std::optional<LevelAreaAssignment> areas = checkLevel(*description, *geometry, log);
-    if (!areas) return std::nullopt;
+    if (!areas || !keepsLevelRules(*description, *geometry, log)) return std::nullopt;
     return Level{std::move(*description), std::move(*geometry), std::move(*areas)};
 }

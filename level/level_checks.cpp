@@ -6,28 +6,20 @@
 // capsule (0.4 wide) passes through.
 #include "level/level_checks.h"
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-#include <btBulletCollisionCommon.h>
-
 #include <cmath>
 #include <cstdio>
 #include <glm/glm.hpp>
 #include <memory>
 #include <ostream>
 
+#include "level/collision_probe.h"
 #include "lighting/point_light.h"
-#include "physics/capsule_sweep.h"
-#include "physics/physics_world.h"
 
 namespace {
 
-// The player's capsule (physics/player.cpp): radius 0.2, 4.5 between the sphere centres,
-// resting 0.1 above the floor; the eye 2.25 above the centre.
-constexpr float capsuleRadius = 0.2f;
-constexpr float capsuleHeight = 4.5f;
-constexpr float contactOffset = 0.1f;
-constexpr float footToCentre = capsuleRadius + capsuleHeight / 2 + contactOffset;  // 2.55
-constexpr float centreToEye = 2.25f;
+using levelcapsule::centreToEye;
+using levelcapsule::contactOffset;
+using levelcapsule::footToCentre;
 constexpr float footTolerance = 0.1f;
 constexpr float jumpRise = 8.0f;            // peak of a full charge at 60 fps
 constexpr float walkable = 0.99619470f;     // cos 5 degrees: the controller's slope limit
@@ -51,10 +43,6 @@ std::string shown(const glm::vec3& p) {
     return "(" + shown(p.x) + ", " + shown(p.y) + ", " + shown(p.z) + ")";
 }
 
-btVector3 bt(const glm::vec3& v) {
-    return {v.x, v.y, v.z};
-}
-
 bool overlaps(const LevelBox& a, const LevelBox& b, float margin) {
     for (int k = 0; k < 3; ++k) {
         if (a.min[k] > b.max[k] + margin || b.min[k] > a.max[k] + margin) return false;
@@ -62,102 +50,13 @@ bool overlaps(const LevelBox& a, const LevelBox& b, float margin) {
     return true;
 }
 
-// The level's static collision in a world of its own, and the capsule's queries in it.
-class Probe {
+// The probe of the level's collision, refusing the level when it cannot be made.
+class Probe : public CollisionProbe {
 public:
-    explicit Probe(const LevelGeometry& geometry) {
-        if (!world.initPhysics()) throw Refusal{"the collision world cannot start"};
-        const TriangleMeshGeometry mesh =
-            world.cookTriangleMesh(geometry.collisionPositions, geometry.collisionIndices);
-        if (!world.addStaticMesh(mesh)) throw Refusal{"its collision meshes do not cook"};
-        capsule = std::make_unique<CapsuleSweep>(*world.collisionWorld, capsuleRadius,
-                                                 capsuleHeight, contactOffset);
+    explicit Probe(const LevelGeometry& geometry) : CollisionProbe(geometry) {
+        if (!worldStarts()) throw Refusal{"the collision world cannot start"};
+        if (!collisionCooks()) throw Refusal{"its collision meshes do not cook"};
     }
-
-    // The first static surface on the segment, if any: where, and its normal as the file winds it.
-    bool ray(const glm::vec3& from, const glm::vec3& to, glm::vec3* point = nullptr,
-             glm::vec3* normal = nullptr) const {
-        btCollisionWorld::ClosestRayResultCallback hit(bt(from), bt(to));
-        hit.m_flags |= btTriangleRaycastCallback::kF_KeepUnflippedNormal;
-        world.collisionWorld->rayTest(bt(from), bt(to), hit);
-        if (!hit.hasHit()) return false;
-        if (point)
-            *point = {hit.m_hitPointWorld.x(), hit.m_hitPointWorld.y(), hit.m_hitPointWorld.z()};
-        if (normal) {
-            *normal = {hit.m_hitNormalWorld.x(), hit.m_hitNormalWorld.y(),
-                       hit.m_hitNormalWorld.z()};
-            // The ground plane's own triangles face down; the plane is solid below y = 0.
-            if (hit.m_collisionObject != nullptr &&
-                hit.m_collisionObject->getUserIndex() == int(CollisionObjectKind::groundPlane)) {
-                *normal = {0.0f, 1.0f, 0.0f};
-            }
-        }
-        return true;
-    }
-
-    // How many solids hold `p`, counted along a ray to far outside the level: every surface
-    // whose back the ray meets is a solid left, every front a solid entered. Every surface on the
-    // ray counts, so solids that overlap or share a face count right. The ground plane is left
-    // out: it holds what lies below y = 0.
-    int depthAlong(const glm::vec3& p, const glm::vec3& d) const {
-        const btVector3 from = bt(p), to = bt(p + d * 10000.0f);
-        btCollisionWorld::AllHitsRayResultCallback hits(from, to);
-        hits.m_flags |= btTriangleRaycastCallback::kF_KeepUnflippedNormal;
-        world.collisionWorld->rayTest(from, to, hits);
-        int depth = 0;
-        for (int i = 0; i < hits.m_collisionObjects.size(); ++i) {
-            if (hits.m_collisionObjects[i]->getUserIndex() ==
-                int(CollisionObjectKind::groundPlane)) {
-                continue;
-            }
-            depth += hits.m_hitNormalWorld[i].dot(bt(d)) > 0.0f ? 1 : -1;
-        }
-        return depth;
-    }
-
-    // Inside a solid, by the vote of three rays in directions that no box edge or face of the
-    // level runs along, so none grazes an edge where two triangles meet.
-    bool insideSolid(const glm::vec3& p) const {
-        if (p.y < 0.0f) return true;
-        static const glm::vec3 directions[] = {
-            glm::normalize(glm::vec3(0.5773f, 0.6137f, 0.5386f)),
-            glm::normalize(glm::vec3(-0.7071f, -0.3183f, 0.6314f)),
-            glm::normalize(glm::vec3(0.2718f, -0.8414f, -0.4669f))};
-        int inside = 0;
-        for (const glm::vec3& d : directions) inside += depthAlong(p, d) > 0 ? 1 : 0;
-        return inside >= 2;
-    }
-
-    // The capsule centred at `centre` touches nothing and stands in no solid.
-    bool fits(const glm::vec3& centre) const {
-        return capsule->contacts(glm::dvec3(centre)).empty() && !insideSolid(centre);
-    }
-
-    // The capsule swept from `from` to `to`: where it first meets a solid, if it does.
-    bool sweepMeets(const glm::vec3& from, const glm::vec3& to, glm::vec3& where) const {
-        const glm::vec3 d = to - from;
-        const float length = glm::length(d);
-        if (length < 1e-4f) return false;
-        const SweepHit hit =
-            capsule->sweep(glm::dvec3(from), glm::dvec3(d / length), length, nullptr, {});
-        if (!hit.valid) return false;
-        where = hit.point;
-        return true;
-    }
-
-    // The floor under the capsule centred at `centre`, within `depth` below its resting height:
-    // the height its feet would stand at.
-    std::optional<float> floorUnder(const glm::vec3& centre, float depth) const {
-        const float length = depth + contactOffset;
-        const SweepHit hit =
-            capsule->sweep(glm::dvec3(centre), glm::dvec3(0.0, -1.0, 0.0), length, nullptr, {});
-        if (!hit.valid) return std::nullopt;
-        return centre.y - hit.distance - (footToCentre - contactOffset);
-    }
-
-private:
-    PhysicsWorld world;
-    std::unique_ptr<CapsuleSweep> capsule;
 };
 
 class Checks {

@@ -49,6 +49,19 @@ void grow(LevelBox& box, const LevelBox& other, bool& first) {
     first = false;
 }
 
+// The mesh's triangles as indices from `base`; a face that is no triangle over its vertices is
+// left out.
+void appendTriangles(const aiMesh& mesh, std::uint32_t base, std::vector<std::uint32_t>& indices) {
+    for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+        const aiFace& face = mesh.mFaces[f];
+        if (face.mNumIndices < 3) continue;
+        bool inside = true;
+        for (int k = 0; k < 3; ++k) inside = inside && face.mIndices[k] < mesh.mNumVertices;
+        if (!inside) continue;
+        for (int k = 0; k < 3; ++k) indices.push_back(base + face.mIndices[k]);
+    }
+}
+
 // root + name must be a file.
 void requireFile(const std::string& root, const std::string& key, const std::string& name) {
     std::error_code error;
@@ -81,7 +94,12 @@ void readStatic(const std::string& root, const std::string& key, const std::stri
             const aiMesh& mesh = *scene->mMeshes[node.mMeshes[i]];
             if (!isCollision(*scene, mesh)) {
                 if (mesh.mNumVertices > 0) {
-                    geometry.meshes.push_back({name, mesh.mName.C_Str(), boundsOf(mesh, matrix)});
+                    LevelMesh visible{name, mesh.mName.C_Str(), boundsOf(mesh, matrix), {}, {}};
+                    for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
+                        visible.positions.push_back(transformed(matrix, mesh.mVertices[v]));
+                    }
+                    appendTriangles(mesh, 0, visible.indices);
+                    geometry.meshes.push_back(std::move(visible));
                 }
                 continue;
             }
@@ -89,15 +107,7 @@ void readStatic(const std::string& root, const std::string& key, const std::stri
             for (unsigned v = 0; v < mesh.mNumVertices; ++v) {
                 geometry.collisionPositions.push_back(transformed(matrix, mesh.mVertices[v]));
             }
-            for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
-                const aiFace& face = mesh.mFaces[f];
-                if (face.mNumIndices < 3) continue;
-                bool inside = true;
-                for (int k = 0; k < 3; ++k) inside = inside && face.mIndices[k] < mesh.mNumVertices;
-                if (!inside) continue;
-                for (int k = 0; k < 3; ++k)
-                    geometry.collisionIndices.push_back(base + face.mIndices[k]);
-            }
+            appendTriangles(mesh, base, geometry.collisionIndices);
         }
         for (unsigned i = 0; i < node.mNumChildren; ++i) visit(*node.mChildren[i], matrix);
     };

@@ -1,9 +1,9 @@
 // What the checks of a level need from its scene files, read without a GL context: the static
-// collision triangles in world space, the bounds of every visible mesh, the lights and the moving
-// platforms with their key frames. The files are imported the way the game's loaders import them
-// (framework/scene_import.h, the same post-processing, the same naming rules: a material named
-// exactly "Collision" is physics only, a light node named with "glow" lights the ambient pass
-// only), so what is checked is what the game plays.
+// collision triangles in world space, the triangles and bounds of every visible mesh, the lights
+// and the moving platforms with their key frames. The files are imported the way the game's loaders
+// import them (framework/scene_import.h, the same post-processing, the same naming rules: a
+// material named exactly "Collision" is physics only, a light node named with "glow" lights the
+// ambient pass only), so what is checked is what the game plays.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,9 @@ struct LevelMesh {
     std::string file;  // the scene file below the assets tree
     std::string name;  // the sub-mesh's name
     LevelBox bounds;   // world space
+    // Its triangles in world space, three indices a triangle, for the rules of its surface.
+    std::vector<glm::vec3> positions;
+    std::vector<std::uint32_t> indices;
 };
 
 struct LevelLight {

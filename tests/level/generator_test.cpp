@@ -1,13 +1,13 @@
 // The level generator's own tests (tools/level/test_level.py), run with the system's Python: the
-// shipped description passes every check, each check catches the fault it guards against, and
-// the generator reproduces the committed scene files byte for byte.
+// generator reproduces the committed scene files byte for byte and places the route's numbers.
+// The rules the written files keep are level_rules_test.cpp.
 #include <gtest/gtest.h>
 
 #include "support/process.h"
 
 namespace {
 
-TEST(LevelGenerator, ChecksCatchTheirFaultsAndTheOutputIsTheCommittedFiles) {
+TEST(LevelGenerator, TheOutputIsTheCommittedFiles) {
     test::ChildOptions options;
     options.workingDirectory = UMBRA_SOURCE_DIR;
     options.timeout = std::chrono::milliseconds(300000);

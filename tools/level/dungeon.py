@@ -20,7 +20,8 @@ the route the playthrough follows, the harness's views and the areas and portals
 
 Every ledge is a solid block standing on the tower floor, so a fall always lands on the floor
 and the climb can start again. Edit the numbers here and run tools/make_assets.sh: the generator
-checks the rules of the level (jumps, platform clearances, closed solids, zones) before writing.
+writes the files, and the game's test test_level runs the rules of a level on them (jumps,
+platform clearances, closed solids, zones).
 """
 
 from model import Level

@@ -1,10 +1,9 @@
 #!/usr/bin/env python3
 """Writes the dungeon's scene files from the level description (dungeon.py).
 
-    python3 tools/level/generate.py [--out ASSETS_DIR] [--check] [--ascii]
+    python3 tools/level/generate.py [--out ASSETS_DIR] [--ascii]
 
-Checks the level first (checks.py) and writes nothing while a rule is broken. Writes, below the
-assets directory (default: assets/ of this checkout):
+Writes, below the assets directory (default: assets/ of this checkout):
     scenes/dungeon/dungeonMain.fbx, dungeonSide.fbx   static level geometry and collision
     scenes/dungeon/movingPlatforms.fbx                 one group node holding every platform
     scenes/dungeon/lights.fbx                          the torches and braziers
@@ -12,8 +11,9 @@ assets directory (default: assets/ of this checkout):
     scenes/dungeon/level.ini                           the game's level description
 The scene files are binary FBX 7.4, the form Blender reads and writes; --ascii writes the same
 elements as FBX ASCII text instead (to diff two versions, or to compare what the importer makes
-of each form). The output depends only on the description: the same bytes on every run. --check
-only runs the checks and prints the report.
+of each form). The output depends only on the description: the same bytes on every run. The
+rules of a level are the game's own (level/level_rules.h): the game's test test_level runs them
+on the written files, so a description that breaks one fails there, not here.
 """
 
 import argparse
@@ -24,9 +24,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 
-import checks  # noqa: E402
 import dungeon  # noqa: E402
 from fbx_writer import Scene  # noqa: E402
+from jump import STAND, simulate_jump  # noqa: E402
 from shapes import box, mesh_data  # noqa: E402
 
 COLLISION = "Collision"
@@ -110,10 +110,10 @@ def platform_centre(platform, time):
 
 def route_lines(level):
     """The route as the description writes it, walked from the spawn: a ride ends on its
-    platform's top, a jump lands where the jump simulator (checks.py) puts a full charge."""
+    platform's top, a jump lands where the jump simulator (jump.py) puts a full charge."""
     boxes = [solid.bounds() for f in level.files for _, solid in f.collision]
     platforms = {p.name: p for p in level.platforms}
-    x, foot, z = level.spawn[0], level.spawn[1] - checks.STAND, level.spawn[2]
+    x, foot, z = level.spawn[0], level.spawn[1] - STAND, level.spawn[2]
     waited = None
     lines = []
     for step in level.route:
@@ -142,10 +142,10 @@ def route_lines(level):
             foot = end[1] + platform.size[1] / 2
             lines.append("ride %s %s" % (step[1], numbers(step[2], step[3], foot)))
         elif kind == "jump":
-            landed, centre = checks.simulate_jump(boxes, (x, foot + checks.STAND, z), step[1], 29)
+            landed, centre = simulate_jump(boxes, (x, foot + STAND, z), step[1], 29)
             if not landed:
                 raise ValueError("the route's jump from (%g, %g) never lands" % (x, z))
-            x, foot, z = centre[0], centre[1] - checks.STAND, centre[2]
+            x, foot, z = centre[0], centre[1] - STAND, centre[2]
             lines.append("jump " + numbers(x, z, foot))
         else:
             lines.append(kind)
@@ -203,23 +203,14 @@ def summary(level):
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=os.path.join(HERE, "..", "..", "assets"))
-    parser.add_argument("--check", action="store_true", help="check only, write nothing")
     parser.add_argument("--ascii", action="store_true",
                         help="write the scene files in FBX ASCII (the same content as text, "
                              "for a diff or to compare imports; Blender reads only binary)")
     args = parser.parse_args(argv)
 
     level = dungeon.build()
-    report = []
-    faults = checks.all_faults(level, report)
-    for line in report + summary(level):
+    for line in summary(level):
         print(line)
-    if faults:
-        for fault in faults:
-            print("LEVEL FAULT: " + fault, file=sys.stderr)
-        return 1
-    if args.check:
-        return 0
     scenes = [os.path.join("scenes", "dungeon", f.name + ".fbx") for f in level.files]
     outputs = [(path, static_scene(f)) for path, f in zip(scenes, level.files)]
     outputs.append((os.path.join("scenes", "dungeon", "movingPlatforms.fbx"),

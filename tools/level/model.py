@@ -3,7 +3,7 @@ and what the game's level description (level.ini) says beside them: the name, th
 harness's views, the areas and the portals between them.
 
 The description (dungeon.py) fills one `Level` through these calls; the generator turns it into
-FBX files and the checks (checks.py) prove it playable before anything is written.
+FBX files; the game's rules (level/level_rules.h) prove the written files playable.
 """
 
 from shapes import arch, box

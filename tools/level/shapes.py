@@ -1,8 +1,8 @@
-"""Closed solids of the level and the checks that keep them closed.
+"""Closed solids of the level.
 
 Every visible solid is a closed, consistently wound surface (counter-clockwise seen from outside)
 so that the game's shadow volumes work: each edge is shared by exactly two triangles once equal
-positions are welded. Texture coordinates are planar projections of world positions, so textures
+positions are welded (the game's rules check it on the written files, level/level_rules.h). Texture coordinates are planar projections of world positions, so textures
 tile at the same scale across neighbouring solids.
 """
 
@@ -107,42 +107,3 @@ def mesh_data(solids, tile):
                 u, v = {0: (z, y), 1: (x, z), 2: (x, y)}[axis]
                 uvs.append((round(u / tile, 9), round(v / tile, 9)))
     return MeshData(positions, polygons, normals, uvs)
-
-
-def closed_surface_faults(solids):
-    """Faults of a surface made of `solids` joined into one mesh, as the adjacency build sees it.
-
-    Positions are welded; every directed edge must appear exactly once and its reverse exactly
-    once (closed, consistently wound, no edge shared by two solids). Returns readable faults.
-    """
-    directed = {}
-    for solid in solids:
-        for poly in solid.polygons:
-            points = [tuple(round(c, 6) for c in solid.positions[i]) for i in poly]
-            # the importer triangulates polygons as fans; inner diagonals pair up by themselves
-            for k in range(len(points)):
-                edge = (points[k], points[(k + 1) % len(points)])
-                directed[edge] = directed.get(edge, 0) + 1
-    faults = []
-    for (a, b), count in sorted(directed.items()):
-        if count != 1:
-            faults.append("edge %s-%s used %d times in one direction" % (a, b, count))
-        elif directed.get((b, a), 0) != 1:
-            faults.append("edge %s-%s has no opposite" % (a, b))
-    return faults
-
-
-def outward_faults(solid):
-    """Polygons whose normal points into the solid (checked against the solid's centre)."""
-    (x0, y0, z0), (x1, y1, z1) = solid.bounds()
-    centre = ((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2)
-    faults = []
-    volume = 0.0
-    for poly in solid.polygons:
-        p = [solid.positions[i] for i in poly]
-        for k in range(1, len(p) - 1):
-            a, b, c = _sub(p[0], centre), _sub(p[k], centre), _sub(p[k + 1], centre)
-            volume += sum(x * y for x, y in zip(a, _cross(b, c))) / 6.0
-    if volume <= 0:
-        faults.append("solid around %r is wound inside out" % (centre,))
-    return faults
