@@ -15,6 +15,7 @@
 
 #include "level/collision_probe.h"
 #include "level/dungeon_proof.h"
+#include "scene/model.h"
 #include "shadows/adjacency.h"
 
 namespace {
@@ -102,9 +103,11 @@ private:
     void fault(const std::string& line) { faults.push_back(line); }
 
     // Closed for the shadow volumes' adjacency, every edge once each way, every solid outwards.
+    // Only for the casters: a mesh named to cast no shadow ("Plane", "no_shadow") never reaches
+    // the adjacency build, so it may be open or share edges.
     void surfaces() {
         for (const LevelMesh& mesh : g.meshes) {
-            if (mesh.indices.empty()) continue;
+            if (mesh.indices.empty() || isShadowlessName(mesh.name)) continue;
             const std::string what = "the mesh " + mesh.name + " of '" + mesh.file + "'";
             const AdjacencyResult adjacency = buildAdjacency(mesh.positions, mesh.indices);
             if (!adjacency.success) {

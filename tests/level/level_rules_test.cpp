@@ -97,18 +97,32 @@ std::size_t meshNamed(const LevelGeometry& g, const std::string& name) {
 }
 
 // Each case breaks one rule of the vault and expects the line of the rule that guards it.
+// A mesh named to cast no shadow never reaches the shadow volumes: open, or sharing edges between
+// its solids, it breaks no rule. Catches the surface rule applied to every visible mesh.
+TEST_F(VaultRules, AMeshThatCastsNoShadowMayBeOpen) {
+    LevelGeometry g = *geometry;
+    LevelMesh& m = g.meshes[meshNamed(g, "hall_floor_no_shadow")];
+    m.indices.resize(m.indices.size() - 3);
+    addBox(m.positions, m.indices, {30, 0, 0}, {31, 1, 1});
+    addBox(m.positions, m.indices, {31, 0, 0}, {32, 1, 1});
+    ::testing::internal::CaptureStdout();
+    const std::vector<std::string> faults = levelRuleFaults(*description, g);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(faults.empty()) << joined(faults);
+}
+
 TEST_F(VaultRules, EachBrokenRuleGivesItsLine) {
     const struct {
         const char* what;
         std::function<void(LevelDescription&, LevelGeometry&)> edit;
         const char* line;
     } cases[] = {
-        {"a mesh with a hole",
+        {"a caster with a hole",
          [](LevelDescription&, LevelGeometry& g) {
-             LevelMesh& m = g.meshes[meshNamed(g, "hall_floor_no_shadow")];
+             LevelMesh& m = g.meshes[meshNamed(g, "braziers")];
              m.indices.resize(m.indices.size() - 3);
          },
-         "the mesh hall_floor_no_shadow of 'scenes/dungeon/dungeonMain.fbx' is not closed"},
+         "the mesh braziers of 'scenes/dungeon/dungeonSide.fbx' is not closed"},
         {"two solids of a mesh sharing an edge",
          [](LevelDescription&, LevelGeometry& g) {
              LevelMesh& m = g.meshes[meshNamed(g, "braziers")];
