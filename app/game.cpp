@@ -245,8 +245,7 @@ void restartGameResolution(const DynamicResolution::Config& config) {
 }
 
 PostPasses::Choice postChoice(const RenderLevel& level) {
-    const RenderSwitches& switches = scene.passes->switches;
-    return {level.fxaa && switches.fxaa, switches.sharpenUpscale};
+    return PostPasses::choice(level.fxaa, scene.passes->switches.post);
 }
 
 void presentSceneTarget() {

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/render/render_switches.h"
 #include "app/render/texture_format.h"
 #include "framework/shader.h"
 #include "lighting/point_light.h"
 #include "scene/model.h"
-#include "shadows/render_switches.h"
 
 class Camera;
 
