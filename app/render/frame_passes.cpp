@@ -34,10 +34,6 @@ void setShadowVolumeUniforms(ExtendedShader& program, const Camera& camera) {
     program.setUniform("viewProjMatrix", camera.getViewProjection());
 }
 
-glm::vec3 listenerDirection(const glm::mat4& view) {
-    return -glm::vec3(view[0][2], view[1][2], view[2][2]);
-}
-
 void setFrameUniforms(const Camera& camera, bool glowCulling) {
     setCameraUniforms(*textureShader, camera);
     setCameraUniforms(*celShader, camera);
