@@ -12,9 +12,9 @@
 
 #include "app/game.h"
 #include "app/game_process.h"
-#include "app/game_scene.h"
 #include "app/input/window_pause.h"
 #include "app/render/frame_passes.h"
+#include "app/render/game_scene.h"
 #include "lighting/frustum.h"
 #include "physics/look_at_camera.h"
 #include "physics/player.h"

@@ -17,9 +17,9 @@
 #include "app/files/file_jobs.h"
 #include "app/files/screenshot.h"
 #include "app/game.h"
-#include "app/game_scene.h"
 #include "app/play/game_state.h"
 #include "app/render/frame_passes.h"
+#include "app/render/game_scene.h"
 #include "bench/frame_time/harness.h"
 
 namespace {

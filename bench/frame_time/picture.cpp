@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/game.h"
-#include "app/game_scene.h"
 #include "app/render/frame_passes.h"
+#include "app/render/game_scene.h"
 #include "bench/frame_time/harness.h"
 #include "lighting/frustum.h"
 #include "physics/look_at_camera.h"

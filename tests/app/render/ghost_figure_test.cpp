@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/input/key_commands.h"
+#include "app/key_commands.h"
 #include "app/play/game_state.h"
 #include "lighting/frustum.h"
 #include "physics/look_at_camera.h"
