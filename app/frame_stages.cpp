@@ -12,14 +12,14 @@
 #include "app/files/screenshot.h"
 #include "app/frame_clock.h"
 #include "app/frame_time_average.h"
-#include "app/game_scene.h"
-#include "app/input/key_commands.h"
+#include "app/key_commands.h"
 #include "app/menu/game_menu.h"
 #include "app/play/command_notices.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
 #include "app/play/ghost_race.h"
 #include "app/play/hud.h"
+#include "app/render/game_scene.h"
 #include "app/render/ghost_figure.h"
 #include "lighting/frustum.h"
 #include "overlay/text_renderer.h"
@@ -31,6 +31,13 @@
 #include "sound/sound_engine.h"
 
 namespace {
+
+// The loop's own state between frames: the fixed-step clock, and whether the cursor went unread
+// (the end screen) since the last mouse look.
+struct LoopState {
+    FixedStep simulation{simulationStepLength, maxStepsPerFrame};
+    bool cursorUnread = false;
+} loop;
 
 Gamepad gamepad;
 FrameTimeAverage frameTimes;  // for the culling panel
@@ -85,7 +92,7 @@ void readInput(FrameRecord& frame, const KeyState& input) {
 
 // The fixed steps the frame's played time holds, and where the picture stands between two.
 void takeSteps(FrameRecord& frame) {
-    FixedStep& simulation = mutableGameScene().simulation;
+    FixedStep& simulation = loop.simulation;
     frame.steps = frame.pause.paused ? 0 : simulation.take(frame.simulatedSeconds);
     frame.alpha = simulation.alpha();
 }
@@ -114,16 +121,16 @@ void afterEachStep(bool playing) {
 // and the listener with it.
 void simulate(const FrameRecord& frame, const KeyState& input) {
     GameScene& scene = mutableGameScene();
-    const auto step = static_cast<float>(scene.simulation.stepLength);
+    const auto step = static_cast<float>(loop.simulation.stepLength);
     const bool playing = !gameState.escaped;
 
     if (playing) {
         // Behind the end screen nobody read the cursor: a new run looks on from a fresh sample.
-        if (scene.cursorUnread) player.camera->dropCursorSample();
+        if (loop.cursorUnread) player.camera->dropCursorSample();
         const glm::ivec2 cursor = input.cursorPosition();
         turnPlayerView(cursor.x, cursor.y);
     }
-    scene.cursorUnread = !playing;
+    loop.cursorUnread = !playing;
 
     for (int i = 0; i < frame.steps; ++i) {
         physicsWorld.stepPhysics(step);
@@ -250,6 +257,18 @@ void afterFrame(const FrameRecord& frame) {
 
 }  // namespace
 
+FixedStep& simulationClock() {
+    return loop.simulation;
+}
+
+void startFrameStages() {
+    loop.simulation = FixedStep(simulationStepLength, maxStepsPerFrame);
+    // Half a step in: frames as long as a step, give or take the display clock's jitter, then
+    // take one step each instead of 0 and 2 by turns, as they would at a whole step's boundary.
+    loop.simulation.accumulator = simulationStepLength / 2.0;
+    loop.cursorUnread = false;
+}
+
 void updateFrame(double frameSeconds) {
     updateFrame(frameSeconds, GlfwKeyState(gameScene().window));
 }
@@ -282,7 +301,7 @@ const Camera& prepareView(const FrameRecord& frame) {
     const Camera& camera = placeDrawnCamera(frame.alpha);
     frustum.update(camera);
     torchParticles.cull();
-    const auto step = static_cast<float>(gameScene().simulation.stepLength);
+    const auto step = static_cast<float>(loop.simulation.stepLength);
     const glm::vec3 eye = player.camera->getPosition();
     for (int i = 0; i < frame.steps; ++i) torchParticles.update(step, eye);
     return camera;

@@ -44,6 +44,11 @@ struct FrameRecord {
     RenderLevel level;              // choose level: what the scene is drawn at
 };
 
+// The loop's state for a game just started: the fixed-step clock half a step in, the cursor read.
+void startFrameStages();
+// The fixed-step clock of the running game (its accumulator), for tests.
+FixedStep& simulationClock();
+
 // One frame of the game, between polling events and swapping buffers, with the keys and cursor
 // of the game's window. `frameSeconds` is the measured duration of the previous frame (0 in the
 // first frame).

@@ -1,4 +1,4 @@
-// The game's start-up, its shut-down, and its scene objects for the frame's stages.
+// The game's start-up and shut-down; the scene objects they build are in app/render/game_scene.h.
 #include "app/game.h"
 
 #include <GL/glew.h>
@@ -14,7 +14,6 @@
 #include "app/files/screenshot.h"
 #include "app/files/settings.h"
 #include "app/frame_clock.h"
-#include "app/game_scene.h"
 #include "app/menu/game_menu.h"
 #include "app/menu/menu_drawing.h"
 #include "app/play/game_flow.h"
@@ -23,6 +22,7 @@
 #include "app/play/ghost_race.h"
 #include "app/play/records.h"
 #include "app/render/frame_passes.h"
+#include "app/render/game_scene.h"
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"
 #include "overlay/text_renderer.h"
@@ -35,14 +35,12 @@
 
 namespace {
 
-GameScene scene;
-
 const glm::vec3 startupCameraPosition{0.0f, 6.0f, 20.0f};
 constexpr float musicVolume = 0.3f;
 
 // The scene target and its dynamic resolution, from the graphics settings and what the driver
 // offers: antialiasing beyond the driver's largest sample count is capped with a line.
-void startSceneTarget(const Settings& settings) {
+void startSceneTarget(GameScene& scene, const Settings& settings) {
     const DynamicResolution::Config config = resolutionConfig(settings);
     const int samples = antialiasingSamples(settings.antialiasing);
     if (samples > config.maxSamples) {
@@ -106,15 +104,8 @@ LevelIdentity levelIdentity() {
     return LevelIdentity(levelHash(levelSceneFiles()), {asciiFilesHash});
 }
 
-const GameScene& gameScene() {
-    return scene;
-}
-
-GameScene& mutableGameScene() {
-    return scene;
-}
-
 bool startGame(GLFWwindow* window, const Settings& settings) {
+    GameScene& scene = mutableGameScene();
     scene.window = window;
     scene.settings = settings;
 
@@ -171,105 +162,20 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
                                     lightSet.shadowLights, lightSet.glowLights, frustum);
     textRenderer = TextRenderer(scene.hudShader);
 
-    startSceneTarget(settings);
+    startSceneTarget(scene, settings);
     menuPainter = MenuPainter(true);
     startMenu(settings, glfwGetWindowMonitor(window) != nullptr, SceneTarget::samplesOffered());
 
-    scene.simulation = FixedStep(simulationStepLength, maxStepsPerFrame);
     scene.resolutionSize = {0, 0};
-    // Half a step in: frames as long as a step, give or take the display clock's jitter, then
-    // take one step each instead of 0 and 2 by turns, as they would at a whole step's boundary.
-    scene.simulation.accumulator = simulationStepLength / 2.0;
-    scene.cursorUnread = false;
+    startFrameStages();
     gameState.startTime = clockNow();
     gameState.minutes = 0;
     gameState.seconds = 0;
     return true;
 }
 
-DynamicResolution::Config resolutionConfig(const Settings& settings) {
-    DynamicResolution::Config config;
-    config.enabled = settings.dynamic_resolution;
-    config.targetFps = settings.target_fps;
-    config.maxScale = settings.render_scale;
-    const int driverMax = SceneTarget::maxSamples();
-    const int samples = antialiasingSamples(settings.antialiasing);
-    config.maxSamples = samples > driverMax ? (driverMax > 1 ? driverMax : 0) : samples;
-    config.samplesOffered = SceneTarget::samplesOffered();
-    // The smoothing rung only where the player asked for it: measured against the full picture it
-    // softened texture detail more than it smoothed edges, and cost what a smaller scale saves
-    // (docs/resolution.md), so a machine that gives up samples goes straight to the scale.
-    config.fxaa = settings.antialiasing == Antialiasing::fxaa;
-    return config;
-}
-
-glm::ivec2 gameFramebufferSize() {
-    glm::ivec2 size(0);
-    if (scene.window != nullptr) glfwGetFramebufferSize(scene.window, &size.x, &size.y);
-    return size;
-}
-
-FramePasses& gamePasses() {
-    return *scene.passes;
-}
-
-void applyGameTextureSwitch() {
-    scene.passes->applyTextureSwitch(scene.sceneList, scene.keyList);
-}
-
-FixedStep& simulationClock() {
-    return scene.simulation;
-}
-
-void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone) {
-    scene.passes->drawScene(camera, scene.shaderList, scene.sceneList, scene.keyList,
-                            gameState.keyTaken, passDone);
-}
-
-glm::ivec2 beginSceneTarget(const RenderLevel& level) {
-    const glm::ivec2 window = gameFramebufferSize();
-    beginSceneTarget(level, window);
-    return window;
-}
-
-void beginSceneTarget(const RenderLevel& level, glm::ivec2 window) {
-    scene.target.prepare({scaledSide(window.x, level.scale), scaledSide(window.y, level.scale)},
-                         level.samples);
-    scene.target.begin(window);
-}
-
-RenderLevel gameRenderLevel() {
-    return scene.resolution.level();
-}
-
-DynamicResolution::Config gameResolutionConfig() {
-    return scene.resolutionConfig;
-}
-
-void restartGameResolution(const DynamicResolution::Config& config) {
-    scene.resolutionConfig = config;
-    scene.resolution = DynamicResolution(config);
-    scene.costTimer.collect();  // costs measured at the old levels
-}
-
-PostPasses::Choice postChoice(const RenderLevel& level) {
-    const RenderSwitches& switches = scene.passes->switches;
-    return {level.fxaa && switches.fxaa, switches.sharpenUpscale};
-}
-
-void presentSceneTarget() {
-    presentSceneTarget(scene.resolution.level());
-}
-
-void presentSceneTarget(const RenderLevel& level) {
-    presentSceneTarget(level, gameFramebufferSize());
-}
-
-void presentSceneTarget(const RenderLevel& level, glm::ivec2 window) {
-    scene.post->present(scene.target, window, postChoice(level));
-}
-
 void shutdownGameScene() {
+    GameScene& scene = mutableGameScene();
     // Every GL object the start-up made goes here, newest first, while the context is current.
     // The process-wide objects are left empty, so none of them makes a GL call at process exit.
     scene.screenshots.finish();
@@ -303,5 +209,5 @@ void shutdownGamePhysics() {
 }
 
 void shutdownGameCamera() {
-    scene.startupCamera.reset();
+    mutableGameScene().startupCamera.reset();
 }

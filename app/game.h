@@ -32,9 +32,6 @@ LevelIdentity levelIdentity();
 // until shutdownGameCamera has run.
 bool startGame(GLFWwindow* window, const Settings& settings);
 
-// The fixed-step clock of the running game (its accumulator), for tests.
-FixedStep& simulationClock();
-
 // Shut-down, called in this order by the skeleton:
 // the scene objects, in the reverse order of their creation: the text renderer and the torch
 // particles (both left empty), the model lists, the models, the shader list, the HUD program and

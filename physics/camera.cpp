@@ -28,6 +28,10 @@ glm::mat4 translationTo(const glm::vec3& position) {
 
 }  // namespace
 
+glm::vec3 listenerDirection(const glm::mat4& view) {
+    return -glm::vec3(view[0][2], view[1][2], view[2][2]);
+}
+
 glm::mat4 cameraProjection(float fov, float aspect, float nearPlane, float farPlane) {
     const float t = std::tan(fov / 2.0f);
     glm::mat4 p(0.0f);

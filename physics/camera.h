@@ -63,6 +63,10 @@ protected:
 // The right-handed perspective projection every camera uses (clip-space depth -1 … 1).
 glm::mat4 cameraProjection(float fov, float aspect, float nearPlane, float farPlane);
 
+// The direction a camera with this view matrix looks along, in world space: the vector the view
+// maps to -z, i.e. minus the third row of its rotation. The sound listener is placed facing it.
+glm::vec3 listenerDirection(const glm::mat4& view);
+
 class FreeRoamCamera : public Camera {
 public:
     // Takes lens, position, yaw, pitch and the previous cursor sample from `other`; when `other`

@@ -89,7 +89,7 @@ struct PlannedVolume {
 // ones drawn first, then the depth-fail ones, each group in its counting state. `casters` and
 // `planned` are scratch lists kept between lights.
 void drawVolumes(ExtendedShader& program, const ModelList& sceneList, const PointLight& light,
-                 const VolumeView& view, const RenderSwitches& switches,
+                 const VolumeView& view, const LightPassSwitches& switches,
                  std::vector<Mesh*>& casters, std::vector<PlannedVolume>& planned) {
     casters.clear();
     for (const Model* model : sceneList) model->addShadowCasters(light, casters);
@@ -197,7 +197,7 @@ glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
 
 void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
                    const ModelList& sceneList, const CameraView& camera,
-                   const RenderSwitches& switches) {
+                   const LightPassSwitches& switches) {
     culledLights = 0;
     drawnLights = 0;
     // The volumes need culling off; the player's choice comes back for the lit meshes and after.

@@ -13,7 +13,7 @@
 #include "framework/shader.h"
 #include "physics/camera_view.h"
 #include "scene/model.h"
-#include "shadows/render_switches.h"
+#include "shadows/light_switches.h"
 
 // Lights drawn and lights skipped by the frustum in the last pass; reset at the start of every
 // pass. Shown by the heads-up display ("drawn lights: ", "culled lights: "). A light counts as
@@ -61,4 +61,4 @@ glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
 // is whichever drew last.
 void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
                    const ModelList& sceneList, const CameraView& camera,
-                   const RenderSwitches& switches);
+                   const LightPassSwitches& switches);

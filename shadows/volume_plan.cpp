@@ -56,7 +56,7 @@ bool volumeMayHoldEye(const CasterShape& caster, const glm::vec3& light, const V
 }
 
 VolumePlan planVolume(const CasterShape& caster, const glm::vec3& light, float reach,
-                      const VolumeView& view, const RenderSwitches& switches) {
+                      const VolumeView& view, const LightPassSwitches& switches) {
     VolumePlan plan;
     if (switches.volumeReach) plan.reachScale = reachScaleFor(caster.sphere, light, reach);
     if (switches.depthPassVolumes && !volumeMayHoldEye(caster, light, view)) {

@@ -7,7 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "shadows/caster_tree.h"
-#include "shadows/render_switches.h"
+#include "shadows/light_switches.h"
 
 // A sphere holding everything of a caster, in world space.
 struct CasterSphere {
@@ -48,7 +48,7 @@ struct VolumePlan {
 // The plan of one caster for a light at `light` whose light ends at `reach`. With every switch
 // off: to infinity, depth-fail with both caps (the reference path).
 VolumePlan planVolume(const CasterShape& caster, const glm::vec3& light, float reach,
-                      const VolumeView& view, const RenderSwitches& switches);
+                      const VolumeView& view, const LightPassSwitches& switches);
 
 // The parts of planVolume, for tests. The factor's reciprocal that takes the caster's nearest
 // point to `reach` from the light (0 when the light lies within the caster's sphere);

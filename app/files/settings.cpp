@@ -22,7 +22,7 @@ const char* const settingsPath = "assets/settings.ini";
 
 namespace {
 
-// Antialiasing: the word fxaa or a sample count (app/render/antialiasing.h), travelling as the
+// Antialiasing: the word fxaa or a sample count (app/files/antialiasing.h), travelling as the
 // choice's place in its enum.
 enum class Kind { Integer, Real, Boolean, KeyName, Antialiasing };
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "app/render/antialiasing.h"
+#include "app/files/antialiasing.h"
 #include "framework/brightness.h"
 #include "physics/action_keys.h"
 

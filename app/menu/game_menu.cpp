@@ -12,12 +12,12 @@
 
 #include "app/files/settings.h"
 #include "app/files/settings_writer.h"
-#include "app/game_scene.h"
 #include "app/input/window_mode.h"
 #include "app/input/window_pause.h"
 #include "app/menu/menu_drawing.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
+#include "app/render/game_scene.h"
 #include "physics/player.h"
 #include "sound/sound_volumes.h"
 

@@ -16,8 +16,8 @@
 // shows what is in force and the next save writes that.
 //
 // Applied at once: antialiasing, render scale, dynamic resolution and target frame rate restart
-// the game's dynamic resolution with the new ceiling (app/game_scene.h); full screen and vsync
-// act on the window; brightness rescales every loaded material's ambient weight; the volumes
+// the game's dynamic resolution with the new ceiling (app/render/game_scene.h); full screen and
+// vsync act on the window; brightness rescales every loaded material's ambient weight; the volumes
 // and mute go to the sound engines (sound/sound_volumes.h); sensitivity, invert and field of
 // view go to both player cameras (the start-up camera and the one F1 made), projection included.
 #pragma once
@@ -40,7 +40,7 @@ void startMenu(const Settings& settings, bool fullScreen, std::vector<int> sampl
 // Opens or closes the menu and the pause with it.
 void toggleGameMenu();
 
-// The key callback's part (app/input/key_commands.h): true when the menu took the key.
+// The key callback's part (app/key_commands.h): true when the menu took the key.
 bool menuTakesKey(int key, int action);
 
 // The mouse while the menu is open, as GLFW callbacks: the cursor in window coordinates

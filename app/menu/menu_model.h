@@ -28,8 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "app/files/antialiasing.h"
 #include "app/input/key_bindings.h"
-#include "app/render/antialiasing.h"
 
 struct Settings;
 

@@ -34,10 +34,6 @@ void setShadowVolumeUniforms(ExtendedShader& program, const Camera& camera) {
     program.setUniform("viewProjMatrix", camera.getViewProjection());
 }
 
-glm::vec3 listenerDirection(const glm::mat4& view) {
-    return -glm::vec3(view[0][2], view[1][2], view[2][2]);
-}
-
 void setFrameUniforms(const Camera& camera, bool glowCulling) {
     setCameraUniforms(*textureShader, camera);
     setCameraUniforms(*celShader, camera);
@@ -76,8 +72,8 @@ void drawAmbientPass(const ModelList& models) {
 
 void FramePasses::applyTextureSwitch(const ModelList& sceneList, const ModelList& keyList) {
     // Called every frame: only a change of the switch touches the textures (or builds the list).
-    if (switches.uncompressedTextures == textureFormats.uncompressed()) return;
-    textureFormats.set(switches.uncompressedTextures, {&sceneList, &keyList});
+    if (switches.textures.uncompressed == textureFormats.uncompressed()) return;
+    textureFormats.set(switches.textures.uncompressed, {&sceneList, &keyList});
 }
 
 void FramePasses::setUniforms(const Camera& camera) {
@@ -110,7 +106,7 @@ void FramePasses::drawAmbient(const ModelList& models, const glm::vec3& eye) {
 
 void FramePasses::drawLights(const std::vector<std::shared_ptr<Shader>>& shaderList,
                              const ModelList& sceneList, const Camera& camera) {
-    drawLightPass(shaderList, sceneList, camera, switches);
+    drawLightPass(shaderList, sceneList, camera, switches.light);
 }
 
 void FramePasses::drawScene(const Camera& camera,

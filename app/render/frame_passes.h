@@ -6,8 +6,8 @@
 //      shadow volumes, relying on the depth of step 2;
 //   4. the key, while it has not been taken, with ambient shading only: it is drawn after the
 //      light pass, so it is neither lit by the shadow lights nor shadowed.
-// The torch particles and the text overlay follow in the frame update (app/game.cpp). The game,
-// the frame harness and the tests all draw through one FramePasses object.
+// The torch particles and the text overlay follow in the frame's draw stage (app/frame_stages.h).
+// The game, the frame harness and the tests all draw through one FramePasses object.
 #pragma once
 
 #include <functional>
@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/render/render_switches.h"
 #include "app/render/texture_format.h"
 #include "framework/shader.h"
 #include "lighting/point_light.h"
 #include "scene/model.h"
-#include "shadows/render_switches.h"
 
 class Camera;
 
@@ -38,10 +38,6 @@ void setAmbientUniforms(const std::shared_ptr<Shader>& program, const Camera& ca
                         std::vector<PointLight> lights);
 // Makes the program current and sets only "viewProjMatrix".
 void setShadowVolumeUniforms(ExtendedShader& program, const Camera& camera);
-
-// The direction a camera with this view matrix looks along, in world space: the vector the view
-// maps to -z, i.e. minus the third row of its rotation. The sound listener faces this way.
-glm::vec3 listenerDirection(const glm::mat4& view);
 
 // The per-frame uniforms of the four scene programs for the active camera, in pass order:
 // texture, cel, ambient (with the glow lights), shadow volume. With `glowCulling` only the glow

@@ -25,6 +25,18 @@ public:
         bool fxaa = false;     // smooth the edges at the render size
         bool sharpen = false;  // sharpen before scaling up (only when the sizes differ)
     };
+    // The frame's switches of the two passes (app/render/render_switches.h): whether each may run
+    // where the render level asks for it.
+    struct Switches {
+        bool fxaa = true;  // edge smoothing at the render size where the level asks for it
+        bool sharpen =
+            true;  // the upscale sharpens as it scales when drawn smaller than the window
+    };
+    // What a frame drawn with or without the level's edge smoothing presents, as the switches
+    // allow.
+    static Choice choice(bool levelFxaa, Switches switches) {
+        return {levelFxaa && switches.fxaa, switches.sharpen};
+    }
 
     // Builds the programs from assets/shader/ (screen.vert with fxaa.frag, once marking edges
     // and once smoothing them, and with sharpen.frag). Needs a current context; a broken program

@@ -14,6 +14,12 @@
 
 class TextureFormats {
 public:
+    // The frame's switch of the textures' form (one of app/render/render_switches.h): the level's
+    // textures sampled as plain RGBA texels instead of DXT blocks, decoded once when it changes.
+    struct Switch {
+        bool uncompressed = true;
+    };
+
     // Brings every texture of the models (their material textures and default texture) into the
     // asked form: uncompressed re-specifies each compressed texture's levels
     // as GL_RGBA8 and keeps the compressed levels to restore them; compressed restores them.

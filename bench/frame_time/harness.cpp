@@ -12,9 +12,9 @@
 
 #include "app/game.h"
 #include "app/game_process.h"
-#include "app/game_scene.h"
 #include "app/input/window_pause.h"
 #include "app/render/frame_passes.h"
+#include "app/render/game_scene.h"
 #include "lighting/frustum.h"
 #include "physics/look_at_camera.h"
 #include "physics/player.h"
@@ -190,7 +190,7 @@ RenderSwitches onBut(const std::vector<std::string>& names) {
     RenderSwitches switches = RenderSwitches::allOn();
     for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
         if (std::find(names.begin(), names.end(), entry.name) != names.end()) {
-            switches.*entry.flag = false;
+            entry.of(switches) = false;
         }
     }
     return switches;
@@ -199,7 +199,7 @@ RenderSwitches onBut(const std::vector<std::string>& names) {
 std::string namesOff(const RenderSwitches& switches) {
     std::string names;
     for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
-        if (RenderSwitches::allOn().*entry.flag && !(switches.*entry.flag)) {
+        if (entry.of(RenderSwitches::allOn()) && !(entry.of(switches))) {
             names += std::string(names.empty() ? "" : ", ") + entry.name;
         }
     }

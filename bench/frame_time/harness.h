@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "app/render/dynamic_resolution.h"
+#include "app/render/render_switches.h"
 #include "bench/frame_time/frame_route.h"
 #include "physics/key_state.h"
-#include "shadows/render_switches.h"
 
 // The window's size (--size); 800 x 800 as the game ships.
 extern glm::ivec2 windowSize;

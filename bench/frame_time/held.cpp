@@ -17,9 +17,9 @@
 #include "app/files/file_jobs.h"
 #include "app/files/screenshot.h"
 #include "app/game.h"
-#include "app/game_scene.h"
 #include "app/play/game_state.h"
 #include "app/render/frame_passes.h"
+#include "app/render/game_scene.h"
 #include "bench/frame_time/harness.h"
 
 namespace {
@@ -31,7 +31,7 @@ RenderLevel reportHeld(GLFWwindow* window, double settle, double measure, float 
                        const RenderSwitches& switches = RenderSwitches::allOn()) {
     static const NoKeys keys;
     gamePasses().switches = switches;  // as the game ships unless a comparison turns some off
-    const bool fxaa = switches.fxaa;
+    const bool fxaa = switches.post.fxaa;
     const std::string switchedOff = namesOff(switches);
     applyGameTextureSwitch();
     DynamicResolution::Config config = gameResolutionConfig();
@@ -81,7 +81,7 @@ RenderLevel reportHeld(GLFWwindow* window, double settle, double measure, float 
                     k == 0 ? "spawn" : ("waypoint " + std::to_string(k - 1)).c_str(),
                     percentile(held, 0.5), percentile(held, 0.95),
                     renderLevelText(size.x, size.y, gameScene().target.samples(), level.scale,
-                                    level.fxaa && gamePasses().switches.fxaa)
+                                    level.fxaa && gamePasses().switches.post.fxaa)
                         .c_str(),
                     changes, closeness);
         std::fflush(stdout);
@@ -207,7 +207,7 @@ RenderLevel reportHeldRuns(GLFWwindow* window, const Arguments& arguments) {
         if (!atSpawn) atSpawn = held;
         if (arguments.compareFxaa) {
             RenderSwitches noFxaa = RenderSwitches::allOn();
-            noFxaa.fxaa = false;
+            noFxaa.post.fxaa = false;
             reportHeld(window, 3.0, 4.0, floor, noFxaa);
         }
         if (!arguments.heldWithout.empty()) {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/game.h"
-#include "app/game_scene.h"
 #include "app/render/frame_passes.h"
+#include "app/render/game_scene.h"
 #include "bench/frame_time/harness.h"
 #include "lighting/frustum.h"
 #include "physics/look_at_camera.h"
@@ -32,7 +32,7 @@ void reportPostPasses(GLFWwindow* window, int frames) {
     for (int i = -2; i < frames; ++i) {
         for (Presentation& row : rows) {
             passes.switches = RenderSwitches::allOn();
-            passes.switches.sharpenUpscale = row.sharpen;
+            passes.switches.post.sharpen = row.sharpen;
             fixLevel(row.level);
             LookAtCamera camera;
             camera.aim(spawn.eye, spawn.target);
@@ -84,7 +84,7 @@ void reportPicturePsnr() {
     std::printf("\n");
     for (const Variant& variant : variants) {
         gamePasses().switches = RenderSwitches::allOn();
-        gamePasses().switches.sharpenUpscale = variant.sharpen;
+        gamePasses().switches.post.sharpen = variant.sharpen;
         std::printf("| %s |", variant.name);
         double sum = 0.0;
         for (const Waypoint& at : frameRoute) {

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "app/game.h"
-#include "app/game_scene.h"
 #include "app/play/game_state.h"
 #include "app/play/ghost_race.h"
 #include "app/render/frame_passes.h"
+#include "app/render/game_scene.h"
 #include "lighting/frustum.h"
 #include "physics/look_at_camera.h"
 #include "physics/player.h"

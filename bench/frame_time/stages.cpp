@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "app/game.h"
-#include "app/game_scene.h"
 #include "app/play/game_state.h"
 #include "app/play/hud.h"
 #include "app/render/frame_passes.h"
+#include "app/render/game_scene.h"
 #include "bench/frame_time/harness.h"
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/files/file_jobs.h"
-#include "app/game_scene.h"
-#include "app/input/key_commands.h"
+#include "app/key_commands.h"
 #include "app/play/command_notices.h"
 #include "app/play/game_state.h"
 #include "app/play/ghost_race.h"
+#include "app/render/game_scene.h"
 #include "overlay/text_renderer.h"
 #include "physics/player.h"
 #include "sound/sound_volumes.h"

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/game.h"
-#include "app/game_scene.h"
-#include "app/input/key_commands.h"
+#include "app/key_commands.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
 #include "app/render/frame_passes.h"
+#include "app/render/game_scene.h"
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"
 #include "overlay/text_renderer.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/game.h"
-#include "app/game_scene.h"
+#include "app/render/game_scene.h"
 #include "bench/frame_time/frame_route.h"
 #include "lighting/frustum.h"
 #include "overlay/text_renderer.h"

@@ -269,3 +269,32 @@ TEST(CameraTest, TheDrawnCameraShowsTheSourceTurnedAsItIsFromAnotherEye) {
 }
 
 }  // namespace
+
+// Catches: the first column of the view taken for the look direction (it points to the
+// camera's right), a sign slip that makes the listener face backwards.
+TEST(CameraTest, TheListenerFacesWhereTheCameraLooks) {
+    PlayerCamera startup(0.1f, 100.0f, glm::vec3(0.0f), 1.0f, 1.0f, 0.0015f);
+    FreeRoamCamera camera(startup);
+    struct Case {
+        float yaw, pitch;
+    };
+    for (const Case& c : {Case{0.0f, 0.0f}, Case{1.5707964f, 0.0f}, Case{-2.5f, 0.7f},
+                          Case{0.4f, -1.2f}, Case{3.0f, 1.5f}}) {
+        SCOPED_TRACE(testing::Message() << "yaw " << c.yaw << " pitch " << c.pitch);
+        camera.yaw = c.yaw;
+        camera.pitch = c.pitch;
+        camera.setPosition(3.0f, -4.0f, 5.0f);
+        const glm::vec3 d = listenerDirection(camera.getView());
+        EXPECT_NEAR(glm::length(d), 1.0f, 1e-5f);
+        // In camera space the looking direction is -z.
+        const glm::vec3 seen = glm::mat3(camera.getView()) * d;
+        EXPECT_NEAR(seen.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(seen.y, 0.0f, 1e-5f);
+        EXPECT_NEAR(seen.z, -1.0f, 1e-5f);
+    }
+    camera.yaw = 0.0f;
+    camera.pitch = 0.0f;
+    camera.setPosition(0.0f, 0.0f, 0.0f);
+    const glm::vec3 ahead = listenerDirection(camera.getView());
+    EXPECT_NEAR(ahead.z, -1.0f, 1e-6f);  // yaw 0, pitch 0 looks along -z
+}

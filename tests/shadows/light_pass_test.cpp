@@ -154,7 +154,7 @@ protected:
         shadowVolumeShader = std::make_shared<ExtendedShader>(
             "shadow_volume.vert", "shadow_volume.geom", "shadow_volume.frag");
         shaders = {texture, cel};
-        switches = GetParam() ? RenderSwitches::allOn() : RenderSwitches::allOff();
+        switches = GetParam() ? LightPassSwitches{} : LightPassSwitches::allOff();
         ASSERT_TRUE(world.initPhysics()) << world.errorMessage;
         frustum.enabled = true;
     }
@@ -277,7 +277,7 @@ protected:
     PhysicsWorld world;
     std::unique_ptr<StaticModel> model;
     ModelList scene;
-    RenderSwitches switches;
+    LightPassSwitches switches;
 };
 
 test::GlContext* LightPassTest::context = nullptr;

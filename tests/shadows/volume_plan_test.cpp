@@ -56,12 +56,12 @@ TEST(VolumePlan, EverySwitchOffIsTheReferenceAndTheFarCapStaysWhereItCanBeCrosse
     const VolumeView near = viewFrom({0.0f, 0.0f, 0.0f});
     const VolumeView far = viewFrom({0.0f, 0.0f, 30.0f});
 
-    const VolumePlan off = planVolume({caster}, light, reach, near, RenderSwitches::allOff());
+    const VolumePlan off = planVolume({caster}, light, reach, near, LightPassSwitches::allOff());
     EXPECT_EQ(off.reachScale, 0.0f);
     EXPECT_FALSE(off.depthPass);
     EXPECT_TRUE(off.farCap);
 
-    RenderSwitches finite = RenderSwitches::allOn();
+    LightPassSwitches finite = LightPassSwitches{};
     finite.volumeReach = true;
     const VolumePlan withinReach = planVolume({caster}, light, reach, near, finite);
     EXPECT_TRUE(withinReach.depthPass);
@@ -69,7 +69,7 @@ TEST(VolumePlan, EverySwitchOffIsTheReferenceAndTheFarCapStaysWhereItCanBeCrosse
     const VolumePlan beyondReach = planVolume({caster}, light, reach, far, finite);
     EXPECT_TRUE(beyondReach.depthPass);
     EXPECT_TRUE(beyondReach.farCap) << "seen from beyond the reach a finite far cap can be crossed";
-    RenderSwitches infinite = RenderSwitches::allOn();
+    LightPassSwitches infinite = LightPassSwitches{};
     infinite.volumeReach = false;
     EXPECT_FALSE(planVolume({caster}, light, reach, far, infinite).farCap)
         << "a far cap at infinity is never crossed";

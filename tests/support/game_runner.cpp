@@ -14,10 +14,10 @@
 
 #include "app/game.h"
 #include "app/game_process.h"
-#include "app/game_scene.h"
 #include "app/input/gamepad.h"
 #include "app/input/window_pause.h"
 #include "app/play/command_notices.h"
+#include "app/render/game_scene.h"
 #include "lighting/frustum.h"
 #include "overlay/text_renderer.h"
 #include "physics/camera.h"

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
-#include "app/input/key_commands.h"
 #include "app/input/window_pause.h"
+#include "app/key_commands.h"
 
 namespace {
 

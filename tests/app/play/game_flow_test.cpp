@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/files/file_jobs.h"
-#include "app/input/key_commands.h"
+#include "app/key_commands.h"
 #include "app/play/ghost_race.h"
 #include "app/play/hud.h"
 #include "app/play/records.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/input/key_commands.h"
+#include "app/key_commands.h"
 #include "app/play/game_state.h"
 #include "lighting/frustum.h"
 #include "physics/look_at_camera.h"

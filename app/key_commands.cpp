@@ -1,5 +1,5 @@
 // The keyboard commands, acting when their key is released.
-#include "app/input/key_commands.h"
+#include "app/key_commands.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>

@@ -1,5 +1,6 @@
-// The running game's objects (app/game.h builds and releases them), for the frame harness and
-// tests that read them or draw the game's scene from cameras of their own.
+// The running game's scene objects (app/game.h builds and releases them) and the drawing each
+// frame does with them, for the frame's stages, the menu, the frame harness and tests that read
+// them or draw the game's scene from cameras of their own.
 #pragma once
 
 #include <memory>
@@ -7,7 +8,6 @@
 
 #include "app/files/screenshot.h"
 #include "app/files/settings.h"
-#include "app/fixed_step.h"
 #include "app/play/goal_hint.h"
 #include "app/render/dynamic_resolution.h"
 #include "app/render/frame_cost_timer.h"
@@ -38,8 +38,6 @@ struct GameScene {
     std::unique_ptr<DynamicModel> movingPlatforms;
     ModelList sceneList;
     ModelList keyList;
-    FixedStep simulation{simulationStepLength, maxStepsPerFrame};
-    bool cursorUnread = false;  // the cursor went unread (end screen) since the last mouse look
     // Where the scene passes and the flames draw, at the size and samples the dynamic
     // resolution chooses from what the frames cost.
     SceneTarget target;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/input/key_bindings.h"
-#include "app/input/key_commands.h"
 #include "app/input/window_pause.h"
+#include "app/key_commands.h"
 #include "app/play/game_state.h"
 #include "app/play/hud.h"
 #include "lighting/frustum.h"

@@ -20,8 +20,8 @@
 #include "app/files/settings.h"
 #include "app/game.h"
 #include "app/game_process.h"
-#include "app/game_scene.h"
 #include "app/render/frame_passes.h"
+#include "app/render/game_scene.h"
 #include "bench/frame_time/frame_route.h"
 #include "framework/framework.h"
 #include "lighting/frustum.h"
@@ -155,7 +155,7 @@ TEST_F(FramePicture, EachSwitchAloneKeepsThePicture) {
         for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
             SCOPED_TRACE("waypoint " + std::to_string(k) + ", " + entry.name);
             RenderSwitches alone = RenderSwitches::allOff();
-            alone.*entry.flag = true;
+            entry.of(alone) = true;
             const Comparison c = compare(off.pixels, draw(camera, alone).pixels);
             EXPECT_GE(c.within2, 0.999) << "largest difference " << c.largest;
             EXPECT_EQ(c.over16, 0) << "largest difference " << c.largest;
