@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <sstream>
 
@@ -30,11 +31,77 @@ bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     return true;
 }
 
+namespace {
+
+enum class Outcome { proven, failed, cancelled };
+
+// Loads, checks and proves the folder of `place` as candidate `candidate` (from 0); a failure
+// writes its line on `log`.
+Outcome loadAndProve(const std::string& name, const DungeonBuildPlace& place, int candidate,
+                     const std::function<bool(const std::string&)>& stage, std::ostream& log,
+                     std::optional<ProvenDungeon>& proven) {
+    const std::string counted =
+        candidate == 0 ? std::string() : " (candidate " + std::to_string(candidate + 1) + ")";
+    const std::string directory = place.scenesRoot + place.folder;
+    if (!stage("loading the level" + counted + "...")) return Outcome::cancelled;
+    const std::string candidateName = name + ": candidate " + std::to_string(candidate + 1);
+    std::ostringstream refusal;
+    const std::string descriptionPath = directory + "/" + dungeonDescriptionName;
+    std::optional<LevelDescription> description = readLevelDescription(descriptionPath, refusal);
+    std::optional<LevelGeometry> geometry;
+    std::optional<LevelAreaAssignment> areas;
+    if (description) {
+        geometry =
+            readLevelGeometryBelow(place.scenesRoot, place.texturesRoot, *description, refusal);
+    }
+    if (geometry) areas = checkLevel(*description, *geometry, refusal);
+    if (!areas) {
+        std::string line = refusal.str();
+        while (!line.empty() && line.back() == '\n') line.pop_back();
+        log << candidateName << " fails its checks: " << line << std::endl;
+        return Outcome::failed;
+    }
+    if (!stage("proving the route" + counted + "...")) return Outcome::cancelled;
+    ProofRun proof = proveRoute(*description, *geometry);
+    if (!proof.finished) {
+        log << candidateName << " fails its proof: " << proof.failure << "." << std::endl;
+        return Outcome::failed;
+    }
+    proven = ProvenDungeon{Level{std::move(*description), std::move(*geometry), std::move(*areas)},
+                           candidate + 1, std::move(proof)};
+    return Outcome::proven;
+}
+
+std::function<bool(const std::string&)> stageOf(const DungeonBuildPlace& place) {
+    return [&place](const std::string& what) {
+        if (place.progress) place.progress(what);
+        return place.cancel == nullptr || !place.cancel->load();
+    };
+}
+
+}  // namespace
+
+std::optional<ProvenDungeon> reuseDungeonFolder(std::uint64_t seed, const DungeonBuildPlace& place,
+                                                int candidate, std::ostream& log) {
+    std::optional<ProvenDungeon> proven;
+    loadAndProve("Dungeon " + std::to_string(seed), place, candidate - 1, stageOf(place), log,
+                 proven);
+    return proven;
+}
+
 std::optional<ProvenDungeon> buildDungeon(std::uint64_t seed, const std::string& assetsRoot,
                                           const std::string& folder, std::ostream& log,
                                           int maxCandidates) {
+    return buildDungeon(seed, DungeonBuildPlace{assetsRoot, folder, assetsRoot, {}, nullptr}, log,
+                        maxCandidates);
+}
+
+std::optional<ProvenDungeon> buildDungeon(std::uint64_t seed, const DungeonBuildPlace& place,
+                                          std::ostream& log, int maxCandidates) {
+    const std::string& folder = place.folder;
     const std::string name = "Dungeon " + std::to_string(seed);
-    const std::string directory = assetsRoot + folder;
+    const std::string directory = place.scenesRoot + folder;
+    const std::function<bool(const std::string&)> stage = stageOf(place);
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (error) {
@@ -43,6 +110,9 @@ std::optional<ProvenDungeon> buildDungeon(std::uint64_t seed, const std::string&
         return std::nullopt;
     }
     for (int candidate = 0; candidate < maxCandidates; ++candidate) {
+        const std::string counted =
+            candidate == 0 ? std::string() : " (candidate " + std::to_string(candidate + 1) + ")";
+        if (!stage("laying the route" + counted + "...")) return std::nullopt;
         const GeneratedDungeon dungeon = generateDungeon(seed, candidate);
         const std::vector<std::string> files = dungeonFiles(dungeon, folder);
         for (std::size_t k = 0; k < files.size(); ++k) {
@@ -53,29 +123,15 @@ std::optional<ProvenDungeon> buildDungeon(std::uint64_t seed, const std::string&
                 return std::nullopt;
             }
         }
-        const std::string candidateName = name + ": candidate " + std::to_string(candidate + 1);
-        std::ostringstream refusal;
-        const std::string descriptionPath = directory + "/" + dungeonDescriptionName;
-        std::optional<LevelDescription> description =
-            readLevelDescription(descriptionPath, refusal);
-        std::optional<LevelGeometry> geometry;
-        std::optional<LevelAreaAssignment> areas;
-        if (description) geometry = readLevelGeometryBelow(assetsRoot, *description, refusal);
-        if (geometry) areas = checkLevel(*description, *geometry, refusal);
-        if (!areas) {
-            std::string line = refusal.str();
-            while (!line.empty() && line.back() == '\n') line.pop_back();
-            log << candidateName << " fails its checks: " << line << std::endl;
-            continue;
+        std::optional<ProvenDungeon> proven;
+        switch (loadAndProve(name, place, candidate, stage, log, proven)) {
+            case Outcome::proven:
+                return proven;
+            case Outcome::cancelled:
+                return std::nullopt;
+            case Outcome::failed:
+                break;
         }
-        ProofRun proof = proveRoute(*description, *geometry);
-        if (!proof.finished) {
-            log << candidateName << " fails its proof: " << proof.failure << "." << std::endl;
-            continue;
-        }
-        return ProvenDungeon{
-            Level{std::move(*description), std::move(*geometry), std::move(*areas)}, candidate + 1,
-            std::move(proof)};
     }
     log << "ERROR: " << name << " has no provable candidate among the first " << maxCandidates
         << "." << std::endl;

@@ -5,7 +5,9 @@
 // depends on anything but the seed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -28,6 +30,25 @@ struct ProvenDungeon {
 std::optional<ProvenDungeon> buildDungeon(std::uint64_t seed, const std::string& assetsRoot,
                                           const std::string& folder, std::ostream& log,
                                           int maxCandidates = 16);
+
+// Where a dungeon's folder goes and how its build is watched. The folder is `scenesRoot +
+// folder`; the description names its files below `scenesRoot` and its textures below
+// `texturesRoot` (both end in '/'). `progress`, when set, hears each stage ("proving the
+// route..."); `cancel`, when set and true, stops the build between stages with nothing.
+struct DungeonBuildPlace {
+    std::string scenesRoot;
+    std::string folder;
+    std::string texturesRoot;
+    std::function<void(const std::string&)> progress;
+    const std::atomic<bool>* cancel = nullptr;
+};
+std::optional<ProvenDungeon> buildDungeon(std::uint64_t seed, const DungeonBuildPlace& place,
+                                          std::ostream& log, int maxCandidates = 16);
+
+// The folder of `place` as it lies, loaded, checked and proven as candidate `candidate` (from
+// 1) of `seed`, nothing written; a failure writes its line on `log` and gives nothing.
+std::optional<ProvenDungeon> reuseDungeonFolder(std::uint64_t seed, const DungeonBuildPlace& place,
+                                                int candidate, std::ostream& log);
 
 // Writes `bytes` to `path` through a temporary file beside it, renamed into place. False when
 // either step fails (the temporary file is removed).

@@ -1,17 +1,26 @@
 // The dungeon generator: the plan of the rooms along the route, then the solids, platforms,
 // lights, zones, route, areas and portals of each room, then the files.
 //
-// The rooms follow each other towards -z, each entered through a doorway in its south wall (the
-// previous room's north wall) at its floor's height. A room rises from its floor to the floor of
-// the next one: by a lift in a recess of its floor beside the ledge that leads on, or by a jump
-// onto a block against a side wall and a jump from there onto the ledge against the north wall;
-// a corridor does not rise. The spawn room's floor is at y = 1, above the game's ground plane.
+// Each room is built in a frame of its own: its local -z is the way on, its south wall the one it
+// is entered through. Rooms in a row share a frame, each entered through a doorway in its south
+// wall (the previous room's north wall) at its floor's height. A turn is a square flat room left
+// through a doorway in a side wall; the rooms after it have a frame turned a quarter about y, so
+// the chain heads along -z, -x or +x, never back along +z: every run of rooms sideways lies in a
+// band of z of its own, beyond everything before it, and no two rooms meet. A room rises from its
+// floor to the floor of the next one: by a lift in a recess of its floor beside the ledge that
+// leads on, by a taller lift in a narrow shaft, or by a jump onto a block against a side wall and
+// a jump from there onto the ledge against the north wall; a corridor, a turn and a ferry room (a
+// platform carrying the player over a pit between two landings) do not rise. Some doorways are
+// arched. The spawn room's floor is at y = 1, above the game's ground plane.
 #include "level/dungeon_generator.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <glm/common.hpp>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "level/fbx_scene.h"
 
@@ -75,8 +84,36 @@ constexpr double blockDepth = 6.5;   // the block a jump lands on, along z
 constexpr double blockWidth = 5.0;
 constexpr double takeOffGap = 2.0;  // from the take-off to the face of the block jumped onto
 constexpr double spawnFloor = 1.0;
+constexpr double turnHalf = 12.0;     // a turn is 24 x 24: as wide as the widest room
+constexpr double sideReach = 13.0;    // half the band of z (or x) a row of rooms occupies
+constexpr double landingDepth = 8.0;  // the floors either side of a ferry's pit
+constexpr double pitDepth = 6.0;      // a full jump climbs out of it
+constexpr double ferryGap = 0.1;      // between a waiting ferry and its landing
 
-enum class Climb { flat, lift, ledges };
+enum class Climb { flat, lift, ledges, shaft, ferry, turn };
+
+// A room's frame: local (x, y, z) turned `quarter` quarter turns to the left about y, then moved
+// by `origin`. Quarter turns keep boxes axis-aligned and every coordinate on its grid.
+struct Frame {
+    int quarter = 0;
+    glm::dvec2 origin{0.0};
+    glm::dvec2 turn(double x, double z) const {
+        for (int q = 0; q < ((quarter % 4) + 4) % 4; ++q) {
+            const double t = x;
+            x = z;
+            z = -t;
+        }
+        return {x, z};
+    }
+    glm::dvec3 point(const glm::dvec3& p) const {
+        const glm::dvec2 xz = turn(p.x, p.z) + origin;
+        return {xz.x + 0.0, p.y, xz.y + 0.0};
+    }
+    std::pair<glm::dvec3, glm::dvec3> box(const glm::dvec3& lo, const glm::dvec3& hi) const {
+        const glm::dvec3 a = point(lo), b = point(hi);
+        return {glm::min(a, b), glm::max(a, b)};
+    }
+};
 
 struct Room {
     Climb climb = Climb::flat;
@@ -88,7 +125,15 @@ struct Room {
     double blockRise = 0;         // ledges: height of the block above the floor
     int side = 1;                 // ledges: the wall the block stands against (+1 east, -1 west)
     double doorX = 0;             // the doorway to the next room
+    double ferryX = 0;            // ferry: x of the ferry's path
+    double pitLength = 12;        // ferry: the pit along z
+    int turnSide = 1;             // turn: the side wall left through (+1 east, -1 west)
+    bool sideEntry = false;       // entered through its own south wall, after a turn
+    bool arch = false;            // the doorway to the next room is arched
+    Frame frame;
     double half() const { return width / 2; }
+    double pitSouth() const { return south - landingDepth; }
+    double pitNorth() const { return pitSouth() - pitLength; }
     double top() const { return floor + rise; }
     double liftZ() const { return north + ledgeDepth + recessHalf; }
 };
@@ -106,6 +151,10 @@ class Builder {
 public:
     explicit Builder(GeneratedDungeon& d) : d(d) {}
 
+    // The frame of the room being built: every coordinate handed to the builder is local to it.
+    Frame frame;
+    glm::dvec3 at(const glm::dvec3& p) const { return frame.point(p); }
+
     GeneratedMaterial& material(GeneratedSceneFile& file, const std::string& name,
                                 const std::string& texture, double tile, bool shadow,
                                 double shininess = 8.0) {
@@ -116,13 +165,17 @@ public:
     // A box drawn with `material` (unless null) and solid unless `collide` is false.
     void solid(GeneratedSceneFile& file, GeneratedMaterial* material, const glm::dvec3& lo,
                const glm::dvec3& hi, bool collide = true) {
-        const LevelSolid box = boxSolid(lo, hi);
+        const auto [a, b] = frame.box(lo, hi);
+        const LevelSolid box = boxSolid(a, b);
         if (material != nullptr) material->solids.push_back(box);
         if (collide) file.collision.push_back(box);
     }
 
     void sconce(GeneratedMaterial& iron, GeneratedMaterial& wood, const std::string& name,
-                const glm::dvec3& flame, int nx, int nz) {
+                const glm::dvec3& localFlame, int localNx, int localNz) {
+        const glm::dvec3 flame = at(localFlame);
+        const glm::dvec2 normal = frame.turn(localNx, localNz);
+        const int nx = int(normal.x), nz = int(normal.y);
         d.lights.push_back({name, flame, torchColour});
         const double wx = flame.x - 0.6 * nx, wz = flame.z - 0.6 * nz;
         const auto piece = [&](GeneratedMaterial& m, double a0, double a1, double across, double y0,
@@ -145,66 +198,153 @@ public:
         piece(wood, 0.54, 0.66, 0.06, fy - 0.75, fy + 0.02);  // torch
     }
 
-    void brazier(GeneratedMaterial& iron, const std::string& name, double x, double floor,
-                 double z) {
+    void brazier(GeneratedMaterial& iron, const std::string& name, double localX, double floor,
+                 double localZ) {
+        const glm::dvec3 centre = at({localX, floor, localZ});
+        const double x = centre.x, z = centre.z;
+        const Frame local = std::exchange(frame, Frame{});
         solid(d.side, &iron, {x - 0.25, floor, z - 0.25}, {x + 0.25, floor + 1.0, z + 0.25}, false);
         solid(d.side, &iron, {x - 0.6, floor + 1.0, z - 0.6}, {x + 0.6, floor + 1.4, z + 0.6},
               false);
         solid(d.side, nullptr, {x - 0.6, floor, z - 0.6}, {x + 0.6, floor + 1.4, z + 0.6});
         d.lights.push_back({name, {x, floor + 1.6, z}, brazierColour});
+        frame = local;
+    }
+
+    // A wall across the way at local z in [z0, z1] from x0 to x1, with a doorway centred on
+    // `doorX` whose floor is `doorFloor`, arched when `arch`: the arch's stepped shoulders are
+    // closed boxes, each step set back a little from the one before so no two share an edge.
+    void doorWall(GeneratedMaterial& walls, GeneratedMaterial& arches, double x0, double x1,
+                  double z0, double z1, double bottom, double top, double doorX, double doorFloor,
+                  bool arch) {
+        const double dx = doorX, fn = doorFloor;
+        solid(d.main, &walls, {x0, bottom, z0}, {dx - doorHalfWidth, top, z1});
+        solid(d.main, &walls, {dx + doorHalfWidth, bottom, z0}, {x1, top, z1});
+        solid(d.main, &walls, {dx - doorHalfWidth - 0.5, fn + doorHeight, z0},
+              {dx + doorHalfWidth + 0.5, top, z1});
+        if (fn - 1 > bottom) {
+            solid(d.main, &walls, {dx - doorHalfWidth - 0.5, bottom, z0},
+                  {dx + doorHalfWidth + 0.5, fn - 1, z1});
+        }
+        if (!arch) return;
+        // (from the jamb, width, springing height above the doorway's floor, set back)
+        const double steps[3][4] = {
+            {0.0, 1.0, 7.0, 0.0}, {1.0, 0.75, 8.0, 0.1}, {1.75, 0.5, 8.5, 0.2}};
+        for (const auto& step : steps) {
+            for (const int side : {-1, 1}) {
+                const double near = dx + side * (doorHalfWidth - step[0]);
+                const double far = dx + side * (doorHalfWidth - step[0] - step[1]);
+                solid(d.main, &arches, {std::min(near, far), fn + step[2], z0 + step[3]},
+                      {std::max(near, far), fn + doorHeight, z1 - step[3]});
+            }
+        }
     }
 
     GeneratedDungeon& d;
 };
 
+bool isPlatformClimb(Climb climb) {
+    return climb == Climb::lift || climb == Climb::shaft || climb == Climb::ferry;
+}
+
 std::vector<Room> planRooms(SeedRandom& random) {
     const int count = random.range(4, 12);
     std::vector<Room> rooms(count);
-    for (Room& room : rooms) {
+    for (int i = 0; i < count; ++i) {
+        Room& room = rooms[i];
+        const bool inner = i > 0 && i + 1 < count;
         const int pick = random.range(0, 99);
-        room.climb = pick < 50 ? Climb::lift : pick < 82 ? Climb::ledges : Climb::flat;
-    }
-    if (rooms.back().climb == Climb::flat) rooms.back().climb = Climb::lift;
-    // At least three lifts: the platforms are the way up.
-    int lifts = 0;
-    for (const Room& room : rooms) lifts += room.climb == Climb::lift ? 1 : 0;
-    for (int i = count - 1; i >= 0 && lifts < 3; --i) {
-        if (rooms[i].climb != Climb::lift) {
-            rooms[i].climb = Climb::lift;
-            ++lifts;
+        room.climb = pick < 32   ? Climb::lift
+                     : pick < 42 ? (inner ? Climb::shaft : Climb::lift)
+                     : pick < 68 ? Climb::ledges
+                     : pick < 80 ? Climb::ferry
+                                 : Climb::flat;
+        // A turn is a flat room between two others, never right after another turn.
+        if (room.climb == Climb::flat && inner && rooms[i - 1].climb != Climb::turn &&
+            random.chance(60)) {
+            room.climb = Climb::turn;
         }
     }
+    if (rooms.back().climb == Climb::flat || rooms.back().climb == Climb::ferry) {
+        rooms.back().climb = Climb::lift;
+    }
+    // At least three platforms: the platforms are the way up.
+    int platforms = 0;
+    for (const Room& room : rooms) platforms += isPlatformClimb(room.climb) ? 1 : 0;
+    for (int i = count - 1; i >= 0 && platforms < 3; --i) {
+        if (!isPlatformClimb(rooms[i].climb) && rooms[i].climb != Climb::turn) {
+            rooms[i].climb = Climb::lift;
+            ++platforms;
+        }
+    }
+    for (Room& room : rooms) room.arch = random.chance(40);
     double floor = spawnFloor;
     double south = 0.0;
+    Frame frame;
     for (int i = 0; i < count; ++i) {
         Room& room = rooms[i];
         const bool last = i == count - 1;
-        if (room.climb == Climb::flat) {
-            room.width = 8;
-            room.depth = 2 * random.range(6, 10);
-        } else {
-            room.width = 2 * random.range(8, 12);
-            room.depth = 2 * random.range(11, 15);
+        switch (room.climb) {
+            case Climb::flat:
+                room.width = 8;
+                room.depth = 2 * random.range(6, 10);
+                break;
+            case Climb::turn:
+                room.width = room.depth = 2 * turnHalf;
+                break;
+            case Climb::shaft:
+                room.width = 10;
+                room.depth = 20;
+                break;
+            case Climb::ferry:
+                room.width = 2 * random.range(8, 10);
+                room.pitLength = random.range(10, 14);
+                room.depth = 2 * landingDepth + room.pitLength;
+                break;
+            default:
+                room.width = 2 * random.range(8, 12);
+                room.depth = 2 * random.range(11, 15);
         }
         room.ledgeDepth = last ? 10 : 8;
         if (room.climb == Climb::lift) {
             room.rise = random.range(8, 16);
             const int reach = int(room.half()) - 4;
             room.liftX = random.range(-reach, reach);
+        } else if (room.climb == Climb::shaft) {
+            room.rise = random.range(18, 24);
+            room.liftX = 0;
         } else if (room.climb == Climb::ledges) {
             room.blockRise = random.range(6, 9) / 2.0;
             room.rise = room.blockRise + random.range(6, 9) / 2.0;
             room.side = random.chance(50) ? 1 : -1;
+        } else if (room.climb == Climb::ferry) {
+            const int reach = int(room.half()) - 4;
+            room.ferryX = random.range(-reach, reach);
         }
         room.floor = floor;
         room.ceiling = floor + room.rise + headroom;
+        room.frame = frame;
         room.south = south;
         room.north = south - room.depth;
         floor += room.rise;
         south = room.north - wall;
+        if (room.climb == Climb::turn) {
+            // Heading along -z the chain turns either way; heading sideways it turns back to -z.
+            const int heading = ((frame.quarter % 4) + 4) % 4;
+            room.turnSide = heading == 1 ? 1 : heading == 3 ? -1 : (random.chance(50) ? 1 : -1);
+            // The next frame's origin: the outer face of the side wall left through, on the turn's
+            // middle line, the next room's south face there and its middle on that line.
+            const glm::dvec3 pivot = frame.point(
+                {room.turnSide * (room.half() + wall), 0.0, (room.north + room.south) / 2});
+            frame.quarter += room.turnSide > 0 ? -1 : 1;
+            frame.origin = {pivot.x, pivot.z};
+            south = 0.0;
+            rooms[i + 1].sideEntry = true;
+        }
     }
     for (int i = 0; i + 1 < count; ++i) {
-        const int reach = int(std::min(rooms[i].half(), rooms[i + 1].half())) - 4;
+        const double along = rooms[i].climb == Climb::turn ? turnHalf : rooms[i].half();
+        const int reach = int(std::min(along, rooms[i + 1].half())) - 4;
         rooms[i].doorX = random.range(-reach, reach);
     }
     return rooms;
@@ -275,10 +415,12 @@ GeneratedDungeon generateDungeon(std::uint64_t seed, int candidate) {
     const std::vector<Room> rooms = planRooms(random);
     const int count = int(rooms.size());
     d.rooms = count;
+    static const char* const kinds[] = {"corridor", "lift", "ledges", "shaft", "ferry", "turn"};
+    for (const Room& room : rooms) d.plan.push_back(kinds[int(room.climb)]);
 
     // Materials are kept in vectors that must not move while references are held: reserve.
     d.side.materials.reserve(4);
-    d.main.materials.reserve(std::size_t(count) * 4 + 2);
+    d.main.materials.reserve(std::size_t(count) * 5 + 2);
     GeneratedMaterial& iron = b.material(d.side, "sconces", "iron_door.dds", 1.0, false, 32.0);
     GeneratedMaterial& sticks = b.material(d.side, "torch_sticks", "wood.dds", 1.0, false);
     GeneratedMaterial& braziers = b.material(d.side, "braziers", "iron_door.dds", 1.2, true, 24.0);
@@ -293,17 +435,23 @@ GeneratedDungeon generateDungeon(std::uint64_t seed, int candidate) {
         const Room& r = rooms[i];
         const bool last = i == count - 1;
         const std::string id = std::to_string(i + 1);
+        b.frame = r.frame;
         GeneratedMaterial& floor = b.material(d.main, "floor_" + id, "stone_floor.dds", 8.0, false);
         GeneratedMaterial& walls = b.material(d.main, "walls_" + id, "stone_wall.dds", 8.0, true);
         GeneratedMaterial& ceiling =
             b.material(d.main, "ceiling_" + id, "stone_block.dds", 6.0, false);
         GeneratedMaterial& ledges =
             b.material(d.main, "ledges_" + id, "stone_block.dds", 4.0, true);
+        GeneratedMaterial& arches =
+            b.material(d.main, "arches_" + id, "stone_block.dds", 3.0, true);
         const double h = r.half(), f = r.floor;
         const double southEnd = r.south + (i == 0 ? 0.0 : wall);  // the floor runs through the door
+        const bool lifted = r.climb == Climb::lift || r.climb == Climb::shaft;
+        const double wallBottom = r.climb == Climb::ferry ? f - pitDepth - 1 : f - 1;
 
-        // Floor: one slab, or a bottom layer and a top layer around the lift's recess.
-        if (r.climb == Climb::lift) {
+        // Floor: one slab, a bottom layer and a top layer around the lift's recess, or two
+        // landings and the pit's floor between them.
+        if (lifted) {
             const double lz = r.liftZ(), lx = r.liftX;
             b.solid(d.main, &floor, {-h, f - 1, r.north}, {h, f - recessDepth, southEnd});
             b.solid(d.main, &floor, {-h, f - recessDepth, lz + recessHalf}, {h, f, southEnd});
@@ -312,34 +460,41 @@ GeneratedDungeon generateDungeon(std::uint64_t seed, int candidate) {
                     {lx - recessHalf, f, lz + recessHalf});
             b.solid(d.main, &floor, {lx + recessHalf, f - recessDepth, lz - recessHalf},
                     {h, f, lz + recessHalf});
+        } else if (r.climb == Climb::ferry) {
+            b.solid(d.main, &floor, {-h, wallBottom, r.pitSouth()}, {h, f, southEnd});
+            b.solid(d.main, &floor, {-h, wallBottom, r.north}, {h, f, r.pitNorth()});
+            b.solid(d.main, &floor, {-h, wallBottom, r.pitNorth()},
+                    {h, f - pitDepth, r.pitSouth()});
         } else {
             b.solid(d.main, &floor, {-h, f - 1, r.north}, {h, f, southEnd});
         }
-        // Side walls reach half into the walls across the room's ends.
-        b.solid(d.main, &walls, {-h - wall, f - 1, r.north - 0.5},
-                {-h, r.ceiling + 0.5, r.south + 0.5});
-        b.solid(d.main, &walls, {h, f - 1, r.north - 0.5},
-                {h + wall, r.ceiling + 0.5, r.south + 0.5});
+        // Side walls reach half into the walls across the room's ends; a turn's way on is the
+        // next room's own south wall.
+        for (const int side : {-1, 1}) {
+            if (r.climb == Climb::turn && side == r.turnSide) continue;
+            const double inner = side * h, outer = side * (h + wall);
+            b.solid(d.main, &walls, {std::min(inner, outer), wallBottom, r.north - 0.5},
+                    {std::max(inner, outer), r.ceiling + 0.5, r.south + 0.5});
+        }
+        const bool nextAfterTurn = r.climb == Climb::turn;
         if (i == 0) {
             b.solid(d.main, &walls, {-h - wall, f - 1, r.south},
                     {h + wall, r.ceiling + 0.5, r.south + wall});
+        } else if (r.sideEntry) {
+            // Entered from a turn: this wall closes the turn's side too, up to either ceiling.
+            const Room& turn = rooms[i - 1];
+            const double xm = std::max(h, turnHalf) + wall;
+            b.doorWall(walls, arches, -xm, xm, r.south, r.south + wall, f - 1,
+                       std::max(r.ceiling, turn.ceiling) + 0.5, turn.doorX, f, turn.arch);
         }
         const double zw = r.north - wall;
-        if (last) {
+        if (last || nextAfterTurn) {
             b.solid(d.main, &walls, {-h - wall, f - 1, zw}, {h + wall, r.ceiling + 0.5, r.north});
         } else {
             const Room& next = rooms[i + 1];
             const double xm = std::max(h, next.half()) + wall;
-            const double yb = f - 1, yt = std::max(r.ceiling, next.ceiling) + 0.5;
-            const double dx = r.doorX, fn = next.floor;
-            b.solid(d.main, &walls, {-xm, yb, zw}, {dx - doorHalfWidth, yt, r.north});
-            b.solid(d.main, &walls, {dx + doorHalfWidth, yb, zw}, {xm, yt, r.north});
-            b.solid(d.main, &walls, {dx - doorHalfWidth - 0.5, fn + doorHeight, zw},
-                    {dx + doorHalfWidth + 0.5, yt, r.north});
-            if (fn - 1 > yb) {
-                b.solid(d.main, &walls, {dx - doorHalfWidth - 0.5, yb, zw},
-                        {dx + doorHalfWidth + 0.5, fn - 1, r.north});
-            }
+            b.doorWall(walls, arches, -xm, xm, zw, r.north, f - 1,
+                       std::max(r.ceiling, next.ceiling) + 0.5, r.doorX, next.floor, r.arch);
         }
         b.solid(d.main, &ceiling, {-h - wall, r.ceiling, r.north - 0.5},
                 {h + wall, r.ceiling + 1, r.south + 0.5});
@@ -349,13 +504,26 @@ GeneratedDungeon generateDungeon(std::uint64_t seed, int candidate) {
                     {h + 0.5, r.top(), r.north + r.ledgeDepth});
         }
 
-        // Torches on the side walls, and one above the ledge.
-        b.sconce(iron, sticks, "torch_" + id + "_west", {-h + 0.6, f + 7, r.south - 4}, 1, 0);
-        b.sconce(iron, sticks, "torch_" + id + "_east", {h - 0.6, f + 7, r.south - 10}, -1, 0);
+        // Torches on the side walls (a turn's both on the wall it is not left through), one
+        // above the ledge and one half way up a shaft.
+        if (r.climb == Climb::turn) {
+            const int s = -r.turnSide;
+            b.sconce(iron, sticks, "torch_" + id + "_near", {s * (h - 0.6), f + 7, r.south - 6}, -s,
+                     0);
+            b.sconce(iron, sticks, "torch_" + id + "_far", {s * (h - 0.6), f + 7, r.north + 6}, -s,
+                     0);
+        } else {
+            b.sconce(iron, sticks, "torch_" + id + "_west", {-h + 0.6, f + 7, r.south - 4}, 1, 0);
+            b.sconce(iron, sticks, "torch_" + id + "_east", {h - 0.6, f + 7, r.south - 10}, -1, 0);
+        }
         int upperSide = r.climb == Climb::ledges ? -r.side : (random.chance(50) ? 1 : -1);
         if (r.rise > 0) {
             b.sconce(iron, sticks, "torch_" + id + "_ledge",
                      {upperSide * (h - 0.6), r.top() + 7, r.north + 4}, -upperSide, 0);
+        }
+        if (r.climb == Climb::shaft) {
+            b.sconce(iron, sticks, "torch_" + id + "_shaft",
+                     {-upperSide * (h - 0.6), f + r.rise / 2 + 4, r.south - 4}, upperSide, 0);
         }
         if (i == 0) {
             b.brazier(braziers, "brazier_glow_spawn_west", -h + 2, f, r.south - 2);
@@ -364,22 +532,46 @@ GeneratedDungeon generateDungeon(std::uint64_t seed, int candidate) {
 
         // The way up, and the route over it.
         const auto walk = [&](double x, double z, std::optional<double> foot = std::nullopt) {
-            d.route.push_back("walk " + numbers({x, z}) +
+            const glm::dvec3 p = b.at({x, 0.0, z});
+            d.route.push_back("walk " + numbers({p.x, p.z}) +
                               (foot ? " " + levelNumber(*foot) : std::string()));
         };
-        if (r.climb == Climb::lift) {
-            const std::string name = "lift" + std::to_string(++platformCount);
-            const double lx = r.liftX, lz = r.liftZ();
-            const glm::dvec3 low(lx, f + liftRest - 0.25, lz),
-                high(lx, r.top() + liftRest - 0.25, lz);
+        const auto board = [&](double x, double z) {
+            const glm::dvec3 p = b.at({x, 0.0, z});
+            d.route.push_back("board " + numbers({p.x, p.z}));
+        };
+        const auto jump = [&](double x, double z, double foot) {
+            const glm::dvec3 p = b.at({x, 0.0, z});
+            d.route.push_back("jump " + numbers({p.x, p.z, foot}));
+        };
+        const auto platform = [&](const std::string& name, const glm::dvec3& rest,
+                                  const glm::dvec3& away) {
+            const glm::dvec3 low = b.at(rest), high = b.at(away);
             d.platforms.push_back({name,
                                    {4.0, 0.5, 4.0},
                                    {{0, low}, {40, low}, {90, high}, {130, high}, {170, low}}});
+        };
+        if (lifted) {
+            const std::string name = "lift" + std::to_string(++platformCount);
+            const double lx = r.liftX, lz = r.liftZ();
+            platform(name, {lx, f + liftRest - 0.25, lz}, {lx, r.top() + liftRest - 0.25, lz});
             walk(lx, lz + liftHalf + 1.0);
             d.route.push_back("wait " + name + " 2 20");
-            d.route.push_back("board " + numbers({lx, lz}));
+            board(lx, lz);
             d.route.push_back("ride " + name + " 92 120 " + levelNumber(r.top() + liftRest));
             walk(lx, r.north + r.ledgeDepth - 3, r.top());
+        } else if (r.climb == Climb::ferry) {
+            // The ferry waits against the near landing, crosses, and waits against the far one.
+            const std::string name = "ferry" + std::to_string(++platformCount);
+            const double fx = r.ferryX, y = f + liftRest - 0.25;
+            const double nearZ = r.pitSouth() - liftHalf - ferryGap;
+            const double farZ = r.pitNorth() + liftHalf + ferryGap;
+            platform(name, {fx, y, nearZ}, {fx, y, farZ});
+            walk(fx, r.pitSouth() + 1.0);
+            d.route.push_back("wait " + name + " 2 20");
+            board(fx, nearZ);
+            d.route.push_back("ride " + name + " 92 120 " + levelNumber(f + liftRest));
+            walk(fx, r.pitNorth() - 3, f);
         } else if (r.climb == Climb::ledges) {
             const int s = r.side;
             const double blockNorth = r.north + r.ledgeDepth - 0.5;
@@ -391,14 +583,20 @@ GeneratedDungeon generateDungeon(std::uint64_t seed, int candidate) {
             const double blockMiddle = (blockNorth + blockSouth) / 2;
             walk(takeOffX, blockSouth + 3);
             walk(takeOffX, blockMiddle);
-            d.route.push_back("jump " + numbers({s * (h - 0.5), blockMiddle, f + r.blockRise}));
+            jump(s * (h - 0.5), blockMiddle, f + r.blockRise);
             const double onBlock = s * (h - 2.5);
             walk(onBlock, r.north + r.ledgeDepth + 1.5, f + r.blockRise);
             // The key room's door and its frame stand up to 0.8 before the north wall.
-            d.route.push_back("jump " + numbers({onBlock, r.north + (last ? 1.5 : 1.0), r.top()}));
+            jump(onBlock, r.north + (last ? 1.5 : 1.0), r.top());
         }
         // On to the next room through the doorway, or to the key and the door.
-        if (!last) {
+        const double middle = (r.north + r.south) / 2;
+        const double exitZ = middle + r.turnSide * r.doorX;  // a turn's doorway, along its side
+        if (nextAfterTurn) {
+            const int s = r.turnSide;
+            walk(s * (h - 3), exitZ);
+            walk(s * (h + wall + 3), exitZ, rooms[i + 1].floor);
+        } else if (!last) {
             walk(r.doorX, r.north + 2);
             walk(r.doorX, r.north - wall - 3, rooms[i + 1].floor);
         } else {
@@ -415,11 +613,12 @@ GeneratedDungeon generateDungeon(std::uint64_t seed, int candidate) {
                                                                 {{0.27, -0.05}, {1.1, 0.05}},
                                                                 {{0.75, 0.0}, {0.85, 0.22}},
                                                                 {{0.95, 0.0}, {1.05, 0.17}}}) {
-                d.keyParts.push_back(boxSolid({kx - 0.4 + lo.x, ky, zn + 1.5 + lo.y},
-                                              {kx - 0.4 + hi.x, ky + 0.1, zn + 1.5 + hi.y}));
+                const auto [plo, phi] = r.frame.box({kx - 0.4 + lo.x, ky, zn + 1.5 + lo.y},
+                                                    {kx - 0.4 + hi.x, ky + 0.1, zn + 1.5 + hi.y});
+                d.keyParts.push_back(boxSolid(plo, phi));
             }
-            d.keyZone[0] = {kx - 2.5, top + 3.8, zn + 2.5};
-            d.keyZone[1] = {kx + 2.5, top + 5.8, zn + 7.0};
+            std::tie(d.keyZone[0], d.keyZone[1]) =
+                r.frame.box({kx - 2.5, top + 3.8, zn + 2.5}, {kx + 2.5, top + 5.8, zn + 7.0});
             GeneratedMaterial& door =
                 b.material(d.main, "heavy_door", "iron_door.dds", 6.0, true, 32.0);
             GeneratedMaterial& frame =
@@ -428,11 +627,10 @@ GeneratedDungeon generateDungeon(std::uint64_t seed, int candidate) {
             b.solid(d.main, &frame, {dx - 3.8, top, zn}, {dx - 3, top + 10, zn + 0.8});
             b.solid(d.main, &frame, {dx + 3, top, zn}, {dx + 3.8, top + 10, zn + 0.8});
             b.solid(d.main, &frame, {dx - 3.9, top + 9, zn}, {dx + 3.9, top + 10, zn + 0.8}, false);
-            d.doorZone[0] = {dx - 2.5, top + 3.8, zn + 1.0};
-            d.doorZone[1] = {dx + 2.5, top + 5.8, zn + 6.0};
-            const double brazierX = r.climb == Climb::lift
-                                        ? (r.liftX >= 0 ? r.liftX - 3 : r.liftX + 3)
-                                        : -r.side * (h - 4);
+            std::tie(d.doorZone[0], d.doorZone[1]) =
+                r.frame.box({dx - 2.5, top + 3.8, zn + 1.0}, {dx + 2.5, top + 5.8, zn + 6.0});
+            const double brazierX =
+                lifted ? (r.liftX >= 0 ? r.liftX - 3 : r.liftX + 3) : -r.side * (h - 4);
             b.brazier(braziers, "brazier_glow_key", brazierX, top, zn + 8.5);
             walk(kx, zn + 4.5);
             d.route.push_back("take");
@@ -440,25 +638,41 @@ GeneratedDungeon generateDungeon(std::uint64_t seed, int candidate) {
             d.route.push_back("escape");
         }
 
-        // The room's open space, its doorway on, its recess; the portal to the next room.
-        GeneratedDungeon::Area area{"room" + id, {{{-h, f, r.north}, {h, r.ceiling, r.south}}}};
-        if (!last) {
+        // The room's open space, its doorway on, its recess or pit; the portal to the next room.
+        const auto box = [&](const glm::dvec3& lo, const glm::dvec3& hi) {
+            return r.frame.box(lo, hi);
+        };
+        GeneratedDungeon::Area area{"room" + id, {box({-h, f, r.north}, {h, r.ceiling, r.south})}};
+        if (nextAfterTurn) {
+            const int s = r.turnSide;
+            const double inner = s * h, outer = s * (h + wall);
+            area.boxes.push_back(
+                box({std::min(inner, outer), f, exitZ - doorHalfWidth},
+                    {std::max(inner, outer), f + doorHeight, exitZ + doorHalfWidth}));
+            d.portals.push_back({"door" + id, "room" + id, "room" + std::to_string(i + 2),
+                                 box({outer, f, exitZ - doorHalfWidth},
+                                     {outer, f + doorHeight, exitZ + doorHalfWidth})
+                                     .first,
+                                 box({outer, f, exitZ - doorHalfWidth},
+                                     {outer, f + doorHeight, exitZ + doorHalfWidth})
+                                     .second});
+        } else if (!last) {
             const double fn = rooms[i + 1].floor;
-            area.boxes.push_back({{r.doorX - doorHalfWidth, fn, zw},
-                                  {r.doorX + doorHalfWidth, fn + doorHeight, r.north}});
-            d.portals.push_back({"door" + id,
-                                 "room" + id,
-                                 "room" + std::to_string(i + 2),
-                                 {r.doorX - doorHalfWidth, fn, zw},
-                                 {r.doorX + doorHalfWidth, fn + doorHeight, zw}});
+            area.boxes.push_back(box({r.doorX - doorHalfWidth, fn, zw},
+                                     {r.doorX + doorHalfWidth, fn + doorHeight, r.north}));
+            const auto [lo, hi] = box({r.doorX - doorHalfWidth, fn, zw},
+                                      {r.doorX + doorHalfWidth, fn + doorHeight, zw});
+            d.portals.push_back({"door" + id, "room" + id, "room" + std::to_string(i + 2), lo, hi});
         }
-        if (r.climb == Climb::lift) {
+        if (lifted) {
             const double lz = r.liftZ();
-            area.boxes.push_back({{r.liftX - recessHalf, f - recessDepth, lz - recessHalf},
-                                  {r.liftX + recessHalf, f, lz + recessHalf}});
+            area.boxes.push_back(box({r.liftX - recessHalf, f - recessDepth, lz - recessHalf},
+                                     {r.liftX + recessHalf, f, lz + recessHalf}));
+        } else if (r.climb == Climb::ferry) {
+            area.boxes.push_back(box({-h, f - pitDepth, r.pitNorth()}, {h, f, r.pitSouth()}));
         }
         d.areas.push_back(area);
-        d.views.push_back({{0.0, f + 7, r.south - 2}, {0.0, f + 5, r.north}});
+        d.views.push_back({b.at({0.0, f + 7, r.south - 2}), b.at({0.0, f + 5, r.north})});
     }
     return d;
 }

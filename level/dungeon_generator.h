@@ -73,6 +73,8 @@ struct GeneratedDungeon {
     std::uint64_t seed = 0;
     int candidate = 0;  // which candidate of the seed this is, from 0
     int rooms = 0;
+    // Each room's kind along the route: "corridor", "lift", "ledges", "shaft", "ferry" or "turn".
+    std::vector<std::string> plan;
     GeneratedSceneFile main, side;
     std::vector<GeneratedPlatform> platforms;
     std::vector<GeneratedLight> lights;
@@ -94,6 +96,10 @@ struct GeneratedDungeon {
     };
     std::vector<Portal> portals;
 };
+
+// Changes whenever the same seed would give other bytes: a cached folder of another generator is
+// made again.
+inline constexpr int dungeonGeneratorVersion = 2;
 
 // The dungeon of `seed`, candidate `candidate` (a candidate whose proof fails is replaced by the
 // next one of the same seed).

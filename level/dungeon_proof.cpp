@@ -41,19 +41,6 @@ public:
     bool isCurrentlyPlaying(const std::string&) override { return false; }
 };
 
-// Mutes the player's sounds while it lives.
-class Muted {
-public:
-    Muted() : previous(&playerSoundOutput()) { setPlayerSoundOutput(&silent); }
-    ~Muted() { setPlayerSoundOutput(previous); }
-    Muted(const Muted&) = delete;
-    Muted& operator=(const Muted&) = delete;
-
-private:
-    SilentSounds silent;
-    PlayerSoundOutput* previous;
-};
-
 class RoutePlayer {
 public:
     RoutePlayer(const LevelDescription& description, const LevelGeometry& geometry)
@@ -104,7 +91,7 @@ private:
             return false;
         }
         camera = std::make_unique<PlayerCamera>(0.1f, 100.0f, description.spawn, 1.0471976f, 1.0f,
-                                                1.5f / 1000.0f);
+                                                1.5f / 1000.0f, &silent);
         camera->yaw = description.yaw;
         camera->pitch = description.pitch;
         if (!createPlayer(player, world, *camera)) {
@@ -273,7 +260,7 @@ private:
 
     const LevelDescription& description;
     const LevelGeometry& geometry;
-    Muted muted;
+    SilentSounds silent;  // the proof's own: the game's sound output is the frame thread's
     PhysicsWorld world;
     std::unique_ptr<PlayerCamera> camera;
     Player player;

@@ -39,7 +39,9 @@ struct ProofRun {
     double seconds() const { return doorStep * stepLength; }
 };
 
-// Plays the route of `description` on `geometry`. The player's sounds are muted for the run.
+// Plays the route of `description` on `geometry`. The player's sounds go to a silent output of
+// the run's own and nothing process-wide is touched, so a proof may run on a thread of its own
+// beside the game's frames (the key bindings are only read).
 ProofRun proveRoute(const LevelDescription& description, const LevelGeometry& geometry);
 
 // Where one full-charge jump of the game's own player comes down.

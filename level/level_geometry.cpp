@@ -230,9 +230,16 @@ std::optional<LevelGeometry> readLevelGeometry(const LevelDescription& descripti
 std::optional<LevelGeometry> readLevelGeometryBelow(const std::string& root,
                                                     const LevelDescription& description,
                                                     std::ostream& log) {
+    return readLevelGeometryBelow(root, root, description, log);
+}
+
+std::optional<LevelGeometry> readLevelGeometryBelow(const std::string& root,
+                                                    const std::string& texturesRoot,
+                                                    const LevelDescription& description,
+                                                    std::ostream& log) {
     try {
         std::error_code error;
-        if (!std::filesystem::is_directory(root + description.textures, error)) {
+        if (!std::filesystem::is_directory(texturesRoot + description.textures, error)) {
             throw Refusal{"the textures folder '" + description.textures + "' does not exist"};
         }
         LevelGeometry geometry;

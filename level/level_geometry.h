@@ -64,3 +64,10 @@ std::optional<LevelGeometry> readLevelGeometry(const LevelDescription& descripti
 std::optional<LevelGeometry> readLevelGeometryBelow(const std::string& assetsRoot,
                                                     const LevelDescription& description,
                                                     std::ostream& log);
+// The same with the scene files below `scenesRoot` and the textures folder below `texturesRoot`
+// (both ending in '/'): a generated level's files live in the cache, its textures in the game's
+// assets.
+std::optional<LevelGeometry> readLevelGeometryBelow(const std::string& scenesRoot,
+                                                    const std::string& texturesRoot,
+                                                    const LevelDescription& description,
+                                                    std::ostream& log);

@@ -126,7 +126,8 @@ void FreeRoamCamera::setPosition(float x, float y, float z) {
 }
 
 PlayerCamera::PlayerCamera(float nearPlane, float farPlane, glm::vec3 position, float fov,
-                           float aspect, float sensitivity) {
+                           float aspect, float sensitivity, PlayerSoundOutput* sounds)
+    : sounds(sounds) {
     this->nearPlane = nearPlane;
     this->farPlane = farPlane;
     this->position = position;
@@ -137,7 +138,11 @@ PlayerCamera::PlayerCamera(float nearPlane, float farPlane, glm::vec3 position, 
     yawView = view;
     jumpBasis = view;
     projection = cameraProjection(fov, aspect, nearPlane, farPlane);
-    playerSoundOutput().setSoundVolume(0.5f);
+    soundOutput().setSoundVolume(0.5f);
+}
+
+PlayerSoundOutput& PlayerCamera::soundOutput() const {
+    return sounds != nullptr ? *sounds : playerSoundOutput();
 }
 
 PlayerCamera::PlayerCamera(const Camera& other) {
@@ -182,7 +187,7 @@ void PlayerCamera::dropJumpCharge() {
 
 glm::vec3 PlayerCamera::computeMovement(const KeyState& keys, ControllerCollisionFlags flags,
                                         float deltaTime) {
-    PlayerSoundOutput& sounds = playerSoundOutput();
+    PlayerSoundOutput& sounds = soundOutput();
     glm::vec3 v(0.0f);
     if (flags & ControllerCollisionFlag::eCOLLISION_DOWN) {
         verticalSpeed = -1.0f;

@@ -14,6 +14,7 @@
 #include "physics/camera_view.h"
 #include "physics/collision_flags.h"
 #include "physics/key_state.h"
+#include "physics/player_sound.h"
 
 class Camera : public CameraView {
 public:
@@ -93,9 +94,11 @@ public:
     static constexpr float restingJumpPower = 2.25f;
     static constexpr float restingJumpForward = 1.0f;
 
-    // The start-up camera. Also sets the player sound engine's master volume to 0.5.
+    // The start-up camera. Also sets its sound output's master volume to 0.5. `sounds` (not
+    // owned) takes the player's sounds; nullptr sends them to the process-wide output
+    // (player_sound.h), which a camera stepped beside the frame thread must not touch.
     PlayerCamera(float nearPlane, float farPlane, glm::vec3 position, float fov, float aspect,
-                 float sensitivity);
+                 float sensitivity, PlayerSoundOutput* sounds = nullptr);
     // A player camera taking lens, position, yaw, pitch and the previous cursor sample from
     // `other`, with its jump state at rest.
     explicit PlayerCamera(const Camera& other);
@@ -123,6 +126,10 @@ public:
     float jumpForward = restingJumpForward;
     bool inJump = false;
     bool chargingJump = false;
+
+private:
+    PlayerSoundOutput& soundOutput() const;
+    PlayerSoundOutput* sounds = nullptr;
 };
 
 // The camera a frame is drawn from: another camera's lens, view rotation and jump power, with the

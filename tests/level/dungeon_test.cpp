@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <glm/glm.hpp>
@@ -89,9 +90,9 @@ TEST_F(DungeonFolder, EverySeedGivesAProvenDungeon) {
 // the locale) and a generator that ignores its seed.
 TEST(DungeonBytes, TheSameSeedGivesTheSameBytesAndSeedsDiffer) {
     const std::map<std::uint64_t, std::uint64_t> digests = {
-        {1, 0xab18340d7d7ba0dfull},
-        {424242, 0x3458edcf0e04204dull},
-        {18446744073709551615ull, 0x62a993ec4815d8c1ull},
+        {1, 0xd76dff3500089743ull},
+        {424242, 0x6c7a78343a86a3d9ull},
+        {18446744073709551615ull, 0x32b177917e20e02eull},
     };
     for (const auto& [seed, digest] : digests) {
         const std::vector<std::string> first = dungeonFiles(generateDungeon(seed, 0), "levels/x");
@@ -103,6 +104,59 @@ TEST(DungeonBytes, TheSameSeedGivesTheSameBytesAndSeedsDiffer) {
               dungeonFiles(generateDungeon(2, 0), "levels/x"));
     EXPECT_NE(dungeonFiles(generateDungeon(1, 0), "levels/x"),
               dungeonFiles(generateDungeon(1, 1), "levels/x"));
+}
+
+// Catches a generator that stops laying ferries, arches, shafts or turns, or lays them so that
+// the dungeon no longer loads, passes its checks or is played to the door: across 20 seeds each
+// kind appears, as what the importer reads back (a ferry that moves across, not up; arch pieces;
+// a shaft's lift climbing more than a room's; rooms heading along x), and every seed proves.
+TEST_F(DungeonFolder, FerriesArchesShaftsAndTurnsAppearAndProve) {
+    int ferries = 0, arches = 0, shafts = 0, turns = 0;
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const GeneratedDungeon plan = generateDungeon(seed, 0);
+        std::ostringstream log;
+        const std::optional<ProvenDungeon> dungeon =
+            buildDungeon(seed, root(), "levels/" + std::to_string(seed), log);
+        ASSERT_TRUE(dungeon.has_value()) << log.str();
+        ASSERT_EQ(dungeon->candidates, 1) << log.str();
+        const LevelGeometry& geometry = dungeon->level.geometry;
+        for (const LevelPlatform& platform : geometry.platforms) {
+            const glm::vec3 travel = platform.positions[2] - platform.positions[0];
+            if (platform.name.rfind("ferry", 0) == 0) {
+                EXPECT_EQ(travel.y, 0.0f) << platform.name;
+                EXPECT_GT(glm::length(travel), 5.0f) << platform.name;
+                ++ferries;
+            } else if (travel.y > 17.0f) {
+                ++shafts;
+            }
+            // Every platform waits at least 2 s (20 key times) at each end and closes its loop.
+            ASSERT_EQ(platform.times.size(), 5u) << platform.name;
+            EXPECT_EQ(platform.positions[0], platform.positions[1]) << platform.name;
+            EXPECT_EQ(platform.positions[2], platform.positions[3]) << platform.name;
+            EXPECT_GE(platform.times[1] - platform.times[0], 20.0f) << platform.name;
+            EXPECT_GE(platform.times[3] - platform.times[2], 20.0f) << platform.name;
+            EXPECT_EQ(platform.times.back(), 170.0f) << platform.name;
+            EXPECT_EQ(platform.positions.front(), platform.positions.back()) << platform.name;
+        }
+        for (const LevelMesh& mesh : geometry.meshes) {
+            if (mesh.name.rfind("arches_", 0) == 0) ++arches;
+        }
+        bool sideways = false;
+        for (const std::string& kind : plan.plan) turns += kind == "turn" ? 1 : 0;
+        for (const LevelArea& area : dungeon->level.description.areas) {
+            const LevelBox& room = area.boxes.front();
+            sideways = sideways || room.min.x > 12.5f || room.max.x < -12.5f;
+        }
+        EXPECT_EQ(sideways, std::count(plan.plan.begin(), plan.plan.end(), "turn") > 0);
+        EXPECT_TRUE(dungeon->proof.finished);
+    }
+    EXPECT_GE(ferries, 1);
+    EXPECT_GE(arches, 1);
+    EXPECT_GE(shafts, 1);
+    EXPECT_GE(turns, 1);
+    std::cout << "[ variety ] " << ferries << " ferries, " << arches << " arched rooms, " << shafts
+              << " shafts, " << turns << " turns over 20 seeds" << std::endl;
 }
 
 // The numbers of the description: fixed decimals whatever the value's size or sign.
