@@ -361,7 +361,7 @@ double numberField(const Settings& s, const std::string& key) {
     if (key == "width") return s.width;
     if (key == "refresh_rate") return s.refresh_rate;
     if (key == "target_fps") return s.target_fps;
-    if (key == "antialiasing") return s.antialiasing;
+    if (key == "antialiasing") return antialiasingSamples(s.antialiasing);
     if (key == "brightness") return s.brightness;
     if (key == "fov") return s.fov;
     if (key == "far") return s.far;
