@@ -28,7 +28,7 @@ std::string positionLine(const glm::vec3& position) {
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
     windowPause.inputReached(action);
     if (!windowPause.focused || menuTakesKey(key, action) || action != GLFW_RELEASE) return;
-    if (key == keyBindings.key(Action::interact)) {
+    if (key == player.keyBindings.key(Action::interact)) {
         // Before start-up has made the player there is no camera to place the zones.
         if (player.camera) interact(player.camera->getPosition());
         return;

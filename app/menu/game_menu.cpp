@@ -175,7 +175,8 @@ void startMenu(const Settings& settings, bool fullScreen, std::vector<int> sampl
     shipped = loadShippedSettings();
     swapIntervalSet = settings.vsync.has_value();
     changedSinceSave = false;
-    gameMenu = Menu(menuValues(settings, fullScreen), std::move(samplesOffered), keyBindings);
+    gameMenu =
+        Menu(menuValues(settings, fullScreen), std::move(samplesOffered), player.keyBindings);
 }
 
 void toggleGameMenu() {
@@ -245,8 +246,8 @@ void actOnMenu(const MenuResult& result) {
         toSettings(gameMenu.allValues(), inForce);
     }
     if (result.rebound) {
-        keyBindings = gameMenu.keys();
-        inForce.keys = keyBindings;
+        player.keyBindings = gameMenu.keys();
+        inForce.keys = player.keyBindings;
     }
     changedSinceSave = changedSinceSave || result.changed || result.rebound;
     if (result.leftPage && saveMenuSettings(userSettingsPath()) && changedSinceSave &&

@@ -47,7 +47,7 @@ protected:
             applyMenuSetting(static_cast<Setting>(s), startValues);
         }
         windowPause = WindowPause();
-        keyBindings = KeyBindings();
+        player.keyBindings = KeyBindings();
         setClockSource(nullptr);
         InProcessGameSuite::TearDown();
     }
@@ -286,7 +286,7 @@ TEST_F(PauseMenu, AReboundKeyWalksAndTheOldOneDoesNot) {
     ASSERT_TRUE(gameMenu.waitingForKey());
     key(GLFW_KEY_UP);
     key(GLFW_KEY_F10);
-    EXPECT_EQ(keyBindings.key(Action::forward), GLFW_KEY_UP);
+    EXPECT_EQ(player.keyBindings.key(Action::forward), GLFW_KEY_UP);
     const auto walked = [&](int held) {
         keys.down = {held};
         const glm::dvec3 from = player.controller->getPosition();
@@ -419,7 +419,7 @@ TEST_F(PauseMenu, ARightClickGoesBack) {
     rightClick();
     EXPECT_FALSE(gameMenu.isOpen());
     EXPECT_FALSE(windowPause.paused());
-    EXPECT_EQ(keyBindings.key(Action::right), KeyBindings().key(Action::right));
+    EXPECT_EQ(player.keyBindings.key(Action::right), KeyBindings().key(Action::right));
 }
 
 // Catches: a held Left or Right stepping the field of view one degree a repeat, so that 60 to 110
