@@ -122,8 +122,9 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     scene.startupCamera->invertY = settings.invert_y;
     removeLeftoverFiles();
     startRace(settings);
-    playerVolumes = {settings.master_volume, settings.music_volume, settings.effects_volume, false};
-    applySoundVolumes(playerVolumes);
+    gameState.soundVolumes = {settings.master_volume, settings.music_volume,
+                              settings.effects_volume, false};
+    applySoundVolumes(gameState.soundVolumes);
     createPlayer(physicsWorld, *scene.startupCamera);
     frustum = Frustum(*scene.startupCamera);
 

@@ -88,8 +88,8 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
             gameState.screenshotRequested = true;
             break;
         case GLFW_KEY_M:
-            playerVolumes.muted = !playerVolumes.muted;
-            applySoundVolumes(playerVolumes);
+            gameState.soundVolumes.muted = !gameState.soundVolumes.muted;
+            applySoundVolumes(gameState.soundVolumes);
             break;
         default:
             break;

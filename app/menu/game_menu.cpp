@@ -115,11 +115,11 @@ void applyWindow(Setting setting, const MenuValues& values) {
 }
 
 void applySound(const MenuValues& values) {
-    playerVolumes.master = static_cast<float>(get(values, Setting::masterVolume));
-    playerVolumes.music = static_cast<float>(get(values, Setting::musicVolume));
-    playerVolumes.effects = static_cast<float>(get(values, Setting::effectsVolume));
-    playerVolumes.muted = get(values, Setting::mute) > 0.5;
-    applySoundVolumes(playerVolumes);
+    gameState.soundVolumes.master = static_cast<float>(get(values, Setting::masterVolume));
+    gameState.soundVolumes.music = static_cast<float>(get(values, Setting::musicVolume));
+    gameState.soundVolumes.effects = static_cast<float>(get(values, Setting::effectsVolume));
+    gameState.soundVolumes.muted = get(values, Setting::mute) > 0.5;
+    applySoundVolumes(gameState.soundVolumes);
 }
 
 void applyBrightness(const MenuValues& values) {
@@ -151,7 +151,7 @@ void followOutsideChanges() {
     const MenuValues before = gameMenu.allValues();
     gameMenu.setValue(Setting::fullScreen,
                       window != nullptr && glfwGetWindowMonitor(window) != nullptr ? 1 : 0);
-    gameMenu.setValue(Setting::mute, playerVolumes.muted ? 1 : 0);
+    gameMenu.setValue(Setting::mute, gameState.soundVolumes.muted ? 1 : 0);
     gameMenu.setValue(Setting::ghost, gameState.showGhost ? 1 : 0);
     if (gameMenu.allValues() != before) toSettings(gameMenu.allValues(), inForce);
 }

@@ -81,7 +81,7 @@ protected:
         ASSERT_TRUE(gl->ok());
         gameState = GameState();
         windowPause = WindowPause();
-        playerVolumes = SoundVolumes();
+        gameState.soundVolumes = SoundVolumes();
         textRenderer.showHelp = true;
         frustum.enabled = true;
         if (!player.playerCameraActive) toggleCamera();
@@ -103,7 +103,7 @@ protected:
         glGetIntegerv(GL_POLYGON_MODE, mode);
         s.polygonLines = mode[0] == GL_LINE;
         s.closing = glfwWindowShouldClose(gl->window) == GLFW_TRUE;
-        s.muted = playerVolumes.muted;
+        s.muted = gameState.soundVolumes.muted;
         s.capsule = player.controller->getPosition();
         return s;
     }
