@@ -117,12 +117,13 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     scene.startupCamera = std::make_unique<PlayerCamera>(
         settings.near, settings.far, startupCameraPosition, settings.fov,
         static_cast<float>(settings.width) / static_cast<float>(settings.height),
-        cameraSensitivity(settings.sensitivity));
+        cameraSensitivity(settings.sensitivity), player.sounds());
     scene.startupCamera->invertY = settings.invert_y;
     removeLeftoverFiles();
     startRace(settings);
-    playerVolumes = {settings.master_volume, settings.music_volume, settings.effects_volume, false};
-    applySoundVolumes(playerVolumes);
+    gameState.soundVolumes = {settings.master_volume, settings.music_volume,
+                              settings.effects_volume, false};
+    applySoundVolumes(gameState.soundVolumes);
     createPlayer(physicsWorld, *scene.startupCamera);
     frustum = Frustum(*scene.startupCamera);
 

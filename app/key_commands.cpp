@@ -29,7 +29,7 @@ std::string positionLine(const glm::vec3& position) {
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
     windowPause.inputReached(action);
     if (!windowPause.focused || menuTakesKey(key, action) || action != GLFW_RELEASE) return;
-    if (key == keyBindings.key(Action::interact)) {
+    if (key == player.keyBindings.key(Action::interact)) {
         // Before start-up has made the player there is no camera to place the zones.
         if (player.camera) interact(player.camera->getPosition());
         return;
@@ -89,9 +89,9 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
             gameState.screenshotRequested = true;
             break;
         case GLFW_KEY_M:
-            playerVolumes.muted = !playerVolumes.muted;
-            applySoundVolumes(playerVolumes);
-            commandNotices.show(playerVolumes.muted ? "Sound off" : "Sound on", false,
+            gameState.soundVolumes.muted = !gameState.soundVolumes.muted;
+            applySoundVolumes(gameState.soundVolumes);
+            commandNotices.show(gameState.soundVolumes.muted ? "Sound off" : "Sound on", false,
                                 gameState.frameTime);
             break;
         default:

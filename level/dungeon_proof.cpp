@@ -91,9 +91,10 @@ private:
             return false;
         }
         camera = std::make_unique<PlayerCamera>(0.1f, 100.0f, description.spawn, 1.0471976f, 1.0f,
-                                                1.5f / 1000.0f, &silent);
+                                                1.5f / 1000.0f, silent);
         camera->yaw = description.yaw;
         camera->pitch = description.pitch;
+        player.soundOutput = &silent;
         if (!createPlayer(player, world, *camera)) {
             run.failure = "the player cannot be made";
             return false;
@@ -176,9 +177,9 @@ private:
                 return false;
             }
             face(dx, dz);
-            keys.down = {keyBindings.key(Action::forward)};
+            keys.down = {player.keyBindings.key(Action::forward)};
             if (distance < std::max(1.5, walkSpeed * stepLength - overrun)) {
-                keys.down.insert(keyBindings.key(Action::creep));
+                keys.down.insert(player.keyBindings.key(Action::creep));
             }
             return true;
         });
@@ -197,7 +198,7 @@ private:
         keys.down.clear();
         face(dx, dz);
         frame();
-        keys.down = {keyBindings.key(Action::jump)};
+        keys.down = {player.keyBindings.key(Action::jump)};
         within(1.0, [&] { return !camera->inJump; });
         keys.down.clear();
         if (!camera->inJump) return false;

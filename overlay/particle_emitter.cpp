@@ -19,11 +19,6 @@ constexpr float maxSpawnFraction = 0.016f;  // of the capacity per call: 24 of 1
 constexpr float quadCorners[] = {-0.03f, -0.03f, 0.0f, 0.03f, -0.03f, 0.0f,
                                  -0.03f, 0.03f,  0.0f, 0.03f, 0.03f,  0.0f};
 
-// The per-instance data of one draw, built on the processor before upload. One pair serves every
-// emitter: they draw one after another.
-std::array<glm::vec4, ParticleEmitter::maxParticles> scratchCentres{};
-std::array<std::array<GLubyte, 4>, ParticleEmitter::maxParticles> scratchColours{};
-
 void loadFlameTexture(GLuint texture) {
     glBindTexture(GL_TEXTURE_2D, texture);
     DDSUpload flame;
@@ -121,6 +116,8 @@ void ParticleEmitter::draw(const glm::mat4& view, const glm::mat4& viewProjectio
     glBindVertexArray(vertexArray);
 
     // The live particles of the simulated slots, in the order the last draw sorted them.
+    instanceCentres.resize(simulated);
+    instanceColours.resize(simulated);
     GLsizei count = 0;
     for (std::uint32_t i = 0; i < simulated; ++i) {
         const Particle& p = particles[i];
@@ -128,9 +125,9 @@ void ParticleEmitter::draw(const glm::mat4& view, const glm::mat4& viewProjectio
         const glm::vec3 drawn =
             alpha >= 1.0f ? p.position
                           : p.previousPosition + (p.position - p.previousPosition) * alpha;
-        scratchCentres[count] = glm::vec4(drawn, p.size);
+        instanceCentres[count] = glm::vec4(drawn, p.size);
         for (int c = 0; c < 4; ++c) {
-            scratchColours[count][c] = static_cast<GLubyte>(static_cast<int>(p.colour[c]));
+            instanceColours[count][c] = static_cast<GLubyte>(static_cast<int>(p.colour[c]));
         }
         ++count;
     }
@@ -142,10 +139,10 @@ void ParticleEmitter::draw(const glm::mat4& view, const glm::mat4& viewProjectio
 
     glBindBuffer(GL_ARRAY_BUFFER, centreBuffer);
     glBufferData(GL_ARRAY_BUFFER, capacity * sizeof(glm::vec4), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, count * sizeof(glm::vec4), scratchCentres.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, count * sizeof(glm::vec4), instanceCentres.data());
     glBindBuffer(GL_ARRAY_BUFFER, colourBuffer);
     glBufferData(GL_ARRAY_BUFFER, capacity * 4, nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, count * 4, scratchColours.data());
+    glBufferSubData(GL_ARRAY_BUFFER, 0, count * 4, instanceColours.data());
 
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);

@@ -5,7 +5,7 @@
 // The simulation runs in fixed steps (`update`): spawn, then age and move the particles of the
 // simulated slots, whose number falls with the emitter's distance from the camera (all 1500 at
 // the camera, 72 at distance 100), so far torches cost little. Drawing (`draw`) packs the live
-// particles of those slots into scratch arrays shared by all emitters, streams them to the GPU by
+// particles of those slots into the emitter's instance arrays, streams them to the GPU by
 // orphaning the buffer and refilling it, and sorts the whole pool farthest first, which sets the
 // order of the next draw's instances.
 #pragma once
@@ -18,6 +18,7 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <memory>
+#include <vector>
 
 #include "framework/gl_name.h"
 #include "framework/shader.h"
@@ -80,5 +81,10 @@ public:
     GlVertexArray vertexArray;
 
 private:
+    // The per-instance data of one draw, built on the processor before upload; kept between
+    // draws so a frame allocates nothing once every slot has been drawn.
+    std::vector<glm::vec4> instanceCentres;
+    std::vector<std::array<GLubyte, 4>> instanceColours;
+
     std::int32_t findFreeSlot();
 };

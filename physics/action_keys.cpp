@@ -1,4 +1,4 @@
-// The original controls, the process-wide key bindings and the look-up from a key to its action.
+// The original controls and the look-up from a key to its action.
 #include "physics/action_keys.h"
 
 #include <GLFW/glfw3.h>
@@ -10,8 +10,6 @@ std::array<int, actionCount> defaultActionKeys() {
 }
 
 const int freeRoamDownKey = GLFW_KEY_C;
-
-KeyBindings keyBindings;
 
 std::optional<Action> KeyBindings::actionOf(int glfwKey) const {
     for (Action action : allActions) {

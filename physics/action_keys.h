@@ -1,5 +1,6 @@
-// The player's actions and the key each one is bound to. The cameras read the held actions
-// through `keyBindings`, the process-wide bindings in force, so a rebound key walks at once.
+// The player's actions and the key each one is bound to. The bindings in force are the player's
+// (physics/player.h); the cameras read the held actions through them, so a rebound key walks at
+// once.
 // (The GLFW header stays out of this one: it brings gl.h, which must not come before GLEW's.)
 #pragma once
 
@@ -30,6 +31,3 @@ struct KeyBindings {
 
 // The key the free-roam camera flies down on (C), no action's by default; up is the jump key.
 extern const int freeRoamDownKey;
-
-// The bindings in force: set from the settings at start-up and by the menu's rebinding.
-extern KeyBindings keyBindings;

@@ -82,7 +82,8 @@ FreeRoamCamera::FreeRoamCamera(const Camera& other) {
     hasCursorSample = other.hasCursorSample;
 }
 
-glm::vec3 FreeRoamCamera::computeMovement(const KeyState& keys, ControllerCollisionFlags,
+glm::vec3 FreeRoamCamera::computeMovement(const KeyState& keys, const KeyBindings& bindings,
+                                          PlayerSoundOutput&, ControllerCollisionFlags,
                                           float deltaTime) {
     const glm::mat4 toWorld = glm::transpose(view);
     struct Direction {
@@ -98,13 +99,14 @@ glm::vec3 FreeRoamCamera::computeMovement(const KeyState& keys, ControllerCollis
         sum = glm::vec3(toWorld * glm::vec4(stick->x, 0.0f, stick->y, 1.0f));
     } else {
         for (const Direction& d : directions) {
-            if (isActionDown(keys, d.action)) sum += glm::vec3(toWorld * glm::vec4(d.local, 1.0f));
+            if (isActionDown(keys, bindings, d.action))
+                sum += glm::vec3(toWorld * glm::vec4(d.local, 1.0f));
         }
     }
-    if (isActionDown(keys, Action::jump)) sum.y += 1.0f;
-    if (keys.isKeyDown(freeRoamDownKey) && !keyBindings.actionOf(freeRoamDownKey)) sum.y -= 1.0f;
-    if (isActionDown(keys, Action::run)) sum *= 4.0f;
-    if (isActionDown(keys, Action::creep)) sum *= 0.2f;
+    if (isActionDown(keys, bindings, Action::jump)) sum.y += 1.0f;
+    if (keys.isKeyDown(freeRoamDownKey) && !bindings.actionOf(freeRoamDownKey)) sum.y -= 1.0f;
+    if (isActionDown(keys, bindings, Action::run)) sum *= 4.0f;
+    if (isActionDown(keys, bindings, Action::creep)) sum *= 0.2f;
     return sum * deltaTime;
 }
 
@@ -126,8 +128,7 @@ void FreeRoamCamera::setPosition(float x, float y, float z) {
 }
 
 PlayerCamera::PlayerCamera(float nearPlane, float farPlane, glm::vec3 position, float fov,
-                           float aspect, float sensitivity, PlayerSoundOutput* sounds)
-    : sounds(sounds) {
+                           float aspect, float sensitivity, PlayerSoundOutput& sounds) {
     this->nearPlane = nearPlane;
     this->farPlane = farPlane;
     this->position = position;
@@ -138,11 +139,7 @@ PlayerCamera::PlayerCamera(float nearPlane, float farPlane, glm::vec3 position, 
     yawView = view;
     jumpBasis = view;
     projection = cameraProjection(fov, aspect, nearPlane, farPlane);
-    soundOutput().setSoundVolume(0.5f);
-}
-
-PlayerSoundOutput& PlayerCamera::soundOutput() const {
-    return sounds != nullptr ? *sounds : playerSoundOutput();
+    sounds.setSoundVolume(0.5f);
 }
 
 PlayerCamera::PlayerCamera(const Camera& other) {
@@ -185,9 +182,9 @@ void PlayerCamera::dropJumpCharge() {
     jumpForward = restingJumpForward;
 }
 
-glm::vec3 PlayerCamera::computeMovement(const KeyState& keys, ControllerCollisionFlags flags,
+glm::vec3 PlayerCamera::computeMovement(const KeyState& keys, const KeyBindings& bindings,
+                                        PlayerSoundOutput& sounds, ControllerCollisionFlags flags,
                                         float deltaTime) {
-    PlayerSoundOutput& sounds = soundOutput();
     glm::vec3 v(0.0f);
     if (flags & ControllerCollisionFlag::eCOLLISION_DOWN) {
         verticalSpeed = -1.0f;
@@ -200,10 +197,10 @@ glm::vec3 PlayerCamera::computeMovement(const KeyState& keys, ControllerCollisio
         if (!chargingJump) {
             float x = 0.0f;
             float z = 0.0f;
-            const bool forward = isActionDown(keys, Action::forward);
-            const bool left = isActionDown(keys, Action::left);
-            const bool back = isActionDown(keys, Action::back);
-            const bool right = isActionDown(keys, Action::right);
+            const bool forward = isActionDown(keys, bindings, Action::forward);
+            const bool left = isActionDown(keys, bindings, Action::left);
+            const bool back = isActionDown(keys, bindings, Action::back);
+            const bool right = isActionDown(keys, bindings, Action::right);
             if (forward) z = -1.0f;
             if (left) x = -1.0f;
             if (back) z += 1.0f;
@@ -215,11 +212,11 @@ glm::vec3 PlayerCamera::computeMovement(const KeyState& keys, ControllerCollisio
                 walking = true;
             }
             if (walking && !sounds.isCurrentlyPlaying(stepSound)) sounds.playOnce(stepSound);
-            if (isActionDown(keys, Action::run)) {
+            if (isActionDown(keys, bindings, Action::run)) {
                 x *= 2.0f;
                 z *= 2.0f;
             }
-            if (isActionDown(keys, Action::creep)) {
+            if (isActionDown(keys, bindings, Action::creep)) {
                 x *= 0.2f;
                 z *= 0.2f;
             }
@@ -227,7 +224,7 @@ glm::vec3 PlayerCamera::computeMovement(const KeyState& keys, ControllerCollisio
             v = glm::vec3(glm::transpose(yawView) * glm::vec4(x, 0.0f, z, 1.0f));
         }
         bool launch = false;
-        if (isActionDown(keys, Action::jump)) {
+        if (isActionDown(keys, bindings, Action::jump)) {
             if (jumpPower < fullJumpPower) jumpPower += fullJumpPower * deltaTime;
             if (jumpForward < fullJumpForward) jumpForward += fullJumpForward * deltaTime;
             chargingJump = true;

@@ -26,9 +26,11 @@ public:
     virtual glm::mat4 getView() const = 0;
     // The charge shown on the heads-up display.
     virtual float getJumpPower() const = 0;
-    // The displacement of this frame, before the player's move speed is applied. `flags` are the
+    // The displacement of this frame, before the player's move speed is applied, from the keys
+    // held under `bindings`; steps, jumps and landings are played on `sounds`. `flags` are the
     // collision flags of the previous controller move.
-    virtual glm::vec3 computeMovement(const KeyState& keys, ControllerCollisionFlags flags,
+    virtual glm::vec3 computeMovement(const KeyState& keys, const KeyBindings& bindings,
+                                      PlayerSoundOutput& sounds, ControllerCollisionFlags flags,
                                       float deltaTime) = 0;
     // Turns the view by the cursor motion since the previous sample (window pixels).
     virtual void processMouse(std::int32_t cursorX, std::int32_t cursorY, float deltaTime) = 0;
@@ -82,7 +84,8 @@ public:
     // their place (pitch included); the jump key and C move up and down along world y (C only
     // while no action is bound to it); the run key speeds up four times, the creep key slows to
     // a fifth. Collision flags are ignored.
-    glm::vec3 computeMovement(const KeyState& keys, ControllerCollisionFlags flags,
+    glm::vec3 computeMovement(const KeyState& keys, const KeyBindings& bindings,
+                              PlayerSoundOutput& sounds, ControllerCollisionFlags flags,
                               float deltaTime) override;
     void processMouse(std::int32_t cursorX, std::int32_t cursorY, float deltaTime) override;
     glm::vec3 toWorldDirection(float x, float y, float z) const override;
@@ -94,11 +97,10 @@ public:
     static constexpr float restingJumpPower = 2.25f;
     static constexpr float restingJumpForward = 1.0f;
 
-    // The start-up camera. Also sets its sound output's master volume to 0.5. `sounds` (not
-    // owned) takes the player's sounds; nullptr sends them to the process-wide output
-    // (player_sound.h), which a camera stepped beside the frame thread must not touch.
+    // The start-up camera. Also sets the master volume of `sounds`, the player's sound output, to
+    // 0.5.
     PlayerCamera(float nearPlane, float farPlane, glm::vec3 position, float fov, float aspect,
-                 float sensitivity, PlayerSoundOutput* sounds = nullptr);
+                 float sensitivity, PlayerSoundOutput& sounds);
     // A player camera taking lens, position, yaw, pitch and the previous cursor sample from
     // `other`, with its jump state at rest.
     explicit PlayerCamera(const Camera& other);
@@ -108,7 +110,8 @@ public:
     glm::mat4 getView() const override { return view; }
     float getJumpPower() const override { return jumpPower; }
     // Walking, charging and releasing a jump, and the player's own fall.
-    glm::vec3 computeMovement(const KeyState& keys, ControllerCollisionFlags flags,
+    glm::vec3 computeMovement(const KeyState& keys, const KeyBindings& bindings,
+                              PlayerSoundOutput& sounds, ControllerCollisionFlags flags,
                               float deltaTime) override;
     // Mouse look; a stored previous sample of 0 on either axis means there is none yet (as does
     // a dropped sample), so the first sample only records the cursor.
@@ -126,10 +129,6 @@ public:
     float jumpForward = restingJumpForward;
     bool inJump = false;
     bool chargingJump = false;
-
-private:
-    PlayerSoundOutput& soundOutput() const;
-    PlayerSoundOutput* sounds = nullptr;
 };
 
 // The camera a frame is drawn from: another camera's lens, view rotation and jump power, with the
@@ -144,7 +143,8 @@ public:
     glm::mat4 getViewProjection() const override { return projection * view; }
     glm::mat4 getView() const override { return view; }
     float getJumpPower() const override { return jumpPower; }
-    glm::vec3 computeMovement(const KeyState&, ControllerCollisionFlags, float) override {
+    glm::vec3 computeMovement(const KeyState&, const KeyBindings&, PlayerSoundOutput&,
+                              ControllerCollisionFlags, float) override {
         return glm::vec3(0.0f);
     }
     void processMouse(std::int32_t, std::int32_t, float) override {}

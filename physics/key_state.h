@@ -21,9 +21,9 @@ public:
     virtual std::optional<glm::vec2> walkDirection() const { return std::nullopt; }
 };
 
-// True while the key `keyBindings` binds to `action` is held.
-inline bool isActionDown(const KeyState& keys, Action action) {
-    return keys.isKeyDown(keyBindings.key(action));
+// True while the key `bindings` binds to `action` is held.
+inline bool isActionDown(const KeyState& keys, const KeyBindings& bindings, Action action) {
+    return keys.isKeyDown(bindings.key(action));
 }
 
 // Key and cursor state of a GLFW window.

@@ -31,7 +31,8 @@ public:
     glm::mat4 getViewProjection() const override { return projection * view; }
     glm::mat4 getView() const override { return view; }
     float getJumpPower() const override { return 0.0f; }
-    glm::vec3 computeMovement(const KeyState&, ControllerCollisionFlags, float) override {
+    glm::vec3 computeMovement(const KeyState&, const KeyBindings&, PlayerSoundOutput&,
+                              ControllerCollisionFlags, float) override {
         return glm::vec3(0.0f);
     }
     void processMouse(std::int32_t, std::int32_t, float) override {}

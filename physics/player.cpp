@@ -81,8 +81,8 @@ void stepPlayer(const KeyState& keys, float deltaTime) {
 void stepPlayer(Player& player, const KeyState& keys, float deltaTime) {
     if (player.camera == nullptr || player.controller == nullptr) return;
     if (player.controller->getPosition() != player.steppedCapsule) player.eyeJumped = true;
-    const glm::vec3 movement =
-        player.camera->computeMovement(keys, player.collisionFlags, deltaTime);
+    const glm::vec3 movement = player.camera->computeMovement(
+        keys, player.keyBindings, player.sounds(), player.collisionFlags, deltaTime);
     player.collisionFlags = player.controller->move(
         movement * player.moveSpeed, minimumMoveDistance, deltaTime, player.obstacleContext);
     placeCameraAtEye(player);

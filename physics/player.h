@@ -15,6 +15,7 @@
 #include "physics/character_controller.h"
 #include "physics/collision_flags.h"
 #include "physics/key_state.h"
+#include "physics/player_sound.h"
 
 class PhysicsWorld;
 
@@ -51,14 +52,27 @@ struct Player {
     glm::dvec3 steppedCapsule{0.0};
     bool eyeJumped = true;  // the next record starts both eyes afresh
     DrawnCamera drawnCamera;
+
+    // The bindings in force: set from the settings at start-up and by the menu's rebinding.
+    KeyBindings keyBindings;
+    // Where the player's sounds go instead of the player sound engine (not owned); a test sets
+    // it to hear what the player asked for. Null: the engine.
+    PlayerSoundOutput* soundOutput = nullptr;
+    PlayerSoundOutput& sounds() {
+        return soundOutput != nullptr ? *soundOutput
+                                      : static_cast<PlayerSoundOutput&>(engineSounds);
+    }
+
+private:
+    PlayerSoundEngineOutput engineSounds;
 };
 
 extern Player player;
 
 // Creates the capsule controller (radius 0.2, height 4.5) at the start-up camera's position and
 // the obstacle context of the moving platforms; the start-up camera becomes the active camera.
-// Resets the rest of `player` to its initial values. Returns false when the world has not been
-// initialised (no controller is made then).
+// Resets the rest of `player` to its initial values, but for its bindings and sound output. Returns
+// false when the world has not been initialised (no controller is made then).
 bool createPlayer(PhysicsWorld& world, PlayerCamera& startupCamera);
 
 // The same for another player than the game's: a headless run (the level's proof) with a world

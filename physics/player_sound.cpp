@@ -2,26 +2,14 @@
 
 #include "sound/sound_engine.h"
 
-namespace {
-
-class EngineOutput : public PlayerSoundOutput {
-public:
-    void setSoundVolume(float volume) override { playerSoundEngine.setSoundVolume(volume); }
-    void playOnce(const std::string& file) override { playerSoundEngine.play2D(file); }
-    bool isCurrentlyPlaying(const std::string& file) override {
-        return playerSoundEngine.isCurrentlyPlaying(file);
-    }
-};
-
-EngineOutput engineOutput;
-PlayerSoundOutput* installedOutput = nullptr;
-
-}  // namespace
-
-PlayerSoundOutput& playerSoundOutput() {
-    return installedOutput != nullptr ? *installedOutput : engineOutput;
+void PlayerSoundEngineOutput::setSoundVolume(float volume) {
+    playerSoundEngine.setSoundVolume(volume);
 }
 
-void setPlayerSoundOutput(PlayerSoundOutput* output) {
-    installedOutput = output;
+void PlayerSoundEngineOutput::playOnce(const std::string& file) {
+    playerSoundEngine.play2D(file);
+}
+
+bool PlayerSoundEngineOutput::isCurrentlyPlaying(const std::string& file) {
+    return playerSoundEngine.isCurrentlyPlaying(file);
 }

@@ -1,6 +1,6 @@
 // The calls the player makes on the player sound engine: its master volume, starting a file once
 // as a 2D sound, and asking whether a file still plays. The game sends them to the process-wide
-// player sound engine; a test can install its own output to see what the player asked for.
+// player sound engine; a test gives the player its own output to see what the player asked for.
 #pragma once
 
 #include <string>
@@ -14,7 +14,10 @@ public:
     virtual bool isCurrentlyPlaying(const std::string& file) = 0;
 };
 
-// The output the player uses now: the player sound engine unless a test installed another.
-PlayerSoundOutput& playerSoundOutput();
-// Installs an output (not owned); nullptr returns to the player sound engine.
-void setPlayerSoundOutput(PlayerSoundOutput* output);
+// The process-wide player sound engine as the player's output.
+class PlayerSoundEngineOutput : public PlayerSoundOutput {
+public:
+    void setSoundVolume(float volume) override;
+    void playOnce(const std::string& file) override;
+    bool isCurrentlyPlaying(const std::string& file) override;
+};

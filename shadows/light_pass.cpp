@@ -38,7 +38,6 @@
 
 std::int32_t drawnLights = 0;
 std::int32_t culledLights = 0;
-LightPassProbe* lightPassProbe = nullptr;
 
 namespace {
 
@@ -46,8 +45,8 @@ namespace {
 // the light's culling radius: the bound of all it can add.
 constexpr float lightReach = lightRadius;
 
-void stageDone(LightStage stage) {
-    if (lightPassProbe && lightPassProbe->stageDone) lightPassProbe->stageDone(stage);
+void stageDone(LightPassProbe* probe, LightStage stage) {
+    if (probe && probe->stageDone) probe->stageDone(stage);
 }
 
 // Depth-fail: the volume faces behind the surface count (back +1, front -1). Depth-pass: the
@@ -90,7 +89,8 @@ struct PlannedVolume {
 // `planned` are scratch lists kept between lights.
 void drawVolumes(ExtendedShader& program, const ModelList& sceneList, const PointLight& light,
                  const VolumeView& view, const LightPassSwitches& switches,
-                 std::vector<Mesh*>& casters, std::vector<PlannedVolume>& planned) {
+                 std::vector<Mesh*>& casters, std::vector<PlannedVolume>& planned,
+                 LightPassProbe* probe) {
     casters.clear();
     for (const Model* model : sceneList) model->addShadowCasters(light, casters);
     planned.clear();
@@ -101,11 +101,11 @@ void drawVolumes(ExtendedShader& program, const ModelList& sceneList, const Poin
     }
     std::stable_partition(planned.begin(), planned.end(),
                           [](const PlannedVolume& v) { return v.plan.depthPass; });
-    if (lightPassProbe) {
-        lightPassProbe->casters += int(casters.size());
+    if (probe) {
+        probe->casters += int(casters.size());
         for (const PlannedVolume& volume : planned) {
-            lightPassProbe->depthPassCasters += volume.plan.depthPass;
-            lightPassProbe->depthPassFarCaps += volume.plan.depthPass && volume.plan.farCap;
+            probe->depthPassCasters += volume.plan.depthPass;
+            probe->depthPassFarCaps += volume.plan.depthPass && volume.plan.farCap;
         }
     }
     program.use();
@@ -197,7 +197,7 @@ glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
 
 void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
                    const ModelList& sceneList, const CameraView& camera,
-                   const LightPassSwitches& switches) {
+                   const LightPassSwitches& switches, LightPassProbe* probe) {
     culledLights = 0;
     drawnLights = 0;
     // The volumes need culling off; the player's choice comes back for the lit meshes and after.
@@ -240,19 +240,20 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
         }
 
         glClear(GL_STENCIL_BUFFER_BIT);
-        stageDone(LightStage::stencilClear);
+        stageDone(probe, LightStage::stencilClear);
         setVolumeState(false);
-        const bool discard = lightPassProbe && lightPassProbe->discardVolumeFill;
+        const bool discard = probe && probe->discardVolumeFill;
         if (discard) glEnable(GL_RASTERIZER_DISCARD);
         if (shadowVolumeShader) {
-            drawVolumes(*shadowVolumeShader, sceneList, light, volumes, switches, casters, planned);
+            drawVolumes(*shadowVolumeShader, sceneList, light, volumes, switches, casters, planned,
+                        probe);
         }
         if (discard) glDisable(GL_RASTERIZER_DISCARD);
-        stageDone(LightStage::volumes);
+        stageDone(probe, LightStage::volumes);
 
         setLightingState(faceCulling);
         for (Model* model : sceneList) model->drawLitBy(light);
-        stageDone(LightStage::litMeshes);
+        stageDone(probe, LightStage::litMeshes);
     }
 
     glDisable(GL_SCISSOR_TEST);

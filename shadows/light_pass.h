@@ -25,7 +25,7 @@ extern std::int32_t culledLights;
 // A profile's hook into the pass (the frame harness times the stages of each light with it):
 // `stageDone` is called after each stage of each drawn light, and with `discardVolumeFill` the
 // volumes go through the vertex and geometry stages with the rasteriser discarding what they
-// emit, so their geometry cost shows apart from their fill. Null in the game.
+// emit, so their geometry cost shows apart from their fill. The game draws without one.
 enum class LightStage { stencilClear, volumes, litMeshes };
 struct LightPassProbe {
     std::function<void(LightStage)> stageDone;
@@ -34,7 +34,6 @@ struct LightPassProbe {
     // drawn with their far cap.
     int casters = 0, depthPassCasters = 0, depthPassFarCaps = 0;
 };
-extern LightPassProbe* lightPassProbe;
 
 // The window rectangle (x, y, width, height, in pixels of `viewport`) that holds everything of
 // a sphere the camera can see; the whole viewport when the eye is inside the sphere or the
@@ -58,7 +57,7 @@ glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
 // (GL_BACK in the window), depth function GL_LEQUAL, stencil function (GL_EQUAL, 0, 0xFF), stencil
 // operations all GL_KEEP, stencil write mask all ones; if none was drawn, those stay as they were.
 // Vertex array 0 is bound and GL_TEXTURE0 selected after any model was drawn; the current program
-// is whichever drew last.
+// is whichever drew last. A `probe` is told of each stage and counts the casters.
 void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
                    const ModelList& sceneList, const CameraView& camera,
-                   const LightPassSwitches& switches);
+                   const LightPassSwitches& switches, LightPassProbe* probe = nullptr);

@@ -2,8 +2,6 @@
 
 #include "sound/sound_engine.h"
 
-SoundVolumes playerVolumes;
-
 float musicScale(const SoundVolumes& volumes) {
     return volumes.muted ? 0.0f : volumes.master * volumes.music;
 }

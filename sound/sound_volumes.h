@@ -2,6 +2,7 @@
 // crackle, steps, jumps, landings), and a mute switch, laid over the volumes the game itself gives
 // each engine. The music engine follows master x music, the torch and player engines master x
 // effects; muted, every engine is silent and the volumes come back as they were when unmuted.
+// The running game keeps its player's volumes in its state (app/play/game_state.h).
 #pragma once
 
 struct SoundVolumes {
@@ -14,9 +15,6 @@ struct SoundVolumes {
 // The scales each engine gets from `volumes`.
 float musicScale(const SoundVolumes& volumes);
 float effectsScale(const SoundVolumes& volumes);
-
-// The player's volumes of the running game: the settings' at start-up, muted and unmuted by M.
-extern SoundVolumes playerVolumes;
 
 // Gives the three process-wide engines their scales from `volumes`, for playing and later sounds.
 void applySoundVolumes(const SoundVolumes& volumes);

@@ -17,6 +17,7 @@
 #include "app/files/xdg_dirs.h"
 #include "app/input/key_bindings.h"
 #include "io/read_limits.h"
+#include "physics/player.h"
 
 const char* const settingsPath = "assets/settings.ini";
 
@@ -514,7 +515,7 @@ std::string userSettingsPath() {
 Settings loadSettings(const std::string& path, const std::string& userPath) {
     const Settings settings = readSettings(std::cout, path, userPath);
     brightness = settings.brightness;
-    keyBindings = settings.keys;
+    player.keyBindings = settings.keys;
     return settings;
 }
 

@@ -67,7 +67,7 @@ std::string userSettingsPath();
 
 // Reads the shipped file at `path`, then the player's file at `userPath` when it exists (an empty
 // path: none), layered as above. Stores the brightness into the process-wide `brightness` and the
-// key bindings into `keyBindings`.
+// key bindings into `player.keyBindings`.
 Settings loadSettings(const std::string& path = settingsPath,
                       const std::string& userPath = userSettingsPath());
 // The shipped file at `path` alone, as loadSettings reads it without a player's file, touching no

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <glm/glm.hpp>
 
+#include "physics/player.h"
+
 namespace {
 
 struct ButtonKey {
@@ -76,8 +78,8 @@ PadFrame Gamepad::read(const GLFWgamepadstate* state, double seconds, bool pause
     frame.jump = state->buttons[GLFW_GAMEPAD_BUTTON_A] == GLFW_PRESS;
     for (const ButtonKey& b : buttonKeys) {
         if (released(previous, *state, b.button)) {
-            frame.releasedKeys.push_back(b.key == interactKey ? keyBindings.key(Action::interact)
-                                                              : b.key);
+            frame.releasedKeys.push_back(
+                b.key == interactKey ? player.keyBindings.key(Action::interact) : b.key);
         }
     }
     for (const ButtonKey& b : menuPressKeys) {
@@ -114,7 +116,7 @@ std::optional<std::string> readGamepadState(GLFWgamepadstate& state) {
 }
 
 bool PadKeys::isKeyDown(int glfwKey) const {
-    return keys.isKeyDown(glfwKey) || (glfwKey == keyBindings.key(Action::jump) && pad.jump);
+    return keys.isKeyDown(glfwKey) || (glfwKey == player.keyBindings.key(Action::jump) && pad.jump);
 }
 
 glm::ivec2 PadKeys::cursorPosition() const {

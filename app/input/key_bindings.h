@@ -1,8 +1,9 @@
 // Key rebinding: the names of keys and actions as the settings file, the menu and the help screen
 // show them, the command keys no action may take, and rebinding one action in the menu.
 //
-// The bindings themselves (`Action`, `KeyBindings`, the process-wide `keyBindings`) live with the
-// player in physics/action_keys.h, as the cameras read them there.
+// The bindings themselves (`Action`, `KeyBindings`) live with the player in
+// physics/action_keys.h, and the bindings in force are the player's (`player.keyBindings`), as the
+// cameras read them there.
 #pragma once
 
 #include <optional>

@@ -4,6 +4,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include "physics/player.h"
+
 WindowPause windowPause;
 
 PauseFrame WindowPause::beginFrame(const KeyState& keys) {
@@ -15,7 +17,9 @@ PauseFrame WindowPause::beginFrame(const KeyState& keys) {
     if (frame.pausing) {
         // Every key the simulation reads while it is held, as bound now.
         for (Action action : allActions) {
-            if (isActionDown(keys, action)) heldBack.insert(keyBindings.key(action));
+            if (isActionDown(keys, player.keyBindings, action)) {
+                heldBack.insert(player.keyBindings.key(action));
+            }
         }
         if (keys.isKeyDown(freeRoamDownKey)) heldBack.insert(freeRoamDownKey);
     }

@@ -115,11 +115,11 @@ void applyWindow(Setting setting, const MenuValues& values) {
 }
 
 void applySound(const MenuValues& values) {
-    playerVolumes.master = static_cast<float>(get(values, Setting::masterVolume));
-    playerVolumes.music = static_cast<float>(get(values, Setting::musicVolume));
-    playerVolumes.effects = static_cast<float>(get(values, Setting::effectsVolume));
-    playerVolumes.muted = get(values, Setting::mute) > 0.5;
-    applySoundVolumes(playerVolumes);
+    gameState.soundVolumes.master = static_cast<float>(get(values, Setting::masterVolume));
+    gameState.soundVolumes.music = static_cast<float>(get(values, Setting::musicVolume));
+    gameState.soundVolumes.effects = static_cast<float>(get(values, Setting::effectsVolume));
+    gameState.soundVolumes.muted = get(values, Setting::mute) > 0.5;
+    applySoundVolumes(gameState.soundVolumes);
 }
 
 void applyBrightness(const MenuValues& values) {
@@ -151,7 +151,7 @@ void followOutsideChanges() {
     const MenuValues before = gameMenu.allValues();
     gameMenu.setValue(Setting::fullScreen,
                       window != nullptr && glfwGetWindowMonitor(window) != nullptr ? 1 : 0);
-    gameMenu.setValue(Setting::mute, playerVolumes.muted ? 1 : 0);
+    gameMenu.setValue(Setting::mute, gameState.soundVolumes.muted ? 1 : 0);
     gameMenu.setValue(Setting::ghost, gameState.showGhost ? 1 : 0);
     if (gameMenu.allValues() != before) toSettings(gameMenu.allValues(), inForce);
 }
@@ -175,7 +175,8 @@ void startMenu(const Settings& settings, bool fullScreen, std::vector<int> sampl
     shipped = loadShippedSettings();
     swapIntervalSet = settings.vsync.has_value();
     changedSinceSave = false;
-    gameMenu = Menu(menuValues(settings, fullScreen), std::move(samplesOffered), keyBindings);
+    gameMenu =
+        Menu(menuValues(settings, fullScreen), std::move(samplesOffered), player.keyBindings);
 }
 
 void toggleGameMenu() {
@@ -245,8 +246,8 @@ void actOnMenu(const MenuResult& result) {
         toSettings(gameMenu.allValues(), inForce);
     }
     if (result.rebound) {
-        keyBindings = gameMenu.keys();
-        inForce.keys = keyBindings;
+        player.keyBindings = gameMenu.keys();
+        inForce.keys = player.keyBindings;
     }
     changedSinceSave = changedSinceSave || result.changed || result.rebound;
     if (result.leftPage && saveMenuSettings(userSettingsPath()) && changedSinceSave &&

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "sound/sound_volumes.h"
+
 struct GameState {
     bool keyTaken = false;         // the key has been picked up (cleared by a restart)
     bool escaped = false;          // the player went through the door (cleared by a restart)
@@ -24,6 +26,7 @@ struct GameState {
     bool newBest = false;                  // the run just finished beat the best time
     bool freeRoamUsed = false;             // free roam was used in this run: it is not kept
     bool screenshotRequested = false;      // F12: save the window once this frame is drawn
+    SoundVolumes soundVolumes;             // the settings' at start-up, muted and unmuted by M
 };
 
 extern GameState gameState;

@@ -10,6 +10,7 @@
 
 #include "app/input/key_bindings.h"
 #include "app/play/game_flow.h"
+#include "physics/player.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ std::string movementKeys() {
     std::string joined;
     bool letters = true;
     for (Action action : {Action::forward, Action::left, Action::back, Action::right}) {
-        const std::string name = keyName(keyBindings.key(action));
+        const std::string name = keyName(player.keyBindings.key(action));
         letters = letters && name.size() == 1;
         joined += (joined.empty() ? "" : "/") + name;
     }
@@ -92,7 +93,7 @@ void helpRow(const std::string& label, const std::string& description, float xLa
 
 // "Press <interact key> to <what>", the prompt of the door and the key.
 std::string pressPrompt(const std::string& what) {
-    return "Press " + keyName(keyBindings.key(Action::interact)) + " to " + what;
+    return "Press " + keyName(player.keyBindings.key(Action::interact)) + " to " + what;
 }
 
 // Rounds to the nearest whole number, halves away from zero.
@@ -323,14 +324,14 @@ std::vector<TextLine> helpScreenLines(int H, int W) {
     lines.push_back({"Controls:", xl, static_cast<float>(static_cast<double>(H) / 1.028),
                      height / 12000.0f, helpColour, 0.0f, helpBlock});
     // Space keeps the name the help always gave it.
-    const std::string jumpKey = keyBindings.key(Action::jump) == GLFW_KEY_SPACE
+    const std::string jumpKey = player.keyBindings.key(Action::jump) == GLFW_KEY_SPACE
                                     ? "Spacebar"
-                                    : keyName(keyBindings.key(Action::jump));
+                                    : keyName(player.keyBindings.key(Action::jump));
     helpRow(movementKeys() + ":", "Movement", xl, xr, height / movementRow, scale, helpBlock,
             lines);
     helpRow(jumpKey + ":", "Charge jump (release to jump)", xl, xr, height / jumpRow, scale,
             helpBlock, lines);
-    helpRow(keyName(keyBindings.key(Action::interact)) + ":", "Interact", xl, xr,
+    helpRow(keyName(player.keyBindings.key(Action::interact)) + ":", "Interact", xl, xr,
             height / interactRow, scale, helpBlock, lines);
     for (const HelpRow& row : helpRows) {
         helpRow(row.label, row.description, xl, xr, height / row.divisor, scale, helpBlock, lines);

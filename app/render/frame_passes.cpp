@@ -106,7 +106,7 @@ void FramePasses::drawAmbient(const ModelList& models, const glm::vec3& eye) {
 
 void FramePasses::drawLights(const std::vector<std::shared_ptr<Shader>>& shaderList,
                              const ModelList& sceneList, const Camera& camera) {
-    drawLightPass(shaderList, sceneList, camera, switches.light);
+    drawLightPass(shaderList, sceneList, camera, switches.light, lightProbe);
 }
 
 void FramePasses::drawScene(const Camera& camera,

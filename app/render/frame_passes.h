@@ -22,6 +22,7 @@
 #include "scene/model.h"
 
 class Camera;
+struct LightPassProbe;
 
 // The process-wide scene programs, built once by the game start-up; empty before it. The fifth,
 // the shadow-volume program, lives with the light pass (shadows/shadow_programs.h).
@@ -64,6 +65,8 @@ public:
     // False leaves the light pass out: the ambient picture alone, the
     // harness's baseline. The game always draws it.
     bool lightPass = true;
+    // The frame harness's hook into the light pass (not owned); none in the game.
+    LightPassProbe* lightProbe = nullptr;
 
     // Brings the models' textures into the form the switches ask for, when that changed (the
     // scene does it itself; the harness calls it ahead to keep the conversion out of a timing).

@@ -87,12 +87,12 @@ void stageFrame(GLFWwindow* window, const Waypoint& at, const RenderLevel& level
             : stage == LightStage::volumes    ? (geometryOnly ? stageVolumeGeometry : stageVolumes)
                                               : stageLitMeshes);
     };
-    lightPassProbe = &probe;
+    gamePasses().lightProbe = &probe;
     drawGameScene(camera, [&](FramePasses::Pass pass) {
         const Stage stages[] = {stageUniforms, stageAmbient, stageLightRest, stageKey};
         lap(stages[size_t(pass)]);
     });
-    lightPassProbe = nullptr;
+    gamePasses().lightProbe = nullptr;
     if (!geometryOnly) {
         times.casters += probe.casters;
         times.depthPassCasters += probe.depthPassCasters;

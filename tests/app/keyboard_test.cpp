@@ -65,8 +65,8 @@ protected:
     static void SetUpTestSuite() {
         gl = new test::GlContext();
         ASSERT_TRUE(physicsWorld.initPhysics()) << physicsWorld.errorMessage;
-        startupCamera =
-            new PlayerCamera(0.1f, 100.0f, glm::vec3(0.0f, 6.0f, 20.0f), 1.0f, 1.0f, 0.0015f);
+        startupCamera = new PlayerCamera(0.1f, 100.0f, glm::vec3(0.0f, 6.0f, 20.0f), 1.0f, 1.0f,
+                                         0.0015f, player.sounds());
         ASSERT_TRUE(createPlayer(physicsWorld, *startupCamera));
         frustum = Frustum(*startupCamera);
     }
@@ -81,7 +81,7 @@ protected:
         ASSERT_TRUE(gl->ok());
         gameState = GameState();
         windowPause = WindowPause();
-        playerVolumes = SoundVolumes();
+        gameState.soundVolumes = SoundVolumes();
         textRenderer.showHelp = true;
         frustum.enabled = true;
         if (!player.playerCameraActive) toggleCamera();
@@ -103,7 +103,7 @@ protected:
         glGetIntegerv(GL_POLYGON_MODE, mode);
         s.polygonLines = mode[0] == GL_LINE;
         s.closing = glfwWindowShouldClose(gl->window) == GLFW_TRUE;
-        s.muted = playerVolumes.muted;
+        s.muted = gameState.soundVolumes.muted;
         s.capsule = player.controller->getPosition();
         return s;
     }
@@ -180,7 +180,7 @@ TEST_F(Keyboard, EveryKeyActsOnceOnRelease) {
 // changes the game from a key that is neither a command key nor an action's.
 TEST_F(Keyboard, OnlyTheCommandKeysAndTheActionsKeysAct) {
     for (int key = GLFW_KEY_SPACE; key <= GLFW_KEY_LAST; ++key) {
-        if (keyName(key).empty() || isCommandKey(key) || keyBindings.actionOf(key)) continue;
+        if (keyName(key).empty() || isCommandKey(key) || player.keyBindings.actionOf(key)) continue;
         SCOPED_TRACE(keyName(key));
         SetUp();
         const Snapshot before = snapshot();
@@ -241,14 +241,14 @@ TEST_F(Keyboard, EAndF2DriveTheGameFlow) {
 // Catches: interact read from E instead of its binding, or E still interacting after a rebinding.
 TEST_F(Keyboard, InteractFollowsItsBinding) {
     auto release = [&](int key) { keyCallback(gl->window, key, 0, GLFW_RELEASE, 0); };
-    keyBindings.set(Action::interact, GLFW_KEY_K);
+    player.keyBindings.set(Action::interact, GLFW_KEY_K);
     toggleCamera();
     player.camera->setPosition(15.0f, 50.0f, -45.0f);  // in the key zone
     release(GLFW_KEY_E);
     EXPECT_FALSE(gameState.keyTaken);
     release(GLFW_KEY_K);
     EXPECT_TRUE(gameState.keyTaken);
-    keyBindings = KeyBindings{};
+    player.keyBindings = KeyBindings{};
 }
 
 // Catches: the releases GLFW sends for the held keys when the focus goes running their commands.

@@ -27,6 +27,7 @@
 
 #include "app/files/settings_writer.h"
 #include "app/input/key_bindings.h"
+#include "physics/player.h"
 #include "tests/fuzz/fuzz_input.h"
 
 namespace {
@@ -150,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(finite(s.sensitivity) && std::fabs(s.sensitivity) >= 0.01f &&
               std::fabs(s.sensitivity) <= 100.0f,
           "sensitivity outside 0.01 to 100 either way or not finite");
-    check(keyBindings == s.keys, "the bindings in force are not the returned ones");
+    check(player.keyBindings == s.keys, "the bindings in force are not the returned ones");
     for (Action action : allActions) {
         const int key = s.keys.key(action);
         check(!keyName(key).empty(), "an action on a key without a name");

@@ -54,7 +54,7 @@ Difference differenceOf(const std::vector<test::Rgba>& a, const std::vector<test
 // two seconds, F12 answered before its file is written or with another name than the file's.
 TEST_F(CommandAnswers, MAndF12AreAnsweredAtTheTopForTwoSeconds) {
     const int W = size, H = size;
-    const bool wasMuted = playerVolumes.muted;
+    const bool wasMuted = gameState.soundVolumes.muted;
     gameState.showTimer = false;  // the run clock moves with the frame clock
     ghostRace = GhostRace();      // and a split line an earlier test left would go with it
     gameState.frameTime = gameState.startTime + 1.0;
@@ -62,10 +62,10 @@ TEST_F(CommandAnswers, MAndF12AreAnsweredAtTheTopForTwoSeconds) {
     const std::vector<test::Rgba> quiet = frame();
 
     key(GLFW_KEY_M);
-    ASSERT_NE(playerVolumes.muted, wasMuted);
+    ASSERT_NE(gameState.soundVolumes.muted, wasMuted);
     ASSERT_TRUE(commandNotices.current(gameState.frameTime).has_value());
     EXPECT_EQ(commandNotices.current(gameState.frameTime)->text,
-              playerVolumes.muted ? "Sound off" : "Sound on");
+              gameState.soundVolumes.muted ? "Sound off" : "Sound on");
     const Difference answered = differenceOf(quiet, frame(), W);
     EXPECT_GT(answered.count, 40);
     // A line across the middle at the top, above the help's rows and clear of its heading.
@@ -80,7 +80,7 @@ TEST_F(CommandAnswers, MAndF12AreAnsweredAtTheTopForTwoSeconds) {
     gameState.frameTime = pressed + CommandNotices::shownSeconds;
     EXPECT_EQ(differenceOf(quiet, frame(), W).count, 0) << "still there after two seconds";
     key(GLFW_KEY_M);
-    EXPECT_EQ(playerVolumes.muted, wasMuted);
+    EXPECT_EQ(gameState.soundVolumes.muted, wasMuted);
     EXPECT_EQ(commandNotices.current(gameState.frameTime)->text,
               wasMuted ? "Sound off" : "Sound on");
     gameState.frameTime += 2.0;

@@ -47,7 +47,7 @@ protected:
             applyMenuSetting(static_cast<Setting>(s), startValues);
         }
         windowPause = WindowPause();
-        keyBindings = KeyBindings();
+        player.keyBindings = KeyBindings();
         setClockSource(nullptr);
         InProcessGameSuite::TearDown();
     }
@@ -286,7 +286,7 @@ TEST_F(PauseMenu, AReboundKeyWalksAndTheOldOneDoesNot) {
     ASSERT_TRUE(gameMenu.waitingForKey());
     key(GLFW_KEY_UP);
     key(GLFW_KEY_F10);
-    EXPECT_EQ(keyBindings.key(Action::forward), GLFW_KEY_UP);
+    EXPECT_EQ(player.keyBindings.key(Action::forward), GLFW_KEY_UP);
     const auto walked = [&](int held) {
         keys.down = {held};
         const glm::dvec3 from = player.controller->getPosition();
@@ -354,7 +354,7 @@ std::string rowValue(Setting setting) {
 // it: the ghost by G and sound by M with the menu closed, full screen by F11 while it is open.
 TEST_F(PauseMenu, RowsShowWhatTheGameHasWhateverChangedIt) {
     const bool ghost = gameState.showGhost;
-    const bool muted = playerVolumes.muted;
+    const bool muted = gameState.soundVolumes.muted;
     struct Case {
         const char* what;
         int key;
@@ -370,7 +370,7 @@ TEST_F(PauseMenu, RowsShowWhatTheGameHasWhateverChangedIt) {
         {"G again", GLFW_KEY_G, false, MenuPage::graphics, Setting::ghost,
          [] { return gameState.showGhost; }},
         {"M with the menu closed", GLFW_KEY_M, false, MenuPage::sound, Setting::mute,
-         [] { return playerVolumes.muted; }},
+         [] { return gameState.soundVolumes.muted; }},
         {"F11 with the menu open", GLFW_KEY_F11, true, MenuPage::graphics, Setting::fullScreen,
          [window] { return glfwGetWindowMonitor(window) != nullptr; }},
         {"F11 back", GLFW_KEY_F11, true, MenuPage::graphics, Setting::fullScreen,
@@ -396,8 +396,8 @@ TEST_F(PauseMenu, RowsShowWhatTheGameHasWhateverChangedIt) {
         key(GLFW_KEY_F10);
     }
     gameState.showGhost = ghost;
-    playerVolumes.muted = muted;
-    applySoundVolumes(playerVolumes);
+    gameState.soundVolumes.muted = muted;
+    applySoundVolumes(gameState.soundVolumes);
 }
 
 // Catches: a page a mouse cannot leave: a right click not going back (to the link of the page
@@ -419,7 +419,7 @@ TEST_F(PauseMenu, ARightClickGoesBack) {
     rightClick();
     EXPECT_FALSE(gameMenu.isOpen());
     EXPECT_FALSE(windowPause.paused());
-    EXPECT_EQ(keyBindings.key(Action::right), KeyBindings().key(Action::right));
+    EXPECT_EQ(player.keyBindings.key(Action::right), KeyBindings().key(Action::right));
 }
 
 // Catches: a held Left or Right stepping the field of view one degree a repeat, so that 60 to 110

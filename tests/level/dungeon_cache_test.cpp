@@ -20,6 +20,7 @@
 #include "level/dungeon_build.h"
 #include "level/dungeon_generator.h"
 #include "physics/camera.h"
+#include "physics/player.h"
 #include "physics/player_sound.h"
 #include "support/process.h"
 
@@ -181,7 +182,7 @@ public:
 TEST(DungeonBuildJob, BuildsASeedOffTheFrameThreadAndReportsItsStages) {
     test::TempDir home;
     RecordingSounds game;
-    setPlayerSoundOutput(&game);
+    player.soundOutput = &game;
     DungeonBuild build(home.path(), assetsRoot);
     ASSERT_TRUE(build.start(seed));
     std::set<std::string> seen;
@@ -191,10 +192,10 @@ TEST(DungeonBuildJob, BuildsASeedOffTheFrameThreadAndReportsItsStages) {
     do {
         status = build.poll();
         seen.insert(status.text);
-        outputKept = outputKept && &playerSoundOutput() == &game;
+        outputKept = outputKept && &player.sounds() == &game;
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     } while (!status.done && std::chrono::steady_clock::now() < giveUp);
-    setPlayerSoundOutput(nullptr);
+    player.soundOutput = nullptr;
     ASSERT_TRUE(status.done);
     EXPECT_TRUE(status.built) << status.text;
     EXPECT_FALSE(status.running);
@@ -237,12 +238,13 @@ TEST(DungeonBuildJob, ABuildDestroyedWhileRunningStopsAndLeavesNoFalseManifest) 
     EXPECT_TRUE(status.built) << status.text;
 }
 
-// Catches a player camera whose sounds go to the process-wide output when it has one of its own.
+// Catches a player camera whose sounds go to the game's player's output when it is given one of
+// its own.
 TEST(DungeonBuildJob, APlayerCameraWithItsOwnOutputLeavesTheGamesAlone) {
     RecordingSounds game, own;
-    setPlayerSoundOutput(&game);
-    PlayerCamera camera(0.1f, 100.0f, glm::vec3(0.0f), 1.0f, 1.0f, 0.0015f, &own);
-    setPlayerSoundOutput(nullptr);
+    player.soundOutput = &game;
+    PlayerCamera camera(0.1f, 100.0f, glm::vec3(0.0f), 1.0f, 1.0f, 0.0015f, own);
+    player.soundOutput = nullptr;
     EXPECT_EQ(own.calls, 1);  // the start-up volume
     EXPECT_EQ(game.calls, 0);
 }

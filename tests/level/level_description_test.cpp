@@ -89,7 +89,8 @@ TEST_F(VaultDescription, SaysWhatTheGameAndTheHarnessKnowOfTheVault) {
     const std::optional<LevelDescription> d = readLevelDescription(vaultPath, log);
     ASSERT_TRUE(d) << log.str();
     EXPECT_EQ(glm::dvec3(d->spawn), Player{}.spawnPosition);
-    EXPECT_EQ(d->yaw, PlayerCamera(0.1f, 100.0f, glm::vec3(0.0f), 1.0f, 1.0f, 0.001f).yaw);
+    EXPECT_EQ(d->yaw,
+              PlayerCamera(0.1f, 100.0f, glm::vec3(0.0f), 1.0f, 1.0f, 0.001f, player.sounds()).yaw);
     EXPECT_EQ(d->keyZone.min, keyZone.min);
     EXPECT_EQ(d->keyZone.max, keyZone.max);
     EXPECT_EQ(d->doorZone.min, doorZone.min);

@@ -28,8 +28,8 @@ namespace leveltest {
 // The player's sounds go nowhere: these tests are about where the player goes.
 class SilentPlayerSounds : public PlayerSoundOutput {
 public:
-    SilentPlayerSounds() { setPlayerSoundOutput(this); }
-    ~SilentPlayerSounds() override { setPlayerSoundOutput(nullptr); }
+    SilentPlayerSounds() { player.soundOutput = this; }
+    ~SilentPlayerSounds() override { player.soundOutput = nullptr; }
     void setSoundVolume(float) override {}
     void playOnce(const std::string&) override {}
     bool isCurrentlyPlaying(const std::string&) override { return false; }
@@ -60,7 +60,7 @@ protected:
         cwd = std::make_unique<test::ScopedCwd>(UMBRA_SOURCE_DIR);
         ASSERT_TRUE(world.initPhysics()) << world.errorMessage;
         camera = std::make_unique<PlayerCamera>(0.1f, 100.0f, glm::vec3(0.0f, 6.0f, 20.0f),
-                                                1.0471976f, 1.0f, 1.5f / 1000.0f);
+                                                1.0471976f, 1.0f, 1.5f / 1000.0f, sounds);
         ASSERT_TRUE(createPlayer(world, *camera));
         frustum = std::make_unique<Frustum>(*camera);
         shaders = {std::make_shared<Shader>("texture.vert", "texture.frag"),

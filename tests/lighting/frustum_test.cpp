@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "physics/camera.h"
+#include "physics/player.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ constexpr float sixtyDegrees = 1.0471976f;
 
 std::unique_ptr<PlayerCamera> makeCamera(glm::vec3 position, float yaw = 0.0f, float pitch = 0.0f,
                                          float fov = sixtyDegrees) {
-    auto camera =
-        std::make_unique<PlayerCamera>(nearPlane, farPlane, position, fov, aspect, 0.001f);
+    auto camera = std::make_unique<PlayerCamera>(nearPlane, farPlane, position, fov, aspect, 0.001f,
+                                                 player.sounds());
     camera->yaw = yaw;
     camera->pitch = pitch;
     camera->setPosition(position.x, position.y, position.z);

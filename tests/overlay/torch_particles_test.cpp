@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "physics/camera.h"
+#include "physics/player.h"
 #include "support/gl_context.h"
 #include "support/process.h"
 
@@ -130,7 +131,7 @@ protected:
 
     // A camera at `position` looking along -z with a 60° view.
     static PlayerCamera cameraAt(const glm::vec3& position) {
-        return PlayerCamera(0.1f, 100.0f, position, 1.0471976f, 1.0f, 0.001f);
+        return PlayerCamera(0.1f, 100.0f, position, 1.0471976f, 1.0f, 0.001f, player.sounds());
     }
 
     GLuint updateAndDraw(ParticleEmitter& emitter, float dt, const Camera& camera) {

@@ -17,7 +17,7 @@ constexpr float fov = 1.0471976f;
 constexpr float sensitivity = 0.0015f;
 
 PlayerCamera startupCamera() {
-    return PlayerCamera(0.1f, 100.0f, {0.0f, 6.0f, 20.0f}, fov, 1.5f, sensitivity);
+    return PlayerCamera(0.1f, 100.0f, {0.0f, 6.0f, 20.0f}, fov, 1.5f, sensitivity, player.sounds());
 }
 
 TEST(CameraTest, ProjectionIsTheRightHandedPerspectiveOfTheLens) {
@@ -128,8 +128,8 @@ TEST(CameraTest, FreeRoamFliesAlongTheViewAndWorldVertical) {
         test::ScriptedKeys keys;
         keys.down = c.keys;
         keys.walk = c.stick;
-        const glm::vec3 m =
-            camera.computeMovement(keys, ControllerCollisionFlag::eCOLLISION_DOWN, 0.5f);
+        const glm::vec3 m = camera.computeMovement(keys, player.keyBindings, player.sounds(),
+                                                   ControllerCollisionFlag::eCOLLISION_DOWN, 0.5f);
         EXPECT_NEAR(m.x, c.expected.x * 0.5f, 2e-3f);
         EXPECT_NEAR(m.y, c.expected.y * 0.5f, 2e-3f);
         EXPECT_NEAR(m.z, c.expected.z * 0.5f, 2e-3f);
@@ -156,13 +156,15 @@ TEST(CameraTest, ADroppedChargeDoesNotLaunchWhenSpaceIsUp) {
     const auto down = ControllerCollisionFlags(ControllerCollisionFlag::eCOLLISION_DOWN);
     PlayerCamera camera = startupCamera();
     keys.down = {GLFW_KEY_SPACE};
-    for (int i = 0; i < 10; ++i) camera.computeMovement(keys, down, 1.0f / 60.0f);
+    for (int i = 0; i < 10; ++i)
+        camera.computeMovement(keys, player.keyBindings, player.sounds(), down, 1.0f / 60.0f);
     ASSERT_TRUE(camera.chargingJump);
     ASSERT_GT(camera.jumpPower, PlayerCamera::restingJumpPower);
 
     camera.dropJumpCharge();
     keys.down.clear();
-    const glm::vec3 m = camera.computeMovement(keys, down, 1.0f / 60.0f);
+    const glm::vec3 m =
+        camera.computeMovement(keys, player.keyBindings, player.sounds(), down, 1.0f / 60.0f);
     EXPECT_FALSE(camera.inJump);
     EXPECT_EQ(sounds.count("assets/audio/Jump.wav"), 0);
     EXPECT_FLOAT_EQ(m.y, -1.0f / 60.0f) << "only the resting fall";
@@ -172,9 +174,9 @@ TEST(CameraTest, ADroppedChargeDoesNotLaunchWhenSpaceIsUp) {
     EXPECT_FLOAT_EQ(camera.getPosition().y, 5.0f) << "the crouch stayed";
 
     keys.down = {GLFW_KEY_SPACE};
-    camera.computeMovement(keys, down, 1.0f / 60.0f);
+    camera.computeMovement(keys, player.keyBindings, player.sounds(), down, 1.0f / 60.0f);
     keys.down.clear();
-    camera.computeMovement(keys, down, 1.0f / 60.0f);
+    camera.computeMovement(keys, player.keyBindings, player.sounds(), down, 1.0f / 60.0f);
     ASSERT_TRUE(camera.inJump);
     const float power = camera.jumpPower;
     camera.dropJumpCharge();
@@ -273,7 +275,7 @@ TEST(CameraTest, TheDrawnCameraShowsTheSourceTurnedAsItIsFromAnotherEye) {
 // Catches: the first column of the view taken for the look direction (it points to the
 // camera's right), a sign slip that makes the listener face backwards.
 TEST(CameraTest, TheListenerFacesWhereTheCameraLooks) {
-    PlayerCamera startup(0.1f, 100.0f, glm::vec3(0.0f), 1.0f, 1.0f, 0.0015f);
+    PlayerCamera startup(0.1f, 100.0f, glm::vec3(0.0f), 1.0f, 1.0f, 0.0015f, player.sounds());
     FreeRoamCamera camera(startup);
     struct Case {
         float yaw, pitch;

@@ -23,7 +23,8 @@ const std::string landingSound = "assets/audio/Landing.wav";
 const std::string stepSound = "assets/audio/Step.wav";
 
 PlayerCamera makeCamera() {
-    return PlayerCamera(0.1f, 100.0f, {0.0f, 6.0f, 20.0f}, 1.0471976f, 1.0f, 0.0015f);
+    return PlayerCamera(0.1f, 100.0f, {0.0f, 6.0f, 20.0f}, 1.0471976f, 1.0f, 0.0015f,
+                        player.sounds());
 }
 
 // --- The movement logic of the player camera, one call at a time. ---
@@ -34,12 +35,14 @@ TEST(PlayerMovementTest, HeldSpaceChargesAndLaunchesByItselfWithTheValuesReached
     test::ScriptedKeys keys;
     keys.down = {GLFW_KEY_SPACE, GLFW_KEY_W};
     // The first frame still walks; the charge starts.
-    glm::vec3 m = camera.computeMovement(keys, Flag::eCOLLISION_DOWN, 0.3f);
+    glm::vec3 m = camera.computeMovement(keys, player.keyBindings, player.sounds(),
+                                         Flag::eCOLLISION_DOWN, 0.3f);
     EXPECT_NEAR(m.z, -0.3f, 1e-6f);
     EXPECT_TRUE(camera.chargingJump);
     EXPECT_NEAR(camera.jumpPower, 2.25f + 4.25f * 0.3f, 1e-5f);
     // A large step overshoots the full charge: the launch takes what was reached.
-    m = camera.computeMovement(keys, Flag::eCOLLISION_DOWN, 0.3f);
+    m = camera.computeMovement(keys, player.keyBindings, player.sounds(), Flag::eCOLLISION_DOWN,
+                               0.3f);
     const float power = 2.25f + 2 * 4.25f * 0.3f;
     const float forward = 1.0f + 2 * 2.6f * 0.3f;
     EXPECT_TRUE(camera.inJump);
@@ -61,9 +64,12 @@ TEST(PlayerMovementTest, ReleasingSpaceLaunchesAlongTheYawOfThatMoment) {
     test::ScriptedKeys keys;
     keys.down = {GLFW_KEY_SPACE};
     const float dt = 1.0f / 60.0f;
-    for (int i = 0; i < 3; ++i) camera.computeMovement(keys, Flag::eCOLLISION_DOWN, dt);
+    for (int i = 0; i < 3; ++i)
+        camera.computeMovement(keys, player.keyBindings, player.sounds(), Flag::eCOLLISION_DOWN,
+                               dt);
     keys.down = {GLFW_KEY_W};  // walking input is ignored while charging
-    const glm::vec3 m = camera.computeMovement(keys, Flag::eCOLLISION_DOWN, dt);
+    const glm::vec3 m = camera.computeMovement(keys, player.keyBindings, player.sounds(),
+                                               Flag::eCOLLISION_DOWN, dt);
     const float power = 2.25f + 3 * 4.25f * dt, forward = 1.0f + 3 * 2.6f * dt;
     EXPECT_TRUE(camera.inJump);
     EXPECT_NEAR(m.x, forward * dt, 1e-5f);
@@ -72,7 +78,7 @@ TEST(PlayerMovementTest, ReleasingSpaceLaunchesAlongTheYawOfThatMoment) {
     // In the air the jump keeps its direction whatever the view does.
     camera.yaw = 0.0f;
     camera.setPosition(0.0f, 6.0f, 0.0f);
-    const glm::vec3 air = camera.computeMovement(keys, 0, dt);
+    const glm::vec3 air = camera.computeMovement(keys, player.keyBindings, player.sounds(), 0, dt);
     EXPECT_NEAR(air.x, forward * dt, 1e-5f);
     EXPECT_NEAR(air.y, (-1.0f - 10.0f * dt + power) * dt, 1e-5f);
     EXPECT_EQ(sounds.count(jumpSound), 1);
@@ -85,7 +91,8 @@ TEST(PlayerMovementTest, CeilingClearsTheUpwardTermAfterThisFrame) {
     camera.jumpForward = 2.0f;
     camera.jumpBasis = glm::mat4(1.0f);
     test::ScriptedKeys keys;
-    const glm::vec3 m = camera.computeMovement(keys, Flag::eCOLLISION_UP, 0.1f);
+    const glm::vec3 m = camera.computeMovement(keys, player.keyBindings, player.sounds(),
+                                               Flag::eCOLLISION_UP, 0.1f);
     // Still up in this frame, by the whole charge: the fall was cleared with it.
     EXPECT_NEAR(m.y, (0.0f + 3.0f) * 0.1f, 1e-6f);
     EXPECT_NEAR(m.z, -0.2f, 1e-6f);
@@ -100,19 +107,23 @@ TEST(PlayerMovementTest, StepSoundsNeverOverlap) {
     PlayerCamera camera = makeCamera();
     test::ScriptedKeys keys;
     keys.down = {GLFW_KEY_W, GLFW_KEY_A, GLFW_KEY_S, GLFW_KEY_D};
-    camera.computeMovement(keys, Flag::eCOLLISION_DOWN, 0.016f);
+    camera.computeMovement(keys, player.keyBindings, player.sounds(), Flag::eCOLLISION_DOWN,
+                           0.016f);
     EXPECT_EQ(sounds.count(stepSound), 1);
-    camera.computeMovement(keys, Flag::eCOLLISION_DOWN, 0.016f);
+    camera.computeMovement(keys, player.keyBindings, player.sounds(), Flag::eCOLLISION_DOWN,
+                           0.016f);
     EXPECT_EQ(sounds.count(stepSound), 1);
     sounds.playing.clear();  // the step ended
     keys.down = {GLFW_KEY_W, GLFW_KEY_S};
-    const glm::vec3 m = camera.computeMovement(keys, Flag::eCOLLISION_DOWN, 0.016f);
+    const glm::vec3 m = camera.computeMovement(keys, player.keyBindings, player.sounds(),
+                                               Flag::eCOLLISION_DOWN, 0.016f);
     EXPECT_EQ(sounds.count(stepSound), 2);
     EXPECT_EQ(m.x, 0.0f);
     EXPECT_EQ(m.z, 0.0f);
     // Not standing: no steps and no walking.
     sounds.playing.clear();
-    const glm::vec3 air = camera.computeMovement(keys, 0, 0.016f);
+    const glm::vec3 air =
+        camera.computeMovement(keys, player.keyBindings, player.sounds(), 0, 0.016f);
     EXPECT_EQ(sounds.count(stepSound), 2);
     EXPECT_EQ(air.x, 0.0f);
 }
@@ -315,8 +326,8 @@ TEST_F(PlayerTest, AReboundKeyActsAndTheOldKeyDoesNot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        keyBindings = KeyBindings{};
-        for (const auto& [action, key] : c.bindings) keyBindings.set(action, key);
+        player.keyBindings = KeyBindings{};
+        for (const auto& [action, key] : c.bindings) player.keyBindings.set(action, key);
         resetPlayer();
         keys.down.clear();
         ASSERT_TRUE(until([&] { return standing(); }));
@@ -338,7 +349,7 @@ TEST_F(PlayerTest, AReboundKeyActsAndTheOldKeyDoesNot) {
         keys.down.clear();
         ASSERT_TRUE(until([&] { return standing() && !camera().inJump; }));
     }
-    keyBindings = KeyBindings{};
+    player.keyBindings = KeyBindings{};
 }
 
 TEST_F(PlayerTest, FreeRoamFliesWithoutGravityOrSoundsAndStillCollides) {

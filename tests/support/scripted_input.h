@@ -1,5 +1,6 @@
 // Test stand-ins for the two seams of the player: keys held by the script, and a player sound
-// output that records what the player asked for and plays a file for as long as the test says.
+// output that records what the player asked for and plays a file for as long as the test says,
+// the player's output while it lives.
 #pragma once
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "physics/key_state.h"
+#include "physics/player.h"
 #include "physics/player_sound.h"
 
 namespace test {
@@ -25,8 +27,8 @@ public:
 
 class RecordingSounds : public PlayerSoundOutput {
 public:
-    RecordingSounds() { setPlayerSoundOutput(this); }
-    ~RecordingSounds() override { setPlayerSoundOutput(nullptr); }
+    RecordingSounds() { player.soundOutput = this; }
+    ~RecordingSounds() override { player.soundOutput = nullptr; }
 
     void setSoundVolume(float v) override { volume = v; }
     void playOnce(const std::string& file) override {

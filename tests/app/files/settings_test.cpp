@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/input/key_bindings.h"
+#include "physics/player.h"
 #include "support/process.h"
 
 namespace {
@@ -82,8 +83,8 @@ void expectSame(const Settings& s, const Settings& expected) {
     EXPECT_FLOAT_EQ(s.effects_volume, expected.effects_volume);
     EXPECT_EQ(s.keys.keys, expected.keys.keys);
     EXPECT_EQ(s.ghost, expected.ghost);
-    EXPECT_FLOAT_EQ(brightness, expected.brightness);  // published process-wide
-    EXPECT_EQ(keyBindings.keys, expected.keys.keys);   // in force for the cameras at once
+    EXPECT_FLOAT_EQ(brightness, expected.brightness);        // published process-wide
+    EXPECT_EQ(player.keyBindings.keys, expected.keys.keys);  // in force for the cameras at once
 }
 
 TEST_F(SettingsFiles, ShippedFilesAndTheValuesTheyGive) {
@@ -677,7 +678,7 @@ TEST_F(SettingsFiles, KeyBindingsAreReadByNameAndRefusedLikeEveryOtherKey) {
         EXPECT_EQ(printed, withUserPath(c.output));
         expectSame(s, c.expected);
     }
-    keyBindings = KeyBindings{};
+    player.keyBindings = KeyBindings{};
 }
 
 TEST(UserSettingsPath, FollowsTheXdgBaseDirectoryRules) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/menu/menu_model.h"
+#include "physics/player.h"
 #include "support/child_case.h"
 #include "support/process.h"
 
@@ -42,7 +43,7 @@ const std::string shippedText = "[window]\nwidth = 1024\n[controls]\nforward = W
 class SettingsWriter : public ::testing::Test {
 protected:
     SettingsWriter() : cwd(dir.path()) { dir.write("assets/settings.ini", shippedText); }
-    ~SettingsWriter() override { keyBindings = KeyBindings{}; }
+    ~SettingsWriter() override { player.keyBindings = KeyBindings{}; }
     std::string userPath() const { return dir.file("config/umbravault/settings.ini"); }
     Settings shipped() const { return loadShippedSettings(); }
     // Reads the shipped and the player's file as start-up does; what it printed in `printed`.
@@ -150,7 +151,7 @@ TEST_F(SettingsWriter, APlayersFileKeepsEveryOtherLineAndReadsBackTheSavedValues
     const Settings back = reload();
     EXPECT_EQ(printed, "");
     expectIdentical(back, values);
-    EXPECT_EQ(keyBindings.key(Action::forward), GLFW_KEY_UP);
+    EXPECT_EQ(player.keyBindings.key(Action::forward), GLFW_KEY_UP);
 }
 
 // Catches: a value of any type written otherwise than the reader reads it; a float off by one

@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 
 #include "physics/camera.h"
+#include "physics/player.h"
 #include "support/scripted_input.h"
 
 namespace {
@@ -23,7 +24,8 @@ GLFWgamepadstate pad(float lx = 0.0f, float ly = 0.0f, std::initializer_list<int
 }
 
 PlayerCamera restingCamera() {
-    PlayerCamera camera(0.1f, 100.0f, {0.0f, 6.0f, 20.0f}, 1.0f, 1.0f, 1.5f / 1000.0f);
+    PlayerCamera camera(0.1f, 100.0f, {0.0f, 6.0f, 20.0f}, 1.0f, 1.0f, 1.5f / 1000.0f,
+                        player.sounds());
     camera.yaw = 0.7f;  // not along an axis, so a swapped or unturned direction shows
     camera.setPosition(0.0f, 6.0f, 20.0f);
     return camera;
@@ -33,7 +35,8 @@ PlayerCamera restingCamera() {
 glm::vec3 step(const KeyState& keys, PlayerCamera* after = nullptr) {
     PlayerCamera camera = restingCamera();
     const glm::vec3 moved =
-        camera.computeMovement(keys, ControllerCollisionFlag::eCOLLISION_DOWN, 1.0f / 60.0f);
+        camera.computeMovement(keys, player.keyBindings, player.sounds(),
+                               ControllerCollisionFlag::eCOLLISION_DOWN, 1.0f / 60.0f);
     if (after != nullptr) *after = camera;
     return moved;
 }
@@ -92,8 +95,8 @@ TEST(Gamepad, SticksAndButtonsMoveAsTheirKeysDo) {
 // bound to (A would charge nothing, X would release a key that no longer interacts).
 TEST(Gamepad, AAndXFollowTheJumpAndInteractBindings) {
     test::RecordingSounds sounds;
-    keyBindings.set(Action::jump, GLFW_KEY_J);
-    keyBindings.set(Action::interact, GLFW_KEY_K);
+    player.keyBindings.set(Action::jump, GLFW_KEY_J);
+    player.keyBindings.set(Action::interact, GLFW_KEY_K);
     Gamepad gamepad;
     const GLFWgamepadstate a = pad(0.0f, 0.0f, {GLFW_GAMEPAD_BUTTON_A});
     const PadFrame held = gamepad.read(&a, 1.0f / 60.0f);
@@ -109,7 +112,7 @@ TEST(Gamepad, AAndXFollowTheJumpAndInteractBindings) {
     const GLFWgamepadstate none = pad();
     gamepad.read(&x, 1.0f / 60.0f);
     EXPECT_EQ(gamepad.read(&none, 1.0f / 60.0f).releasedKeys, std::vector<int>{GLFW_KEY_K});
-    keyBindings = KeyBindings{};
+    player.keyBindings = KeyBindings{};
 }
 
 // Catches: a dead zone that is square (a diagonal nudge walks), a jump in speed at its edge,

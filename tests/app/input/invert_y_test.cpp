@@ -38,21 +38,23 @@ TEST(InvertY, FlipsOnlyThePitchOfTheSameCursorMovement) {
     const std::vector<Case> cases = {
         {"the start-up player camera",
          [](bool invertY) -> std::unique_ptr<Camera> {
-             auto camera = std::make_unique<PlayerCamera>(
-                 0.1f, 100.0f, glm::vec3(0.0f, 6.0f, 20.0f), 1.0f, 1.0f, sensitivity);
+             auto camera =
+                 std::make_unique<PlayerCamera>(0.1f, 100.0f, glm::vec3(0.0f, 6.0f, 20.0f), 1.0f,
+                                                1.0f, sensitivity, player.sounds());
              camera->invertY = invertY;
              return camera;
          }},
         {"a free-roam camera made from it (F1)",
          [](bool invertY) -> std::unique_ptr<Camera> {
-             PlayerCamera from(0.1f, 100.0f, glm::vec3(0.0f, 6.0f, 20.0f), 1.0f, 1.0f, sensitivity);
+             PlayerCamera from(0.1f, 100.0f, glm::vec3(0.0f, 6.0f, 20.0f), 1.0f, 1.0f, sensitivity,
+                               player.sounds());
              from.invertY = invertY;
              return std::make_unique<FreeRoamCamera>(from);
          }},
         {"a player camera made from that (F1 again)",
          [](bool invertY) -> std::unique_ptr<Camera> {
-             PlayerCamera first(0.1f, 100.0f, glm::vec3(0.0f, 6.0f, 20.0f), 1.0f, 1.0f,
-                                sensitivity);
+             PlayerCamera first(0.1f, 100.0f, glm::vec3(0.0f, 6.0f, 20.0f), 1.0f, 1.0f, sensitivity,
+                                player.sounds());
              first.invertY = invertY;
              const FreeRoamCamera roam(first);
              return std::make_unique<PlayerCamera>(roam);

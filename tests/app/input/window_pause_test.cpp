@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "physics/player.h"
 #include "support/scripted_input.h"
 
 namespace {
@@ -101,8 +102,8 @@ TEST(WindowPause, APressThatReachesTheWindowIsTheFocus) {
 // bindings, so a rebound walking key held when the window is left walks on when it comes back.
 TEST(WindowPause, TheBoundKeysAreHeldBack) {
     windowPause = WindowPause();
-    keyBindings.set(Action::forward, GLFW_KEY_UP);
-    keyBindings.set(Action::jump, GLFW_KEY_J);
+    player.keyBindings.set(Action::forward, GLFW_KEY_UP);
+    player.keyBindings.set(Action::jump, GLFW_KEY_J);
     test::ScriptedKeys keys;
     const UnpausedKeys seen(keys, windowPause);
     keys.down = {GLFW_KEY_UP, GLFW_KEY_J, GLFW_KEY_C};
@@ -113,7 +114,7 @@ TEST(WindowPause, TheBoundKeysAreHeldBack) {
     for (int key : {GLFW_KEY_UP, GLFW_KEY_J, GLFW_KEY_C}) {
         EXPECT_FALSE(seen.isKeyDown(key)) << key;
     }
-    keyBindings = KeyBindings{};
+    player.keyBindings = KeyBindings{};
     windowPause = WindowPause();
 }
 

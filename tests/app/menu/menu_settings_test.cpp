@@ -12,6 +12,7 @@
 #include "app/files/settings.h"
 #include "app/menu/game_menu.h"
 #include "app/play/game_state.h"
+#include "physics/player.h"
 #include "support/process.h"
 
 namespace {
@@ -87,11 +88,11 @@ class MenuSaving : public ::testing::Test {
 protected:
     void SetUp() override {
         savedBrightness = brightness;
-        savedKeys = keyBindings;
+        savedKeys = player.keyBindings;
     }
     void TearDown() override {
         brightness = savedBrightness;
-        keyBindings = savedKeys;
+        player.keyBindings = savedKeys;
         gameMenu = Menu();
     }
     static void press(MenuInput input) { actOnMenu(gameMenu.input(input)); }
@@ -134,7 +135,7 @@ TEST_F(MenuSaving, LeavingAPageWritesWhatReadsBackAndKeepsThePlayersLines) {
     for (int i = 0; i < 7; ++i) press(MenuInput::down);  // Jump
     press(MenuInput::choose);
     actOnMenu(gameMenu.keyPressed(GLFW_KEY_J));
-    EXPECT_EQ(keyBindings.key(Action::jump), GLFW_KEY_J) << "in force at once";
+    EXPECT_EQ(::player.keyBindings.key(Action::jump), GLFW_KEY_J) << "in force at once";
     actOnMenu(gameMenu.toggle());  // closing leaves the page too
     EXPECT_TRUE(gameMenu.message.empty()) << gameMenu.message;
 

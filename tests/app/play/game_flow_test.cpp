@@ -96,8 +96,8 @@ protected:
     static void SetUpTestSuite() {
         audio.emplace("ALSOFT_DRIVERS", "null");  // the door sound plays, nobody hears it
         ASSERT_TRUE(physicsWorld.initPhysics()) << physicsWorld.errorMessage;
-        startupCamera =
-            new PlayerCamera(0.1f, 100.0f, glm::vec3(0.0f, 6.0f, 20.0f), 1.0f, 1.0f, 0.0015f);
+        startupCamera = new PlayerCamera(0.1f, 100.0f, glm::vec3(0.0f, 6.0f, 20.0f), 1.0f, 1.0f,
+                                         0.0015f, player.sounds());
         ASSERT_TRUE(createPlayer(physicsWorld, *startupCamera));
     }
     static void TearDownTestSuite() {

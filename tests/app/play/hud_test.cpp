@@ -18,6 +18,7 @@
 #include "overlay/text_renderer.h"
 #include "physics/action_keys.h"
 #include "physics/camera.h"
+#include "physics/player.h"
 #include "support/gl_context.h"
 
 namespace {
@@ -89,7 +90,7 @@ TEST(Hud, TheNumbersItPrints) {
         EXPECT_EQ(findLine(lines, "Jump-Power: ")->text, c.jump);
     }
     // The free-roam camera reports a fixed 3.0.
-    PlayerCamera startup(0.1f, 100.0f, glm::vec3(0.0f), 1.0f, 1.0f, 0.0015f);
+    PlayerCamera startup(0.1f, 100.0f, glm::vec3(0.0f), 1.0f, 1.0f, 0.0015f, player.sounds());
     const FreeRoamCamera freeRoam(startup);
     EXPECT_EQ(jumpPowerPercent(freeRoam.getJumpPower()), 38);
     EXPECT_EQ(jumpPowerPercent(startup.getJumpPower()), 0);
@@ -458,8 +459,8 @@ TEST(HudFit, TheHelpAndThePromptsShowTheKeysAsBound) {
     state.keyTaken = true;  // at the door
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        keyBindings = KeyBindings{};
-        for (const auto& [action, key] : c.bindings) keyBindings.set(action, key);
+        player.keyBindings = KeyBindings{};
+        for (const auto& [action, key] : c.bindings) player.keyBindings.set(action, key);
         for (const glm::ivec2 size : {glm::ivec2(640, 480), glm::ivec2(800, 800)}) {
             HudInput input = at800({0.0f, 47.0f, 44.0f});  // in the door zone
             input.width = size.x;
@@ -485,7 +486,7 @@ TEST(HudFit, TheHelpAndThePromptsShowTheKeysAsBound) {
             }
         }
     }
-    keyBindings = KeyBindings{};
+    player.keyBindings = KeyBindings{};
 }
 
 // Catches: a line wider or taller than the window only moved, a line past the left or bottom

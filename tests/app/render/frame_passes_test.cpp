@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "physics/camera.h"
+#include "physics/player.h"
 #include "support/gl_context.h"
 
 namespace {
@@ -34,7 +35,8 @@ protected:
 // Catches: uniforms set on whichever program happens to be current, a stale light count when
 // the list is empty.
 TEST_F(FramePrograms, CameraAndAmbientUniforms) {
-    PlayerCamera camera(0.1f, 100.0f, glm::vec3(1.0f, 2.0f, 3.0f), 1.0471976f, 1.5f, 0.0015f);
+    PlayerCamera camera(0.1f, 100.0f, glm::vec3(1.0f, 2.0f, 3.0f), 1.0471976f, 1.5f, 0.0015f,
+                        player.sounds());
     camera.yaw = 0.8f;
     camera.setPosition(1.0f, 2.0f, 3.0f);
 
