@@ -14,6 +14,7 @@
 #include <map>
 #include <sstream>
 
+#include "level/collision_probe.h"
 #include "level/dungeon_generator.h"
 #include "support/process.h"
 
@@ -86,13 +87,48 @@ TEST_F(DungeonFolder, EverySeedGivesAProvenDungeon) {
               << std::endl;
 }
 
+// Catches a lift's pit a player who falls in cannot leave: from the middle of each lift's pit
+// floor, with the lift up at the ledge (clock 110), the game's own player's full-charge jump
+// towards the place the route waits for the lift lands on the room's floor around the pit.
+TEST_F(DungeonFolder, APlayerInALiftsPitClimbsOutWithAFullJump) {
+    int pits = 0;
+    for (const std::uint64_t seed : {1ull, 424242ull}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::ostringstream log;
+        const std::optional<ProvenDungeon> dungeon =
+            buildDungeon(seed, root(), "levels/" + std::to_string(seed), log);
+        ASSERT_TRUE(dungeon.has_value()) << log.str();
+        const std::vector<RouteStep>& route = dungeon->level.description.route;
+        for (const LevelPlatform& lift : dungeon->level.geometry.platforms) {
+            if (lift.name.rfind("lift", 0) != 0) continue;
+            SCOPED_TRACE(lift.name);
+            const glm::vec3 rest = lift.positions.front();
+            const float floor = rest.y + lift.halfExtents.y - 0.05f;
+            std::optional<glm::vec2> waitedAt;
+            for (std::size_t i = 1; i < route.size(); ++i) {
+                if (route[i].kind == RouteStep::Kind::wait && route[i].platform == lift.name)
+                    waitedAt = route[i - 1].point;
+            }
+            ASSERT_TRUE(waitedAt.has_value());
+            const glm::vec3 centre(rest.x, floor - 6.0f + levelcapsule::footToCentre, rest.z);
+            const JumpLanding landing =
+                proveJump(dungeon->level.geometry, centre, 110.0f, *waitedAt);
+            ASSERT_TRUE(landing.landed);
+            EXPECT_NEAR(landing.foot, floor, 0.1f)
+                << "lands at " << landing.centre.x << " " << landing.centre.z;
+            ++pits;
+        }
+    }
+    EXPECT_GE(pits, 2);
+}
+
 // Catches output that depends on anything but the seed (the clock, addresses, hashing order,
 // the locale) and a generator that ignores its seed.
 TEST(DungeonBytes, TheSameSeedGivesTheSameBytesAndSeedsDiffer) {
     const std::map<std::uint64_t, std::uint64_t> digests = {
-        {1, 0xd76dff3500089743ull},
-        {424242, 0x6c7a78343a86a3d9ull},
-        {18446744073709551615ull, 0x32b177917e20e02eull},
+        {1, 0x511d5c827a5f2c5dull},
+        {424242, 0xf6c2d3e4804cedf0ull},
+        {18446744073709551615ull, 0x071041c7adf5235aull},
     };
     for (const auto& [seed, digest] : digests) {
         const std::vector<std::string> first = dungeonFiles(generateDungeon(seed, 0), "levels/x");
