@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <glm/glm.hpp>
 #include <iostream>
 #include <map>
@@ -85,6 +86,67 @@ TEST_F(DungeonFolder, EverySeedGivesAProvenDungeon) {
     }
     std::cout << "[ dungeons ] " << seedCount() << " seeds, " << candidates << " candidates tried"
               << std::endl;
+}
+
+// Catches a build that offers a candidate breaking a rule of the level (level_rules.h) which the
+// checks and the proof let through: each case is a generated dungeon altered in memory, written,
+// and loaded as a candidate the way buildDungeon loads its own; it is refused with the rule's
+// line instead of being proven. The first case is the lift the generator once laid in a shallow
+// recess, a floor 0.05 under it where a player standing there would be hit.
+TEST_F(DungeonFolder, ACandidateBreakingARuleIsRefusedWithItsLine) {
+    const std::uint64_t seed = 424242;
+    const struct {
+        const char* what;
+        std::function<void(GeneratedDungeon&)> alter;
+        std::string line;
+    } cases[] = {
+        {"a floor 0.05 under a resting platform",
+         [](GeneratedDungeon& d) {
+             const GeneratedPlatform& p = d.platforms.front();
+             const glm::dvec3 rest = p.keys.front().second, half = p.size / 2.0;
+             const double bottom = rest.y - half.y;
+             d.main.collision.push_back(
+                 boxSolid({rest.x - half.x, bottom - 1.0, rest.z - half.z},
+                          {rest.x + half.x, bottom - 0.05, rest.z + half.z}));
+         },
+         "'s path or the 5.2 above it comes within 0.2 of the solid"},
+        {"seven shadow-casting torches",
+         [](GeneratedDungeon& d) {
+             int shadows = 0;
+             for (const GeneratedLight& light : d.lights)
+                 shadows += light.name.find("glow") == std::string::npos ? 1 : 0;
+             for (auto light = d.lights.begin(); shadows > 7;) {
+                 if (light->name.find("glow") == std::string::npos) {
+                     light = d.lights.erase(light);
+                     --shadows;
+                 } else {
+                     ++light;
+                 }
+             }
+         },
+         "only 7 shadow-casting torches, need at least 8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GeneratedDungeon dungeon = generateDungeon(seed, 0);
+        c.alter(dungeon);
+        const std::string folder = "levels/altered";
+        const std::vector<std::string> files = dungeonFiles(dungeon, folder);
+        std::filesystem::create_directories(root() + folder);
+        for (std::size_t k = 0; k < files.size(); ++k) {
+            ASSERT_TRUE(writeFileAtomically(
+                root() + folder + "/" + (k < 5 ? dungeonFileNames[k] : dungeonDescriptionName),
+                files[k]));
+        }
+        std::ostringstream log;
+        const std::optional<ProvenDungeon> offered = reuseDungeonFolder(
+            seed, DungeonBuildPlace{root(), folder, root(), {}, nullptr}, 1, log);
+        EXPECT_FALSE(offered.has_value());
+        EXPECT_NE(log.str().find("Dungeon 424242: candidate 1 fails its checks: "),
+                  std::string::npos)
+            << log.str();
+        EXPECT_NE(log.str().find(c.line), std::string::npos) << log.str();
+    }
 }
 
 // Catches a lift's pit a player who falls in cannot leave: from the middle of each lift's pit
