@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "level/dungeon_generator.h"
+#include "level/level_rules.h"
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes) {
     const std::string temporary = path + ".part";
@@ -35,8 +36,9 @@ namespace {
 
 enum class Outcome { proven, failed, cancelled };
 
-// Loads, checks and proves the folder of `place` as candidate `candidate` (from 0); a failure
-// writes its line on `log`.
+// Loads, checks and proves the folder of `place` as candidate `candidate` (from 0), with the
+// level's rules between the checks and the proof, as loadLevel applies them; a failure writes
+// its line on `log`.
 Outcome loadAndProve(const std::string& name, const DungeonBuildPlace& place, int candidate,
                      const std::function<bool(const std::string&)>& stage, std::ostream& log,
                      std::optional<ProvenDungeon>& proven) {
@@ -55,7 +57,7 @@ Outcome loadAndProve(const std::string& name, const DungeonBuildPlace& place, in
             readLevelGeometryBelow(place.scenesRoot, place.texturesRoot, *description, refusal);
     }
     if (geometry) areas = checkLevel(*description, *geometry, refusal);
-    if (!areas) {
+    if (!areas || !keepsLevelRules(*description, *geometry, refusal)) {
         std::string line = refusal.str();
         while (!line.empty() && line.back() == '\n') line.pop_back();
         log << candidateName << " fails its checks: " << line << std::endl;

@@ -1,6 +1,7 @@
 // A proven dungeon from a seed: generated (dungeon_generator.h), written as a level folder,
-// loaded back through the game's own loaders and checks (level.h), and played to the end by the
-// game's own player (dungeon_proof.h). A candidate that fails its checks or its proof is
+// loaded back through the game's own loaders and checks (level.h), held to the level's rules
+// (level_rules.h) and played to the end by the game's own player (dungeon_proof.h). A candidate
+// that fails its checks, a rule or its proof is
 // replaced by the next candidate drawn from the same seed, so the dungeon a seed gives never
 // depends on anything but the seed.
 #pragma once

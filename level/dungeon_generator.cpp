@@ -7,10 +7,10 @@
 // through a doorway in a side wall; the rooms after it have a frame turned a quarter about y, so
 // the chain heads along -z, -x or +x, never back along +z: every run of rooms sideways lies in a
 // band of z of its own, beyond everything before it, and no two rooms meet. A room rises from its
-// floor to the floor of the next one: by a lift in a recess of its floor beside the ledge that
-// leads on, by a taller lift in a narrow shaft, or by a jump onto a block against a side wall and
-// a jump from there onto the ledge against the north wall; a corridor, a turn and a ferry room (a
-// platform carrying the player over a pit between two landings) do not rise. Some doorways are
+// floor to the floor of the next one: by a lift resting over a pit in its floor beside the ledge
+// that leads on, by a taller lift in a narrow shaft, or by a jump onto a block against a side wall
+// and a jump from there onto the ledge against the north wall; a corridor, a turn and a ferry room
+// (a platform carrying the player over a pit between two landings) do not rise. Some doorways are
 // arched. The spawn room's floor is at y = 1, above the game's ground plane.
 #include "level/dungeon_generator.h"
 
@@ -76,8 +76,7 @@ constexpr double wall = 1.0;           // thickness of every wall
 constexpr double doorHalfWidth = 3.0;  // doorways between rooms
 constexpr double doorHeight = 9.0;
 constexpr double liftHalf = 2.0;     // the lifts are 4 x 0.5 x 4
-constexpr double recessHalf = 2.3;   // the recess a lift rests in
-constexpr double recessDepth = 0.5;  // below the floor
+constexpr double liftPitHalf = 2.3;  // the pit a lift rests over: 0.3 of gap around the lift
 constexpr double liftRest = 0.05;    // a lift's top above the floor it rests at
 constexpr double headroom = 14.0;    // ceiling above the highest floor of a room
 constexpr double blockDepth = 6.5;   // the block a jump lands on, along z
@@ -87,8 +86,10 @@ constexpr double spawnFloor = 1.0;
 constexpr double turnHalf = 12.0;     // a turn is 24 x 24: as wide as the widest room
 constexpr double sideReach = 13.0;    // half the band of z (or x) a row of rooms occupies
 constexpr double landingDepth = 8.0;  // the floors either side of a ferry's pit
-constexpr double pitDepth = 6.0;      // a full jump climbs out of it
-constexpr double ferryGap = 0.1;      // between a waiting ferry and its landing
+// A lift's or a ferry's pit: a full jump climbs out of it, and a player standing on its floor
+// stays 5.2 and 0.2 clear under the platform resting above it (the platforms' rule).
+constexpr double pitDepth = 6.0;
+constexpr double ferryGap = 0.25;  // between a waiting ferry and its landing: 0.2 to 0.35
 
 enum class Climb { flat, lift, ledges, shaft, ferry, turn };
 
@@ -135,7 +136,7 @@ struct Room {
     double pitSouth() const { return south - landingDepth; }
     double pitNorth() const { return pitSouth() - pitLength; }
     double top() const { return floor + rise; }
-    double liftZ() const { return north + ledgeDepth + recessHalf; }
+    double liftZ() const { return north + ledgeDepth + liftPitHalf; }
 };
 
 std::string numbers(std::initializer_list<double> values) {
@@ -449,17 +450,23 @@ GeneratedDungeon generateDungeon(std::uint64_t seed, int candidate) {
         const bool lifted = r.climb == Climb::lift || r.climb == Climb::shaft;
         const double wallBottom = r.climb == Climb::ferry ? f - pitDepth - 1 : f - 1;
 
-        // Floor: one slab, a bottom layer and a top layer around the lift's recess, or two
-        // landings and the pit's floor between them.
+        // Floor: one slab; a slab around the pit the lift rests over, and the pit's walls and
+        // floor under it; or two landings and the pit's floor between them. A lift resting on a
+        // floor, or in a shallow recess, would come down on a player standing under it.
         if (lifted) {
-            const double lz = r.liftZ(), lx = r.liftX;
-            b.solid(d.main, &floor, {-h, f - 1, r.north}, {h, f - recessDepth, southEnd});
-            b.solid(d.main, &floor, {-h, f - recessDepth, lz + recessHalf}, {h, f, southEnd});
-            b.solid(d.main, &floor, {-h, f - recessDepth, r.north}, {h, f, lz - recessHalf});
-            b.solid(d.main, &floor, {-h, f - recessDepth, lz - recessHalf},
-                    {lx - recessHalf, f, lz + recessHalf});
-            b.solid(d.main, &floor, {lx + recessHalf, f - recessDepth, lz - recessHalf},
-                    {h, f, lz + recessHalf});
+            const double lz = r.liftZ(), lx = r.liftX, p = liftPitHalf, bottom = f - pitDepth;
+            b.solid(d.main, &floor, {-h, f - 1, lz + p}, {h, f, southEnd});
+            b.solid(d.main, &floor, {-h, f - 1, r.north}, {h, f, lz - p});
+            b.solid(d.main, &floor, {-h, f - 1, lz - p}, {lx - p, f, lz + p});
+            b.solid(d.main, &floor, {lx + p, f - 1, lz - p}, {h, f, lz + p});
+            b.solid(d.main, &floor, {lx - p - wall, bottom - 1, lz - p - wall},
+                    {lx + p + wall, bottom, lz + p + wall});
+            b.solid(d.main, &floor, {lx - p - wall, bottom, lz - p - wall},
+                    {lx - p, f - 1, lz + p + wall});
+            b.solid(d.main, &floor, {lx + p, bottom, lz - p - wall},
+                    {lx + p + wall, f - 1, lz + p + wall});
+            b.solid(d.main, &floor, {lx - p, bottom, lz - p - wall}, {lx + p, f - 1, lz - p});
+            b.solid(d.main, &floor, {lx - p, bottom, lz + p}, {lx + p, f - 1, lz + p + wall});
         } else if (r.climb == Climb::ferry) {
             b.solid(d.main, &floor, {-h, wallBottom, r.pitSouth()}, {h, f, southEnd});
             b.solid(d.main, &floor, {-h, wallBottom, r.north}, {h, f, r.pitNorth()});
@@ -638,7 +645,7 @@ GeneratedDungeon generateDungeon(std::uint64_t seed, int candidate) {
             d.route.push_back("escape");
         }
 
-        // The room's open space, its doorway on, its recess or pit; the portal to the next room.
+        // The room's open space, its doorway on, its pit; the portal to the next room.
         const auto box = [&](const glm::dvec3& lo, const glm::dvec3& hi) {
             return r.frame.box(lo, hi);
         };
@@ -666,8 +673,8 @@ GeneratedDungeon generateDungeon(std::uint64_t seed, int candidate) {
         }
         if (lifted) {
             const double lz = r.liftZ();
-            area.boxes.push_back(box({r.liftX - recessHalf, f - recessDepth, lz - recessHalf},
-                                     {r.liftX + recessHalf, f, lz + recessHalf}));
+            area.boxes.push_back(box({r.liftX - liftPitHalf, f - pitDepth, lz - liftPitHalf},
+                                     {r.liftX + liftPitHalf, f, lz + liftPitHalf}));
         } else if (r.climb == Climb::ferry) {
             area.boxes.push_back(box({-h, f - pitDepth, r.pitNorth()}, {h, f, r.pitSouth()}));
         }

@@ -4,7 +4,7 @@
 // ledge above it, each jump a full charge towards a wall that stops it over the block it lands
 // on, the climb within the controller's reach (at most 5 up with the wall at most 2 away), or a
 // flat corridor. The rooms are then built around that route: floors, walls with doorways, ceilings
-// high enough for every jump (13 clear) and every lift (5.2 clear), the lifts' recesses, wall
+// high enough for every jump (13 clear) and every lift (5.2 clear), the lifts' pits, wall
 // torches and braziers, the key on a pedestal on the last ledge and the heavy door beside it.
 //
 // Everything comes from one 64-bit seed through a random generator written out here
@@ -99,7 +99,7 @@ struct GeneratedDungeon {
 
 // Changes whenever the same seed would give other bytes: a cached folder of another generator is
 // made again.
-inline constexpr int dungeonGeneratorVersion = 2;
+inline constexpr int dungeonGeneratorVersion = 3;
 
 // The dungeon of `seed`, candidate `candidate` (a candidate whose proof fails is replaced by the
 // next one of the same seed).

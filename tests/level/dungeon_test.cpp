@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <glm/glm.hpp>
 #include <iostream>
 #include <map>
 #include <sstream>
 
+#include "level/collision_probe.h"
 #include "level/dungeon_generator.h"
 #include "support/process.h"
 
@@ -86,13 +88,109 @@ TEST_F(DungeonFolder, EverySeedGivesAProvenDungeon) {
               << std::endl;
 }
 
+// Catches a build that offers a candidate breaking a rule of the level (level_rules.h) which the
+// checks and the proof let through: each case is a generated dungeon altered in memory, written,
+// and loaded as a candidate the way buildDungeon loads its own; it is refused with the rule's
+// line instead of being proven. The first case is the lift the generator once laid in a shallow
+// recess, a floor 0.05 under it where a player standing there would be hit.
+TEST_F(DungeonFolder, ACandidateBreakingARuleIsRefusedWithItsLine) {
+    const std::uint64_t seed = 424242;
+    const struct {
+        const char* what;
+        std::function<void(GeneratedDungeon&)> alter;
+        std::string line;
+    } cases[] = {
+        {"a floor 0.05 under a resting platform",
+         [](GeneratedDungeon& d) {
+             const GeneratedPlatform& p = d.platforms.front();
+             const glm::dvec3 rest = p.keys.front().second, half = p.size / 2.0;
+             const double bottom = rest.y - half.y;
+             d.main.collision.push_back(
+                 boxSolid({rest.x - half.x, bottom - 1.0, rest.z - half.z},
+                          {rest.x + half.x, bottom - 0.05, rest.z + half.z}));
+         },
+         "'s path or the 5.2 above it comes within 0.2 of the solid"},
+        {"seven shadow-casting torches",
+         [](GeneratedDungeon& d) {
+             int shadows = 0;
+             for (const GeneratedLight& light : d.lights)
+                 shadows += light.name.find("glow") == std::string::npos ? 1 : 0;
+             for (auto light = d.lights.begin(); shadows > 7;) {
+                 if (light->name.find("glow") == std::string::npos) {
+                     light = d.lights.erase(light);
+                     --shadows;
+                 } else {
+                     ++light;
+                 }
+             }
+         },
+         "only 7 shadow-casting torches, need at least 8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        GeneratedDungeon dungeon = generateDungeon(seed, 0);
+        c.alter(dungeon);
+        const std::string folder = "levels/altered";
+        const std::vector<std::string> files = dungeonFiles(dungeon, folder);
+        std::filesystem::create_directories(root() + folder);
+        for (std::size_t k = 0; k < files.size(); ++k) {
+            ASSERT_TRUE(writeFileAtomically(
+                root() + folder + "/" + (k < 5 ? dungeonFileNames[k] : dungeonDescriptionName),
+                files[k]));
+        }
+        std::ostringstream log;
+        const std::optional<ProvenDungeon> offered = reuseDungeonFolder(
+            seed, DungeonBuildPlace{root(), folder, root(), {}, nullptr}, 1, log);
+        EXPECT_FALSE(offered.has_value());
+        EXPECT_NE(log.str().find("Dungeon 424242: candidate 1 fails its checks: "),
+                  std::string::npos)
+            << log.str();
+        EXPECT_NE(log.str().find(c.line), std::string::npos) << log.str();
+    }
+}
+
+// Catches a lift's pit a player who falls in cannot leave: from the middle of each lift's pit
+// floor, with the lift up at the ledge (clock 110), the game's own player's full-charge jump
+// towards the place the route waits for the lift lands on the room's floor around the pit.
+TEST_F(DungeonFolder, APlayerInALiftsPitClimbsOutWithAFullJump) {
+    int pits = 0;
+    for (const std::uint64_t seed : {1ull, 424242ull}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::ostringstream log;
+        const std::optional<ProvenDungeon> dungeon =
+            buildDungeon(seed, root(), "levels/" + std::to_string(seed), log);
+        ASSERT_TRUE(dungeon.has_value()) << log.str();
+        const std::vector<RouteStep>& route = dungeon->level.description.route;
+        for (const LevelPlatform& lift : dungeon->level.geometry.platforms) {
+            if (lift.name.rfind("lift", 0) != 0) continue;
+            SCOPED_TRACE(lift.name);
+            const glm::vec3 rest = lift.positions.front();
+            const float floor = rest.y + lift.halfExtents.y - 0.05f;
+            std::optional<glm::vec2> waitedAt;
+            for (std::size_t i = 1; i < route.size(); ++i) {
+                if (route[i].kind == RouteStep::Kind::wait && route[i].platform == lift.name)
+                    waitedAt = route[i - 1].point;
+            }
+            ASSERT_TRUE(waitedAt.has_value());
+            const glm::vec3 centre(rest.x, floor - 6.0f + levelcapsule::footToCentre, rest.z);
+            const JumpLanding landing =
+                proveJump(dungeon->level.geometry, centre, 110.0f, *waitedAt);
+            ASSERT_TRUE(landing.landed);
+            EXPECT_NEAR(landing.foot, floor, 0.1f)
+                << "lands at " << landing.centre.x << " " << landing.centre.z;
+            ++pits;
+        }
+    }
+    EXPECT_GE(pits, 2);
+}
+
 // Catches output that depends on anything but the seed (the clock, addresses, hashing order,
 // the locale) and a generator that ignores its seed.
 TEST(DungeonBytes, TheSameSeedGivesTheSameBytesAndSeedsDiffer) {
     const std::map<std::uint64_t, std::uint64_t> digests = {
-        {1, 0xd76dff3500089743ull},
-        {424242, 0x6c7a78343a86a3d9ull},
-        {18446744073709551615ull, 0x32b177917e20e02eull},
+        {1, 0x511d5c827a5f2c5dull},
+        {424242, 0xf6c2d3e4804cedf0ull},
+        {18446744073709551615ull, 0x071041c7adf5235aull},
     };
     for (const auto& [seed, digest] : digests) {
         const std::vector<std::string> first = dungeonFiles(generateDungeon(seed, 0), "levels/x");
