@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "io/folders.h"
 #include "level/dungeon_generator.h"
 
 namespace {
@@ -37,23 +38,6 @@ std::string hex(std::uint64_t value) {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
     return text;
-}
-
-// Every missing folder of `folder`, owner-only; the reason when one cannot be made.
-std::string makeOwnerFolders(const std::string& folder) {
-    struct stat existing {};
-    if (::stat(folder.c_str(), &existing) == 0) {
-        return S_ISDIR(existing.st_mode) ? "" : std::strerror(ENOTDIR);
-    }
-    if (errno != ENOENT) return std::strerror(errno);
-    const std::string parent = std::filesystem::path(folder).parent_path().string();
-    if (!parent.empty() && parent != folder) {
-        const std::string failure = makeOwnerFolders(parent);
-        if (!failure.empty()) return failure;
-    }
-    // Another game may make it at the same moment.
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::strerror(errno);
-    return "";
 }
 
 std::string manifestText(std::uint64_t seed, int candidate,
@@ -132,7 +116,7 @@ std::optional<ProvenDungeon> cachedDungeon(std::uint64_t seed, const std::string
         return std::nullopt;
     }
     const std::string folder = dungeonFolder(seed, cacheHome);
-    const std::string failure = makeOwnerFolders(folder.substr(0, folder.size() - 1));
+    const std::string failure = makeFolders(folder.substr(0, folder.size() - 1));
     if (!failure.empty()) {
         log << "ERROR: " << name << " cannot be written to '" << folder << "': " << failure << "."
             << std::endl;

@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "level/collision_probe.h"
+#include "level/level_text.h"
 #include "lighting/point_light.h"
 
 namespace {
@@ -33,15 +34,6 @@ constexpr float faceSlack = 0.3f;  // how far behind an area's face its wall may
 struct Refusal {
     std::string reason;
 };
-
-std::string shown(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", double(std::round(v * 1000.0f) / 1000.0f) + 0.0);
-    return text;
-}
-std::string shown(const glm::vec3& p) {
-    return "(" + shown(p.x) + ", " + shown(p.y) + ", " + shown(p.z) + ")";
-}
 
 bool overlaps(const LevelBox& a, const LevelBox& b, float margin) {
     for (int k = 0; k < 3; ++k) {

@@ -15,6 +15,7 @@
 
 #include "level/collision_probe.h"
 #include "level/dungeon_proof.h"
+#include "level/level_text.h"
 #include "scene/model.h"
 #include "shadows/adjacency.h"
 
@@ -39,15 +40,6 @@ constexpr float footTolerance = 0.1f;
 constexpr float brazierReach = 0.5f;     // a brazier's bowl lies this far under its flame at most
 constexpr float walkable = 0.99619470f;  // cos 5 degrees: the controller's slope limit
 constexpr float same = 1e-4f;
-
-std::string shown(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", double(std::round(v * 1000.0f) / 1000.0f) + 0.0);
-    return text;
-}
-std::string shown(const glm::vec3& p) {
-    return "(" + shown(p.x) + ", " + shown(p.y) + ", " + shown(p.z) + ")";
-}
 
 // Strictly overlapping once each box is grown by `margin`.
 bool overlaps(const LevelBox& a, const LevelBox& b, float margin) {

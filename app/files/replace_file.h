@@ -23,9 +23,7 @@
 #include <optional>
 #include <string>
 
-// Makes `folder` and every missing folder above it, each 0700; an existing folder is left as it
-// is. Returns the reason on failure, empty on success.
-std::string makeFolders(const std::string& folder);
+#include "io/folders.h"
 
 // The permission bits of the file at `path` (following a link); nullopt when there is none.
 std::optional<unsigned> permissionsOf(const std::string& path);
