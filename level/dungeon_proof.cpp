@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "level/route_walk.h"
 #include "physics/camera.h"
 #include "physics/collision_flags.h"
 #include "physics/obstacle_context.h"
@@ -21,10 +22,8 @@ namespace {
 
 constexpr float stepLength = 1.0f / 60.0f;
 constexpr double footToCentre = 2.55;  // radius, half the height between the spheres, contact
-constexpr double walkSpeed = 14.0;
-constexpr double creepSpeed = 14.0 * 0.2;
-constexpr float clockSpeed = 10.0f;  // key times per second
-constexpr float clockEnd = 170.0f;   // the loop, back to 0 past it
+constexpr float clockSpeed = 10.0f;    // key times per second
+constexpr float clockEnd = 170.0f;     // the loop, back to 0 past it
 
 class ProofKeys : public KeyState {
 public:
@@ -165,22 +164,18 @@ private:
         const double startFoot = foot();
         bool fell = false, arrived = false;
         within(20.0, [&] {
-            const glm::dvec3 c = centre();
-            const double dx = x - c.x, dz = z - c.z;
-            const double distance = std::hypot(dx, dz);
+            const RouteWalkStep step = routeWalkStep(centre(), x, z, stepLength, overrun);
             if (!dropAllowed && foot() < startFoot - 1.0 && standing()) {
                 fell = true;
                 return false;
             }
-            if (distance < std::max(0.12, creepSpeed * stepLength)) {
+            if (step.arrived) {
                 arrived = true;
                 return false;
             }
-            face(dx, dz);
+            face(step.dx, step.dz);
             keys.down = {player.keyBindings.key(Action::forward)};
-            if (distance < std::max(1.5, walkSpeed * stepLength - overrun)) {
-                keys.down.insert(player.keyBindings.key(Action::creep));
-            }
+            if (step.creep) keys.down.insert(player.keyBindings.key(Action::creep));
             return true;
         });
         keys.down.clear();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/play/game_flow.h"
+#include "level/route_walk.h"
 #include "physics/camera.h"
 #include "physics/collision_flags.h"
 #include "physics/player.h"
@@ -178,33 +179,25 @@ private:
         keys.cursor.x += static_cast<int>(std::lround(turn / camera().sensitivity));
     }
 
-    // Walks to (x, z) at walking speed, creeping for the last stretch; false if it takes too long
-    // or the player falls (unless a drop is meant). A frame's walk is as long as the frame, so at
-    // a low frame rate the walk creeps as soon as a full-speed frame could pass the spot by more
-    // than `overrun`, and stops within one frame's creep before it: a spot at a ledge's edge is
-    // never overrun. Boarding a platform needs full speed over its lip and may overrun its middle.
+    // Walks to (x, z) as a route's walk does (level/route_walk.h); false if it takes too long or
+    // the player falls (unless a drop is meant).
     bool walkTo(double x, double z, bool dropAllowed = false, double overrun = 0.0) {
         const double startFoot = foot();
         bool fell = false;
         bool arrived = false;
         within(20.0, [&] {
-            const glm::dvec3 c = centre();
-            const double dx = x - c.x, dz = z - c.z;
-            const double distance = std::hypot(dx, dz);
+            const RouteWalkStep step = routeWalkStep(centre(), x, z, longestFrame, overrun);
             if (!dropAllowed && foot() < startFoot - 1.0 && standing()) {
                 fell = true;
                 return false;
             }
-            if (distance < std::max(0.12, creepSpeed * longestFrame)) {
+            if (step.arrived) {
                 arrived = true;
                 return false;
             }
-            face(dx, dz);
+            face(step.dx, step.dz);
             keys.down = {GLFW_KEY_W};
-            // Full speed until close: creeping does not carry the capsule over a platform's lip.
-            if (distance < std::max(1.5, walkSpeed * longestFrame - overrun)) {
-                keys.down.insert(GLFW_KEY_LEFT_CONTROL);
-            }
+            if (step.creep) keys.down.insert(GLFW_KEY_LEFT_CONTROL);
             return true;
         });
         keys.down.clear();
@@ -251,10 +244,7 @@ private:
         }
     }
 
-    // The player's speeds on the ground in units per second, walking and creeping (Control), and
-    // the simulation step.
-    static constexpr double walkSpeed = 14.0;
-    static constexpr double creepSpeed = 14.0 * 0.2;
+    // The simulation step.
     static constexpr double stepLength = 1.0 / 60.0;
 
     std::function<double()> runFrame;
