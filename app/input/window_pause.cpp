@@ -4,8 +4,6 @@
 
 #include <GLFW/glfw3.h>
 
-WindowPause windowPause;
-
 PauseFrame WindowPause::beginFrame(const KeyState& keys) {
     PauseFrame frame;
     frame.paused = paused();
@@ -27,12 +25,4 @@ PauseFrame WindowPause::beginFrame(const KeyState& keys) {
 
 void WindowPause::inputReached(int action) {
     if (action == GLFW_PRESS || action == GLFW_REPEAT) focused = true;
-}
-
-void windowFocusCallback(GLFWwindow*, int focused) {
-    windowPause.focused = focused == GLFW_TRUE;
-}
-
-void windowIconifyCallback(GLFWwindow*, int iconified) {
-    windowPause.iconified = iconified == GLFW_TRUE;
 }

@@ -36,6 +36,8 @@ bool swapIntervalSet = false;
 std::map<int, int> repeatsInMenu;
 // A value or binding changed since the last save: leaving the page then says the save worked.
 bool changedSinceSave = false;
+// The pause of the game the menu was started in, which follows the menu; none before a start.
+WindowPause* gamePause = nullptr;
 
 std::optional<MenuInput> inputForKey(int key) {
     switch (key) {
@@ -170,7 +172,9 @@ std::optional<int> rowUnderCursor(GLFWwindow* window) {
 
 Menu gameMenu;
 
-void startMenu(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered) {
+void startMenu(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered,
+               WindowPause& pause) {
+    gamePause = &pause;
     inForce = settings;
     shipped = loadShippedSettings();
     swapIntervalSet = settings.vsync.has_value();
@@ -262,7 +266,7 @@ void actOnMenu(const MenuResult& result) {
     if (result.pressed == MenuButton::quit && gameScene().window != nullptr) {
         glfwSetWindowShouldClose(gameScene().window, GLFW_TRUE);
     }
-    windowPause.menuOpen = gameMenu.isOpen();
+    if (gamePause != nullptr) gamePause->menuOpen = gameMenu.isOpen();
 }
 
 bool saveMenuSettings(const std::string& userPath) {

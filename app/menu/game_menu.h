@@ -30,12 +30,14 @@
 
 struct GLFWwindow;
 struct Settings;
+class WindowPause;
 
 extern Menu gameMenu;
 
 // The menu of the game just started: its values from the settings in force, antialiasing
-// choices from what the driver offers.
-void startMenu(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered);
+// choices from what the driver offers; `pause` (the game's) follows the menu from now on.
+void startMenu(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered,
+               WindowPause& pause);
 
 // Opens or closes the menu and the pause with it.
 void toggleGameMenu();

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/input/window_pause.h"
+#include "app/game.h"
 #include "app/key_commands.h"
 
 namespace {
@@ -46,6 +46,8 @@ public:
         glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
         window = glfwCreateWindow(width, height, "window mode test",
                                   fullScreen ? glfwGetPrimaryMonitor() : nullptr, nullptr);
+        // The key callback finds its game, with the pause, through the window.
+        if (window) glfwSetWindowUserPointer(window, &game);
     }
     ~TestWindow() {
         if (window) glfwDestroyWindow(window);
@@ -66,6 +68,7 @@ public:
 
     bool initialised = false;
     GLFWwindow* window = nullptr;
+    Game game;
 };
 
 // The primary monitor's whole area, as a full-screen window covers it.
@@ -82,7 +85,6 @@ Place monitorArea() {
 // at the settings' size instead of where the player last had it; an earlier game's windowed
 // place surviving into a new start in the same process.
 TEST(WindowMode, F11ComesBackToTheSettingsSizeFromAFullScreenStartAndToTheLastWindowOtherwise) {
-    windowPause = WindowPause();
     const int settingsWidth = 640, settingsHeight = 480;
     {
         TestWindow game(settingsWidth, settingsHeight, true);
@@ -133,7 +135,6 @@ TEST(WindowMode, F11ComesBackToTheSettingsSizeFromAFullScreenStartAndToTheLastWi
                             monitor.y + (monitor.height - 300) / 2, 400, 300, false};
         EXPECT_EQ(game.place(), centred);
     }
-    windowPause = WindowPause();
 }
 
 }  // namespace

@@ -10,11 +10,15 @@
 #include <sstream>
 
 #include "app/files/settings.h"
+#include "app/input/window_pause.h"
 #include "app/menu/game_menu.h"
 #include "app/play/game_state.h"
 #include "support/process.h"
 
 namespace {
+
+// The pause the menu follows, kept for the whole program: the menu holds on to it.
+WindowPause menuPause;
 
 // The menu open on the Controls page with the row of `action` selected.
 Menu controlsAt(Action action) {
@@ -119,7 +123,7 @@ TEST_F(MenuSaving, LeavingAPageWritesWhatReadsBackAndKeepsThePlayersLines) {
     const std::string userPath = userSettingsPath();
     ASSERT_EQ(userPath, config.file("umbravault/settings.ini"));
     const Settings start = loadSettings(settingsPath, userPath);
-    startMenu(start, false, {2, 4});
+    startMenu(start, false, {2, 4}, menuPause);
 
     toggleGameMenu();
     actOnMenu(gameMenu.click(3));  // Sound
@@ -157,7 +161,7 @@ TEST_F(MenuSaving, AFolderThatCannotBeWrittenCostsOneLineOnThePage) {
     test::TempDir config;
     config.write("umbravault", "a file where the folder should be");
     test::ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
-    startMenu(Settings(), false, {});
+    startMenu(Settings(), false, {}, menuPause);
     toggleGameMenu();
     actOnMenu(gameMenu.click(3));
     press(MenuInput::left);
@@ -177,7 +181,7 @@ TEST_F(MenuSaving, ValuesSwitchedOutsideTheMenuAreShownAndSavedAsShown) {
     test::TempDir config;
     test::ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
     const bool ghost = gameState.showGhost;
-    startMenu(Settings(), false, {});
+    startMenu(Settings(), false, {}, menuPause);
     toggleGameMenu();
     actOnMenu(gameMenu.click(2));  // Graphics
     press(MenuInput::back);
