@@ -185,7 +185,7 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     startSceneTarget(scene, settings);
     menuPainter = MenuPainter(true);
     startMenu(settings, glfwGetWindowMonitor(window) != nullptr, SceneTarget::samplesOffered(),
-              game->pause);
+              game->pause, game->windowMode);
 
     scene.resolutionSize = {0, 0};
     gameState.startTime = game->clock.now();

@@ -17,6 +17,7 @@
 #include "app/frame_stages.h"
 #include "app/frame_time_average.h"
 #include "app/input/gamepad.h"
+#include "app/input/window_mode.h"
 #include "app/input/window_pause.h"
 
 struct GLFWwindow;
@@ -43,6 +44,8 @@ struct Game {
     // The pause, fed by the window's focus and minimise callbacks below, its key and mouse button
     // callbacks (inputReached) and the menu.
     WindowPause pause;
+    // F11's way back from full screen, set by the game process once the window has opened.
+    WindowMode windowMode;
 };
 
 // The game `window` carries: valid from startGame to shutdownGameScene.

@@ -101,7 +101,6 @@ GLFWwindow* startGameProcess(const Settings& settings, const WindowOptions& opti
     }
 
     glfwSetKeyCallback(window, keyCallback);
-    startWindowMode(options.width, options.height);
     glfwSetCursorPosCallback(window, menuCursorCallback);
     // A click counts as the focus, as a key press does (app/input/window_pause.h).
     glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int mods) {
@@ -122,6 +121,7 @@ GLFWwindow* startGameProcess(const Settings& settings, const WindowOptions& opti
         glfwTerminate();
         return nullptr;
     }
+    gameOf(window).windowMode = WindowMode(options.width, options.height);
     // A window that opens behind another one gets no focus event until it is clicked: it starts
     // paused as if it had lost the focus. (No event is read before this, so none is missed.)
     windowFocusCallback(window, glfwGetWindowAttrib(window, GLFW_FOCUSED));

@@ -88,7 +88,7 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
             frustum.enabled = !frustum.enabled;
             break;
         case GLFW_KEY_F11:
-            if (window != nullptr) toggleFullScreen(window);
+            if (game != nullptr) game->windowMode.toggleFullScreen(window);
             break;
         case GLFW_KEY_F12:
             gameState.screenshotRequested = true;

@@ -38,6 +38,8 @@ std::map<int, int> repeatsInMenu;
 bool changedSinceSave = false;
 // The pause of the game the menu was started in, which follows the menu; none before a start.
 WindowPause* gamePause = nullptr;
+// The full-screen switch of that game's window.
+WindowMode* gameWindowMode = nullptr;
 
 std::optional<MenuInput> inputForKey(int key) {
     switch (key) {
@@ -104,7 +106,9 @@ void applyWindow(Setting setting, const MenuValues& values) {
     if (window == nullptr) return;
     if (setting == Setting::fullScreen) {
         const bool wanted = get(values, Setting::fullScreen) > 0.5;
-        if ((glfwGetWindowMonitor(window) != nullptr) != wanted) toggleFullScreen(window);
+        if ((glfwGetWindowMonitor(window) != nullptr) != wanted && gameWindowMode != nullptr) {
+            gameWindowMode->toggleFullScreen(window);
+        }
         return;
     }
     const double vsync = get(values, Setting::vsync);
@@ -173,8 +177,9 @@ std::optional<int> rowUnderCursor(GLFWwindow* window) {
 Menu gameMenu;
 
 void startMenu(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered,
-               WindowPause& pause) {
+               WindowPause& pause, WindowMode& windowMode) {
     gamePause = &pause;
+    gameWindowMode = &windowMode;
     inForce = settings;
     shipped = loadShippedSettings();
     swapIntervalSet = settings.vsync.has_value();

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/files/settings.h"
+#include "app/input/window_mode.h"
 #include "app/input/window_pause.h"
 #include "app/menu/game_menu.h"
 #include "app/play/game_state.h"
@@ -17,8 +18,10 @@
 
 namespace {
 
-// The pause the menu follows, kept for the whole program: the menu holds on to it.
+// The pause the menu follows and its full-screen switch, kept for the whole program: the menu
+// holds on to them.
 WindowPause menuPause;
+WindowMode menuWindowMode;
 
 // The menu open on the Controls page with the row of `action` selected.
 Menu controlsAt(Action action) {
@@ -123,7 +126,7 @@ TEST_F(MenuSaving, LeavingAPageWritesWhatReadsBackAndKeepsThePlayersLines) {
     const std::string userPath = userSettingsPath();
     ASSERT_EQ(userPath, config.file("umbravault/settings.ini"));
     const Settings start = loadSettings(settingsPath, userPath);
-    startMenu(start, false, {2, 4}, menuPause);
+    startMenu(start, false, {2, 4}, menuPause, menuWindowMode);
 
     toggleGameMenu();
     actOnMenu(gameMenu.click(3));  // Sound
@@ -161,7 +164,7 @@ TEST_F(MenuSaving, AFolderThatCannotBeWrittenCostsOneLineOnThePage) {
     test::TempDir config;
     config.write("umbravault", "a file where the folder should be");
     test::ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
-    startMenu(Settings(), false, {}, menuPause);
+    startMenu(Settings(), false, {}, menuPause, menuWindowMode);
     toggleGameMenu();
     actOnMenu(gameMenu.click(3));
     press(MenuInput::left);
@@ -181,7 +184,7 @@ TEST_F(MenuSaving, ValuesSwitchedOutsideTheMenuAreShownAndSavedAsShown) {
     test::TempDir config;
     test::ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
     const bool ghost = gameState.showGhost;
-    startMenu(Settings(), false, {}, menuPause);
+    startMenu(Settings(), false, {}, menuPause, menuWindowMode);
     toggleGameMenu();
     actOnMenu(gameMenu.click(2));  // Graphics
     press(MenuInput::back);
