@@ -16,21 +16,22 @@
 #include "framework/console_wait.h"
 
 void runFrameLoop(GLFWwindow* window) {
-    gameState.frameTime = clockNow();
+    Game& game = gameOf(window);
+    gameState.frameTime = game.clock.now();
     gameState.deltaTime = 0.0;
     double frameSeconds = 0.0;
     while (!glfwWindowShouldClose(window)) {
         // Away from the window, the loop waits for its events instead of spinning (the menu keeps
         // the frames going, for the pad and the picture); the wait belongs to no frame, so it is
         // neither simulated nor counted on the run clock.
-        if (windowPause.away()) {
+        if (game.pause.away()) {
             glfwWaitEventsTimeout(pausedWaitSeconds);
-            skipIdleTime(gameState);
+            game.clock.skipIdleTime(gameState);
         } else {
             glfwPollEvents();
         }
-        updateFrame(frameSeconds);
-        frameSeconds = markFrameEnd(gameState);
+        updateFrame(game, frameSeconds);
+        frameSeconds = game.clock.markFrameEnd(gameState);
         glfwSwapBuffers(window);
     }
 }

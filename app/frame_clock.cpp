@@ -5,29 +5,19 @@
 
 #include "app/play/game_state.h"
 
-namespace {
-
-ClockSource clockSource = nullptr;
-
-}  // namespace
-
-void setClockSource(ClockSource source) {
-    clockSource = source;
+double FrameClock::now() const {
+    return source != nullptr ? source() : glfwGetTime();
 }
 
-double clockNow() {
-    return clockSource != nullptr ? clockSource() : glfwGetTime();
-}
-
-double markFrameEnd(GameState& state) {
-    const double now = clockNow();
-    state.deltaTime = now - state.frameTime;
-    state.frameTime = now;
+double FrameClock::markFrameEnd(GameState& state) const {
+    const double reading = now();
+    state.deltaTime = reading - state.frameTime;
+    state.frameTime = reading;
     return state.deltaTime;
 }
 
-void skipIdleTime(GameState& state) {
-    const double now = clockNow();
-    state.startTime += now - state.frameTime;
-    state.frameTime = now;
+void FrameClock::skipIdleTime(GameState& state) const {
+    const double reading = now();
+    state.startTime += reading - state.frameTime;
+    state.frameTime = reading;
 }

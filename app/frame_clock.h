@@ -8,17 +8,20 @@ struct GameState;
 // A function that reads a clock in seconds.
 using ClockSource = double (*)();
 
-// Replaces the clock the frame loop reads; nullptr restores GLFW's clock.
-void setClockSource(ClockSource source);
-// The present reading of the frame loop's clock.
-double clockNow();
+// The frame loop's clock: GLFW's, or the source a test sets.
+struct FrameClock {
+    ClockSource source = nullptr;  // nullptr: GLFW's clock
 
-// Ends a frame at the clock's present reading: returns its length since the previous end, which
-// the frame loop hands to the next frame, and records the length in `deltaTime` and the reading
-// in `frameTime` (the run timer reads the latter).
-double markFrameEnd(GameState& state);
+    // The present reading.
+    double now() const;
 
-// Leaves the time from the end of the last frame to the clock's present reading out of the next
-// frame's length and out of the run clock (`frameTime` and `startTime` move on by it): the loop
-// spent it waiting for events while the game was paused.
-void skipIdleTime(GameState& state);
+    // Ends a frame at the clock's present reading: returns its length since the previous end,
+    // which the frame loop hands to the next frame, and records the length in `deltaTime` and
+    // the reading in `frameTime` (the run timer reads the latter).
+    double markFrameEnd(GameState& state) const;
+
+    // Leaves the time from the end of the last frame to the clock's present reading out of the
+    // next frame's length and out of the run clock (`frameTime` and `startTime` move on by it):
+    // the loop spent it waiting for events while the game was paused.
+    void skipIdleTime(GameState& state) const;
+};

@@ -12,6 +12,7 @@
 #include "app/files/screenshot.h"
 #include "app/frame_clock.h"
 #include "app/frame_time_average.h"
+#include "app/game.h"
 #include "app/key_commands.h"
 #include "app/menu/game_menu.h"
 #include "app/play/command_notices.h"
@@ -32,21 +33,12 @@
 
 namespace {
 
-// The loop's own state between frames: the fixed-step clock, and whether the cursor went unread
-// (the end screen) since the last mouse look.
-struct LoopState {
-    FixedStep simulation{simulationStepLength, maxStepsPerFrame};
-    bool cursorUnread = false;
-} loop;
-
-Gamepad gamepad;
-FrameTimeAverage frameTimes;  // for the culling panel
-
 // The pad's frame, with one line when a pad comes or goes. While paused the pad's buttons count
 // as let go, so a button released away from the game does nothing.
-PadFrame readGamepad(double frameSeconds, bool paused) {
+PadFrame readGamepad(Game& game, double frameSeconds, bool paused) {
+    Gamepad& gamepad = game.gamepad;
     GLFWgamepadstate state{};
-    const std::optional<std::string> name = readGamepadState(state);
+    const std::optional<std::string> name = game.gamepadSource(state);
     if (name.has_value() != gamepad.connected) {
         std::cout << (name ? "Gamepad connected: " + *name : "Gamepad disconnected") << std::endl;
     }
@@ -79,33 +71,33 @@ void followPause(const PauseFrame& pause, GLFWwindow* window) {
 }
 
 // Stage 1: the pause, the pad (its buttons' releases run as key commands) and the window's size.
-void readInput(FrameRecord& frame, const KeyState& input) {
+void readInput(Game& game, FrameRecord& frame, const KeyState& input) {
     GameScene& scene = mutableGameScene();
-    frame.pause = windowPause.beginFrame(input);
+    frame.pause = game.pause.beginFrame(input);
     followPause(frame.pause, scene.window);
     // The menu is read from the pad while it pauses the game; only away from the window do the
     // pad's buttons count as let go.
-    frame.pad = readGamepad(frame.frameSeconds, windowPause.away());
+    frame.pad = readGamepad(game, frame.frameSeconds, game.pause.away());
     padKeysToCallback(scene.window, frame.pad);
     frame.framebuffer = gameFramebufferSize();
 }
 
 // The fixed steps the frame's played time holds, and where the picture stands between two.
-void takeSteps(FrameRecord& frame) {
-    FixedStep& simulation = loop.simulation;
+void takeSteps(Game& game, FrameRecord& frame) {
+    FixedStep& simulation = game.simulation;
     frame.steps = frame.pause.paused ? 0 : simulation.take(frame.simulatedSeconds);
     frame.alpha = simulation.alpha();
 }
 
 // Stage 2. Away from the game nothing steps and the run clock stands; the frame coming back
 // drops the time away instead of catching up.
-void advanceClock(FrameRecord& frame) {
+void advanceClock(Game& game, FrameRecord& frame) {
     const bool away = frame.pause.paused || frame.pause.resuming;
     if (away) gameState.startTime += frame.frameSeconds;
-    updateRunClock(gameState, clockNow());
-    frameTimes.add(frame.frameSeconds);
+    updateRunClock(gameState, game.clock.now());
+    game.frameTimes.add(frame.frameSeconds);
     frame.simulatedSeconds = away ? 0.0 : frame.frameSeconds;
-    takeSteps(frame);
+    takeSteps(game, frame);
 }
 
 // The place for work that follows every fixed step: the eye's record, and the run's recording
@@ -119,18 +111,18 @@ void afterEachStep(bool playing) {
 
 // Stage 3: mouse look once a frame (not once escaped), the fixed steps, the camera at the eye
 // and the listener with it.
-void simulate(const FrameRecord& frame, const KeyState& input) {
+void simulate(Game& game, const FrameRecord& frame, const KeyState& input) {
     GameScene& scene = mutableGameScene();
-    const auto step = static_cast<float>(loop.simulation.stepLength);
+    const auto step = static_cast<float>(game.simulation.stepLength);
     const bool playing = !gameState.escaped;
 
     if (playing) {
         // Behind the end screen nobody read the cursor: a new run looks on from a fresh sample.
-        if (loop.cursorUnread) player.camera->dropCursorSample();
+        if (game.cursorUnread) player.camera->dropCursorSample();
         const glm::ivec2 cursor = input.cursorPosition();
         turnPlayerView(cursor.x, cursor.y);
     }
-    loop.cursorUnread = !playing;
+    game.cursorUnread = !playing;
 
     for (int i = 0; i < frame.steps; ++i) {
         physicsWorld.stepPhysics(step);
@@ -191,7 +183,7 @@ void fitHudToWindow(glm::ivec2 window) {
 }
 
 // The overlay at the window's own size, from the latest state of the active camera.
-void drawOverlay(const FrameRecord& frame) {
+void drawOverlay(const Game& game, const FrameRecord& frame) {
     GameScene& scene = mutableGameScene();
     const glm::ivec2 window = frame.framebuffer;
     textRenderer.useAtlas = scene.passes->switches.hudAtlas;
@@ -199,7 +191,7 @@ void drawOverlay(const FrameRecord& frame) {
     HudInput hud;
     hud.width = window.x;
     hud.height = window.y;
-    hud.paused = windowPause.away() && !gameMenu.isOpen();
+    hud.paused = game.pause.away() && !gameMenu.isOpen();
     if (gameState.showCullingInfo) {
         const glm::ivec2 drawn = scene.target.drawnSize(window);
         hud.renderLevel =
@@ -212,7 +204,7 @@ void drawOverlay(const FrameRecord& frame) {
     hud.culledMeshes = frustum.culledCount;
     hud.drawnLights = drawnLights;
     hud.culledLights = culledLights;
-    hud.frameTime = frameTimes.average();
+    hud.frameTime = game.frameTimes.average();
     hud.split = ghostRace.notice(gameState.frameTime);
     if (gameState.escaped) hud.splits = ghostRace.table();
     hud.notice = commandNotices.current(gameState.frameTime);
@@ -224,11 +216,11 @@ void drawOverlay(const FrameRecord& frame) {
 // Stage 5, timed as the frame's drawing cost: the view, the scene into the scene target with the
 // platforms posed between their last two steps (their latest poses put back afterwards), the
 // flames, the present, the overlay. A minimised window has no pixels to draw.
-void draw(const FrameRecord& frame) {
+void draw(Game& game, const FrameRecord& frame) {
     const glm::ivec2 window = frame.framebuffer;
     if (window.x <= 0 || window.y <= 0) return;
     GameScene& scene = mutableGameScene();
-    const Camera& camera = prepareView(frame);
+    const Camera& camera = prepareView(game, frame);
     scene.costTimer.begin(frame.level, window);
     beginSceneTarget(frame.level, window);
     scene.movingPlatforms->showBlendedPoses(frame.alpha);
@@ -237,7 +229,7 @@ void draw(const FrameRecord& frame) {
     torchParticles.drawParticles(camera, frame.alpha);
     scene.movingPlatforms->showLatestPoses();
     presentSceneTarget(frame.level, window);
-    drawOverlay(frame);
+    drawOverlay(game, frame);
     drawGameMenu(window);
     scene.costTimer.end();
 }
@@ -257,51 +249,39 @@ void afterFrame(const FrameRecord& frame) {
 
 }  // namespace
 
-FixedStep& simulationClock() {
-    return loop.simulation;
+void updateFrame(Game& game, double frameSeconds) {
+    updateFrame(game, frameSeconds, GlfwKeyState(gameScene().window));
 }
 
-void startFrameStages() {
-    loop.simulation = FixedStep(simulationStepLength, maxStepsPerFrame);
-    // Half a step in: frames as long as a step, give or take the display clock's jitter, then
-    // take one step each instead of 0 and 2 by turns, as they would at a whole step's boundary.
-    loop.simulation.accumulator = simulationStepLength / 2.0;
-    loop.cursorUnread = false;
-}
-
-void updateFrame(double frameSeconds) {
-    updateFrame(frameSeconds, GlfwKeyState(gameScene().window));
-}
-
-void updateFrame(double frameSeconds, const KeyState& input) {
+void updateFrame(Game& game, double frameSeconds, const KeyState& input) {
     FrameRecord frame;
     frame.frameSeconds = frameSeconds;
-    readInput(frame, input);
-    const UnpausedKeys unpaused(input, windowPause);
+    readInput(game, frame, input);
+    const UnpausedKeys unpaused(input, game.pause);
     const PadKeys keys(unpaused, frame.pad);
-    advanceClock(frame);
-    if (!frame.pause.paused) simulate(frame, keys);
+    advanceClock(game, frame);
+    if (!frame.pause.paused) simulate(game, frame, keys);
     chooseRenderLevel(frame);
-    draw(frame);
+    draw(game, frame);
     afterFrame(frame);
 }
 
-FrameRecord simulateFrame(double frameSeconds, const KeyState& input) {
+FrameRecord simulateFrame(Game& game, double frameSeconds, const KeyState& input) {
     FrameRecord frame;
     frame.frameSeconds = frameSeconds;
     frame.simulatedSeconds = frameSeconds;
-    takeSteps(frame);
-    simulate(frame, input);
+    takeSteps(game, frame);
+    simulate(game, frame, input);
     return frame;
 }
 
-const Camera& prepareView(const FrameRecord& frame) {
+const Camera& prepareView(const Game& game, const FrameRecord& frame) {
     // Also while paused: a window resized away from the game is drawn at its new shape.
     fitViewToFramebuffer(frame.framebuffer);
     const Camera& camera = placeDrawnCamera(frame.alpha);
     frustum.update(camera);
     torchParticles.cull();
-    const auto step = static_cast<float>(loop.simulation.stepLength);
+    const auto step = static_cast<float>(game.simulation.stepLength);
     const glm::vec3 eye = player.camera->getPosition();
     for (int i = 0; i < frame.steps; ++i) torchParticles.update(step, eye);
     return camera;

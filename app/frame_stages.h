@@ -31,6 +31,7 @@
 
 class Camera;
 class KeyState;
+struct Game;
 
 // What one frame measured and decided, filled in stage by stage.
 struct FrameRecord {
@@ -44,23 +45,18 @@ struct FrameRecord {
     RenderLevel level;              // choose level: what the scene is drawn at
 };
 
-// The loop's state for a game just started: the fixed-step clock half a step in, the cursor read.
-void startFrameStages();
-// The fixed-step clock of the running game (its accumulator), for tests.
-FixedStep& simulationClock();
-
 // One frame of the game, between polling events and swapping buffers, with the keys and cursor
 // of the game's window. `frameSeconds` is the measured duration of the previous frame (0 in the
 // first frame).
-void updateFrame(double frameSeconds);
+void updateFrame(Game& game, double frameSeconds);
 // The same with the keys and cursor read from `input`.
-void updateFrame(double frameSeconds, const KeyState& input);
+void updateFrame(Game& game, double frameSeconds, const KeyState& input);
 
 // Stages 2 (the fixed-step clock only) and 3 for a frame `frameSeconds` long, without the pause,
 // the pad or drawing: tests and the simulation benchmark drive the game's simulation through it.
 // Returns the record with the steps taken and the blend factor.
-FrameRecord simulateFrame(double frameSeconds, const KeyState& input);
+FrameRecord simulateFrame(Game& game, double frameSeconds, const KeyState& input);
 // The draw stage's preparation, also for tests and the benchmark: the drawn camera
 // (physics/player.h) from the latest state and `frame.alpha`, the frustum from it, the flames'
 // frustum test and their `frame.steps` steps. Returns the drawn camera.
-const Camera& prepareView(const FrameRecord& frame);
+const Camera& prepareView(const Game& game, const FrameRecord& frame);

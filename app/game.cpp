@@ -5,6 +5,7 @@
 #include <GLFW/glfw3.h>
 
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +90,22 @@ void startRace(const Settings& settings) {
 
 }  // namespace
 
+Game& gameOf(GLFWwindow* window) {
+    return *static_cast<Game*>(glfwGetWindowUserPointer(window));
+}
+
+Game* gameIn(GLFWwindow* window) {
+    return window != nullptr ? static_cast<Game*>(glfwGetWindowUserPointer(window)) : nullptr;
+}
+
+void windowFocusCallback(GLFWwindow* window, int focused) {
+    gameOf(window).pause.focused = focused == GLFW_TRUE;
+}
+
+void windowIconifyCallback(GLFWwindow* window, int iconified) {
+    gameOf(window).pause.iconified = iconified == GLFW_TRUE;
+}
+
 const std::vector<std::string>& levelSceneFiles() {
     static const std::vector<std::string> files = {
         "assets/scenes/dungeon/dungeonMain.fbx", "assets/scenes/dungeon/dungeonSide.fbx",
@@ -113,6 +130,9 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
         std::cout << "ERROR: " << physicsWorld.errorMessage << std::endl;
         return false;
     }
+    // The window holds the game until shutdownGameScene takes it back.
+    auto* game = new Game();
+    glfwSetWindowUserPointer(window, game);
 
     scene.startupCamera = std::make_unique<PlayerCamera>(
         settings.near, settings.far, startupCameraPosition, settings.fov,
@@ -165,11 +185,11 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
 
     startSceneTarget(scene, settings);
     menuPainter = MenuPainter(true);
-    startMenu(settings, glfwGetWindowMonitor(window) != nullptr, SceneTarget::samplesOffered());
+    startMenu(settings, glfwGetWindowMonitor(window) != nullptr, SceneTarget::samplesOffered(),
+              game->pause, game->windowMode);
 
     scene.resolutionSize = {0, 0};
-    startFrameStages();
-    gameState.startTime = clockNow();
+    gameState.startTime = game->clock.now();
     gameState.minutes = 0;
     gameState.seconds = 0;
     return true;
@@ -177,6 +197,10 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
 
 void shutdownGameScene() {
     GameScene& scene = mutableGameScene();
+    if (scene.window != nullptr) {
+        std::unique_ptr<Game> game(static_cast<Game*>(glfwGetWindowUserPointer(scene.window)));
+        glfwSetWindowUserPointer(scene.window, nullptr);
+    }
     // Every GL object the start-up made goes here, newest first, while the context is current.
     // The process-wide objects are left empty, so none of them makes a GL call at process exit.
     scene.screenshots.finish();

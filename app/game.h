@@ -12,11 +12,50 @@
 #include <string>
 #include <vector>
 
+#include "app/fixed_step.h"
+#include "app/frame_clock.h"
 #include "app/frame_stages.h"
+#include "app/frame_time_average.h"
+#include "app/input/gamepad.h"
+#include "app/input/window_mode.h"
+#include "app/input/window_pause.h"
 
 struct GLFWwindow;
 struct LevelIdentity;
 struct Settings;
+
+// What the running game owns besides the design's process-wide objects, built by startGame and
+// carried by its window (its user pointer), so the frame stages and the window's callbacks reach
+// it from the window, and a test sets its seams on the game it started instead of on globals.
+struct Game {
+    // The fixed-step clock starts half a step in: frames as long as a step, give or take the
+    // display clock's jitter, then take one step each instead of 0 and 2 by turns, as they would
+    // at a whole step's boundary.
+    Game() { simulation.accumulator = simulationStepLength / 2.0; }
+
+    FixedStep simulation{simulationStepLength, maxStepsPerFrame};
+    // The cursor went unread (the end screen) since the last mouse look.
+    bool cursorUnread = false;
+    Gamepad gamepad;
+    // Where the frame update reads the pad: GLFW's joysticks, or a test's own source.
+    GamepadSource gamepadSource = readGlfwGamepad;
+    FrameClock clock;
+    FrameTimeAverage frameTimes;  // for the culling panel
+    // The pause, fed by the window's focus and minimise callbacks below, its key and mouse button
+    // callbacks (inputReached) and the menu.
+    WindowPause pause;
+    // F11's way back from full screen, set by the game process once the window has opened.
+    WindowMode windowMode;
+};
+
+// The game `window` carries: valid from startGame to shutdownGameScene.
+Game& gameOf(GLFWwindow* window);
+// The same, or nullptr for no window or a window that carries no game.
+Game* gameIn(GLFWwindow* window);
+
+// The window's focus and minimise callbacks: the pause of the game the window carries.
+void windowFocusCallback(GLFWwindow* window, int focused);
+void windowIconifyCallback(GLFWwindow* window, int iconified);
 
 // The scene files the level is made of, below the working directory: their hash tells a ghost
 // recorded on another level (app/play/ghost_file.h).

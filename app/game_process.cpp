@@ -101,19 +101,15 @@ GLFWwindow* startGameProcess(const Settings& settings, const WindowOptions& opti
     }
 
     glfwSetKeyCallback(window, keyCallback);
-    startWindowMode(options.width, options.height);
     glfwSetCursorPosCallback(window, menuCursorCallback);
     // A click counts as the focus, as a key press does (app/input/window_pause.h).
     glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int mods) {
-        windowPause.inputReached(action);
+        gameOf(w).pause.inputReached(action);
         menuMouseButtonCallback(w, button, action, mods);
     });
     glfwSetScrollCallback(window, menuScrollCallback);
     glfwSetWindowFocusCallback(window, windowFocusCallback);
     glfwSetWindowIconifyCallback(window, windowIconifyCallback);
-    // A window that opens behind another one gets no focus event until it is clicked: it starts
-    // paused as if it had lost the focus.
-    windowFocusCallback(window, glfwGetWindowAttrib(window, GLFW_FOCUSED));
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
     // Raw motion skips the desktop's pointer acceleration, so the aim does not bend.
     if (glfwRawMouseMotionSupported()) glfwSetInputMode(window, GLFW_RAW_MOUSE_MOTION, GLFW_TRUE);
@@ -125,6 +121,10 @@ GLFWwindow* startGameProcess(const Settings& settings, const WindowOptions& opti
         glfwTerminate();
         return nullptr;
     }
+    gameOf(window).windowMode = WindowMode(options.width, options.height);
+    // A window that opens behind another one gets no focus event until it is clicked: it starts
+    // paused as if it had lost the focus. (No event is read before this, so none is missed.)
+    windowFocusCallback(window, glfwGetWindowAttrib(window, GLFW_FOCUSED));
     return window;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/game.h"
 #include "app/input/gamepad.h"
 #include "app/input/window_mode.h"
 #include "app/input/window_pause.h"
@@ -27,8 +28,12 @@ std::string positionLine(const glm::vec3& position) {
 }
 
 void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods) {
-    windowPause.inputReached(action);
-    if (!windowPause.focused || menuTakesKey(key, action) || action != GLFW_RELEASE) return;
+    // The commands alone, without a window or a game (tests of the commands), have no pause.
+    Game* game = gameIn(window);
+    if (game != nullptr) game->pause.inputReached(action);
+    if ((game != nullptr && !game->pause.focused) || menuTakesKey(key, action) ||
+        action != GLFW_RELEASE)
+        return;
     if (key == player.keyBindings.key(Action::interact)) {
         // Before start-up has made the player there is no camera to place the zones.
         if (player.camera) interact(player.camera->getPosition());
@@ -83,7 +88,7 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
             frustum.enabled = !frustum.enabled;
             break;
         case GLFW_KEY_F11:
-            if (window != nullptr) toggleFullScreen(window);
+            if (game != nullptr) game->windowMode.toggleFullScreen(window);
             break;
         case GLFW_KEY_F12:
             gameState.screenshotRequested = true;

@@ -32,12 +32,13 @@ public:
         if (chdir(UMBRA_SOURCE_DIR) != 0) return;
         Settings settings;
         settings.width = settings.height = 400;
-        WindowOptions window;
-        window.width = window.height = 400;
-        window.samples = 0;
-        window.visible = false;
-        window.title = "bench";
-        started = startGameProcess(settings, window) != nullptr;
+        WindowOptions options;
+        options.width = options.height = 400;
+        options.samples = 0;
+        options.visible = false;
+        options.title = "bench";
+        window = startGameProcess(settings, options);
+        started = window != nullptr;
     }
     ~StartedGame() {
         if (started) shutdownGameProcess();
@@ -45,6 +46,7 @@ public:
     StartedGame(const StartedGame&) = delete;
     StartedGame& operator=(const StartedGame&) = delete;
     bool started = false;
+    GLFWwindow* window = nullptr;
 };
 
 StartedGame& game() {
@@ -59,7 +61,8 @@ void runFrames(benchmark::State& state, int steps) {
     }
     const WalkingKeys keys;
     const double frame = steps * static_cast<double>(physicsWorld.stepLength);
-    for (auto _ : state) prepareView(simulateFrame(frame, keys));
+    Game& running = gameOf(game().window);
+    for (auto _ : state) prepareView(running, simulateFrame(running, frame, keys));
     state.SetItemsProcessed(state.iterations() * steps);
 }
 

@@ -22,8 +22,6 @@ const ButtonKey buttonKeys[] = {
     {GLFW_GAMEPAD_BUTTON_BACK, GLFW_KEY_H},
 };
 
-GamepadSource gamepadSource = nullptr;
-
 const ButtonKey menuReleaseKeys[] = {
     {GLFW_GAMEPAD_BUTTON_A, GLFW_KEY_ENTER},
     {GLFW_GAMEPAD_BUTTON_B, GLFW_KEY_BACKSPACE},
@@ -105,14 +103,6 @@ std::optional<std::string> readGlfwGamepad(GLFWgamepadstate& state) {
         }
     }
     return std::nullopt;
-}
-
-void setGamepadSource(GamepadSource source) {
-    gamepadSource = source;
-}
-
-std::optional<std::string> readGamepadState(GLFWgamepadstate& state) {
-    return gamepadSource != nullptr ? gamepadSource(state) : readGlfwGamepad(state);
 }
 
 bool PadKeys::isKeyDown(int glfwKey) const {

@@ -64,12 +64,9 @@ private:
 // is present. Needs glfwInit.
 std::optional<std::string> readGlfwGamepad(GLFWgamepadstate& state);
 
-// Where the frame update reads the pad: GLFW's joysticks, or a source of a test's own (the same
-// contract as readGlfwGamepad), so tests neither read whatever pad the machine has nor need one.
+// Where the frame update reads the pad: readGlfwGamepad, or a source of a test's own (the same
+// contract), so tests neither read whatever pad the machine has nor need one.
 using GamepadSource = std::optional<std::string> (*)(GLFWgamepadstate& state);
-// nullptr restores readGlfwGamepad.
-void setGamepadSource(GamepadSource source);
-std::optional<std::string> readGamepadState(GLFWgamepadstate& state);
 
 // The keyboard and mouse of `keys` with a pad's frame laid over them: the jump key is also held by
 // A, the cursor moves by the right stick as well, the left stick replaces the walking keys.

@@ -5,19 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Where the window was before it went full screen.
-struct WindowedPlace {
-    bool known = false;
-    int x = 0, y = 0, width = 0, height = 0;
-};
-WindowedPlace windowed;
-// The size a window opened in full screen comes back at (startWindowMode).
-int startWidth = 800, startHeight = 800;
-
-}  // namespace
-
 GLFWmonitor* monitorOfWindow(GLFWwindow* window) {
     int wx = 0, wy = 0, ww = 0, wh = 0;
     glfwGetWindowPos(window, &wx, &wy);
@@ -41,13 +28,7 @@ GLFWmonitor* monitorOfWindow(GLFWwindow* window) {
     return best;
 }
 
-void startWindowMode(int windowedWidth, int windowedHeight) {
-    windowed = WindowedPlace();
-    startWidth = windowedWidth;
-    startHeight = windowedHeight;
-}
-
-void toggleFullScreen(GLFWwindow* window) {
+void WindowMode::toggleFullScreen(GLFWwindow* window) {
     if (GLFWmonitor* monitor = glfwGetWindowMonitor(window)) {
         if (!windowed.known) {
             const GLFWvidmode* mode = glfwGetVideoMode(monitor);

@@ -6,8 +6,6 @@
 
 #include "physics/player.h"
 
-WindowPause windowPause;
-
 PauseFrame WindowPause::beginFrame(const KeyState& keys) {
     PauseFrame frame;
     frame.paused = paused();
@@ -31,12 +29,4 @@ PauseFrame WindowPause::beginFrame(const KeyState& keys) {
 
 void WindowPause::inputReached(int action) {
     if (action == GLFW_PRESS || action == GLFW_REPEAT) focused = true;
-}
-
-void windowFocusCallback(GLFWwindow*, int focused) {
-    windowPause.focused = focused == GLFW_TRUE;
-}
-
-void windowIconifyCallback(GLFWwindow*, int iconified) {
-    windowPause.iconified = iconified == GLFW_TRUE;
 }

@@ -59,9 +59,3 @@ private:
     const KeyState& keys;
     const WindowPause& pause;
 };
-
-// The game's pause, fed by the window's callbacks (and its key and mouse button callbacks,
-// through inputReached).
-extern WindowPause windowPause;
-void windowFocusCallback(GLFWwindow* window, int focused);
-void windowIconifyCallback(GLFWwindow* window, int iconified);

@@ -36,6 +36,10 @@ bool swapIntervalSet = false;
 std::map<int, int> repeatsInMenu;
 // A value or binding changed since the last save: leaving the page then says the save worked.
 bool changedSinceSave = false;
+// The pause of the game the menu was started in, which follows the menu; none before a start.
+WindowPause* gamePause = nullptr;
+// The full-screen switch of that game's window.
+WindowMode* gameWindowMode = nullptr;
 
 std::optional<MenuInput> inputForKey(int key) {
     switch (key) {
@@ -102,7 +106,9 @@ void applyWindow(Setting setting, const MenuValues& values) {
     if (window == nullptr) return;
     if (setting == Setting::fullScreen) {
         const bool wanted = get(values, Setting::fullScreen) > 0.5;
-        if ((glfwGetWindowMonitor(window) != nullptr) != wanted) toggleFullScreen(window);
+        if ((glfwGetWindowMonitor(window) != nullptr) != wanted && gameWindowMode != nullptr) {
+            gameWindowMode->toggleFullScreen(window);
+        }
         return;
     }
     const double vsync = get(values, Setting::vsync);
@@ -170,7 +176,10 @@ std::optional<int> rowUnderCursor(GLFWwindow* window) {
 
 Menu gameMenu;
 
-void startMenu(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered) {
+void startMenu(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered,
+               WindowPause& pause, WindowMode& windowMode) {
+    gamePause = &pause;
+    gameWindowMode = &windowMode;
     inForce = settings;
     shipped = loadShippedSettings();
     swapIntervalSet = settings.vsync.has_value();
@@ -263,7 +272,7 @@ void actOnMenu(const MenuResult& result) {
     if (result.pressed == MenuButton::quit && gameScene().window != nullptr) {
         glfwSetWindowShouldClose(gameScene().window, GLFW_TRUE);
     }
-    windowPause.menuOpen = gameMenu.isOpen();
+    if (gamePause != nullptr) gamePause->menuOpen = gameMenu.isOpen();
 }
 
 bool saveMenuSettings(const std::string& userPath) {

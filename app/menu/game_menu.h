@@ -30,12 +30,16 @@
 
 struct GLFWwindow;
 struct Settings;
+class WindowMode;
+class WindowPause;
 
 extern Menu gameMenu;
 
 // The menu of the game just started: its values from the settings in force, antialiasing
-// choices from what the driver offers.
-void startMenu(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered);
+// choices from what the driver offers; `pause` (the game's) follows the menu from now on, and the
+// full-screen row switches through `windowMode` (the game's).
+void startMenu(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered,
+               WindowPause& pause, WindowMode& windowMode);
 
 // Opens or closes the menu and the pause with it.
 void toggleGameMenu();

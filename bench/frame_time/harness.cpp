@@ -157,7 +157,7 @@ void wholeFrame(GLFWwindow* window, const Waypoint* at, Run& run) {
     const auto start = Clock::now();
     const double cpuStart = processCpuMs();
     glfwPollEvents();
-    updateFrame(previous, keys);
+    updateFrame(gameOf(gameScene().window), previous, keys);
     glfwSwapBuffers(window);
     glFinish();
     run.frameMs.push_back(msSince(start));

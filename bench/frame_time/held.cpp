@@ -63,7 +63,7 @@ RenderLevel reportHeld(GLFWwindow* window, double settle, double measure, float 
             const auto start = Clock::now();
             glfwPollEvents();
             aimPlayer(stops[k].eye, stops[k].target);
-            updateFrame(previous, keys);
+            updateFrame(gameOf(gameScene().window), previous, keys);
             glfwSwapBuffers(window);
             previous = msSince(start) / 1000.0;
             elapsed += previous;
@@ -165,7 +165,7 @@ void reportScreenshots(GLFWwindow* window, const RenderLevel& level, int shots, 
         glfwPollEvents();
         aimPlayer(spawn.eye, spawn.target);
         gameState.screenshotRequested = way == offTheFrame;
-        updateFrame(previous, keys);
+        updateFrame(gameOf(gameScene().window), previous, keys);
         if (way == inTheFrame) {
             const glm::ivec2 size = gameScene().resolutionSize;
             writeScreenshot(screenshotFolder(), screenshotName(std::time(nullptr)), size.x, size.y,

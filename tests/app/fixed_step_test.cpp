@@ -101,17 +101,16 @@ double fakeClock() {
 // Catches a frame clock in single precision: at 100 hours a float second counter moves in
 // steps of 7.8 ms, so a 1/60 s frame would come out as 15.6 ms or 23.4 ms.
 TEST(FrameClock, FrameLengthsStayExactAfterAHundredHours) {
-    setClockSource(fakeClock);
+    const FrameClock clock{fakeClock};
     GameState state;
     fakeNow = 360000.0;
-    markFrameEnd(state);
+    clock.markFrameEnd(state);
     EXPECT_EQ(state.frameTime, 360000.0);
     for (int frame = 0; frame < 3; ++frame) {
         fakeNow += 1.0 / 60.0;
-        markFrameEnd(state);
+        clock.markFrameEnd(state);
         EXPECT_NEAR(state.deltaTime, 1.0 / 60.0, 1e-6);
     }
-    setClockSource(nullptr);
 }
 
 }  // namespace

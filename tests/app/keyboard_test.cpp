@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/game.h"
 #include "app/input/key_bindings.h"
 #include "app/input/window_pause.h"
 #include "app/key_commands.h"
@@ -64,6 +65,9 @@ class Keyboard : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         gl = new test::GlContext();
+        // The key callback finds its game, with the pause, through the window.
+        game = new Game();
+        glfwSetWindowUserPointer(gl->window, game);
         ASSERT_TRUE(physicsWorld.initPhysics()) << physicsWorld.errorMessage;
         startupCamera = new PlayerCamera(0.1f, 100.0f, glm::vec3(0.0f, 6.0f, 20.0f), 1.0f, 1.0f,
                                          0.0015f, player.sounds());
@@ -75,12 +79,13 @@ protected:
         physicsWorld.releasePhysics();
         delete startupCamera;
         delete gl;
+        delete game;
     }
     // The state right after start-up, with the capsule away from the spawn.
     void SetUp() override {
         ASSERT_TRUE(gl->ok());
         gameState = GameState();
-        windowPause = WindowPause();
+        game->pause = WindowPause();
         gameState.soundVolumes = SoundVolumes();
         textRenderer.showHelp = true;
         frustum.enabled = true;
@@ -110,6 +115,7 @@ protected:
 
     static test::GlContext* gl;
     static PlayerCamera* startupCamera;
+    static inline Game* game = nullptr;
 };
 test::GlContext* Keyboard::gl = nullptr;
 PlayerCamera* Keyboard::startupCamera = nullptr;

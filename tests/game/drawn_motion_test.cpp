@@ -61,12 +61,15 @@ TEST_F(DrawnMotion, AnEyeAtConstantSpeedMovesByEachFrameLength) {
         test::ScriptedKeys keys;
         keys.down = {GLFW_KEY_SPACE};
         const std::vector<double> lengths = displayFrames(c.rate, c.jitter, c.frames + 6);
-        prepareView(simulateFrame(0.0, keys));  // the camera at the restored capsule's eye
+        prepareView(test::runningGame(),
+                    simulateFrame(test::runningGame(), 0.0,
+                                  keys));  // the camera at the restored capsule's eye
         float drawnBefore = 0.0f;
         for (size_t frame = 0; frame < lengths.size(); ++frame) {
             const std::uint64_t stepsBefore = physicsWorld.stepCount;
             const float eyeBefore = player.camera->getPosition().y;
-            prepareView(simulateFrame(lengths[frame], keys));
+            prepareView(test::runningGame(),
+                        simulateFrame(test::runningGame(), lengths[frame], keys));
             const int steps = int(physicsWorld.stepCount - stepsBefore);
             const float eye = player.camera->getPosition().y;
             ASSERT_NEAR(eye - eyeBefore, steps * stepRise, 1e-3)
@@ -96,11 +99,12 @@ TEST_F(DrawnMotion, AnEyeMovedOutsideTheStepsIsDrawnWhereItIs) {
         game->restoreStart();
         toggleCamera();
         keys.down = {GLFW_KEY_SPACE};
-        for (int frame = 0; frame < 10; ++frame) prepareView(simulateFrame(1.0 / 60.0, keys));
+        for (int frame = 0; frame < 10; ++frame)
+            prepareView(test::runningGame(), simulateFrame(test::runningGame(), 1.0 / 60.0, keys));
         keys.down.clear();
         player.controller->setPosition(player.controller->getPosition() +
                                        glm::dvec3(0.0, -3.0, 0.0));
-        prepareView(simulateFrame(length, keys));
+        prepareView(test::runningGame(), simulateFrame(test::runningGame(), length, keys));
         EXPECT_EQ(player.drawnCamera.getPosition(), player.camera->getPosition());
         EXPECT_EQ(player.drawnCamera.getView(), player.camera->getView());
     }

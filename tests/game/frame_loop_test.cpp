@@ -37,7 +37,7 @@ struct ScriptedClock {
     static double read() {
         size_t i = 0;
         while (i + 1 < readings.size() && readings[i] <= gameState.frameTime) ++i;
-        taken[i] = {physicsWorld.stepCount, simulationClock().accumulator};
+        taken[i] = {physicsWorld.stepCount, test::runningGame().simulation.accumulator};
         if (i + 1 == readings.size()) glfwSetWindowShouldClose(window, GLFW_TRUE);
         return readings[i];
     }
@@ -46,11 +46,11 @@ struct ScriptedClock {
 class FrameLoop : public test::InProcessGameSuite {
 protected:
     void TearDown() override {
-        setClockSource(nullptr);
+        test::runningGame().clock.source = nullptr;
         glfwSetWindowSizeCallback(gl->window, nullptr);
         glfwSetWindowSize(gl->window, size, size);
         windowFocusCallback(gl->window, GLFW_TRUE);
-        windowPause = WindowPause();
+        test::runningGame().pause = WindowPause();
         InProcessGameSuite::TearDown();
     }
 };
@@ -94,13 +94,13 @@ TEST_F(FrameLoop, EachFrameUpdatesWithTheLengthMeasuredForThePreviousOne) {
     ScriptedClock::taken.assign(ScriptedClock::readings.size(), Taken{});
     ScriptedClock::window = gl->window;
     gameState.frameTime = 0.0;
-    simulationClock().accumulator = 0.0;
-    setClockSource(ScriptedClock::read);
+    test::runningGame().simulation.accumulator = 0.0;
+    test::runningGame().clock.source = ScriptedClock::read;
 
     runFrameLoop(gl->window);
 
     EXPECT_EQ(gameState.frameTime, ScriptedClock::readings.back()) << "frames left unrun";
-    const double step = simulationClock().stepLength;
+    const double step = test::runningGame().simulation.stepLength;
     const auto& taken = ScriptedClock::taken;
     // Reading 0 starts the clock; reading k ends frame k, whose update had the length of k - 1.
     for (size_t k = 1; k < taken.size(); ++k) {
@@ -119,7 +119,7 @@ TEST_F(FrameLoop, TheWaitOfThePausedLoopIsNeitherSimulatedNorCounted) {
     IdleClock::reads = 0;
     IdleClock::cameBack = false;
     IdleClock::window = gl->window;
-    setClockSource(IdleClock::read);
+    test::runningGame().clock.source = IdleClock::read;
     gameState.frameTime = IdleClock::now;
     gameState.startTime = IdleClock::now - 12.0;
     windowFocusCallback(gl->window, GLFW_FALSE);

@@ -46,9 +46,9 @@ protected:
             gameMenu.setValue(static_cast<Setting>(s), startValues[static_cast<size_t>(s)]);
             applyMenuSetting(static_cast<Setting>(s), startValues);
         }
-        windowPause = WindowPause();
+        test::runningGame().pause = WindowPause();
         player.keyBindings = KeyBindings();
-        setClockSource(nullptr);
+        test::runningGame().clock.source = nullptr;
         InProcessGameSuite::TearDown();
     }
 
@@ -139,7 +139,7 @@ TEST_F(PauseMenu, KeysAndThePadOpenMoveChangeGoBackAndClose) {
             keyCallback(gl->window, e.key, 0, e.action, 0);
         }
         EXPECT_EQ(gameMenu.isOpen(), e.open);
-        EXPECT_EQ(windowPause.paused(), e.open) << "the pause follows the menu";
+        EXPECT_EQ(test::runningGame().pause.paused(), e.open) << "the pause follows the menu";
         if (e.open) {
             EXPECT_EQ(gameMenu.page(), e.page);
             EXPECT_EQ(gameMenu.selected(), e.selected);
@@ -156,7 +156,7 @@ TEST_F(PauseMenu, KeysAndThePadOpenMoveChangeGoBackAndClose) {
 // jump launching when the menu closes, a key held into the menu walking on after it, the frame
 // that closes the menu stepping for the time it was open.
 TEST_F(PauseMenu, WhileOpenNothingStepsAndClosingCatchesNothingUp) {
-    setClockSource(scriptedClock);
+    test::runningGame().clock.source = scriptedClock;
     gameState.startTime = scriptedNow;
     test::ScriptedKeys keys;
     const auto frame = [&](double seconds) {
@@ -319,7 +319,7 @@ TEST_F(PauseMenu, RestartAndQuitAskOnceThenAct) {
     key(GLFW_KEY_ENTER);
     EXPECT_EQ(player.controller->getPosition(), player.spawnPosition);
     EXPECT_FALSE(gameMenu.isOpen());
-    EXPECT_FALSE(windowPause.paused());
+    EXPECT_FALSE(test::runningGame().pause.paused());
 
     key(GLFW_KEY_F10);
     key(GLFW_KEY_UP);
@@ -418,7 +418,7 @@ TEST_F(PauseMenu, ARightClickGoesBack) {
     EXPECT_EQ(gameMenu.selected(), 4) << "the Controls link";
     rightClick();
     EXPECT_FALSE(gameMenu.isOpen());
-    EXPECT_FALSE(windowPause.paused());
+    EXPECT_FALSE(test::runningGame().pause.paused());
     EXPECT_EQ(player.keyBindings.key(Action::right), KeyBindings().key(Action::right));
 }
 

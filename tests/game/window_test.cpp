@@ -54,9 +54,9 @@ protected:
         glfwSetWindowSize(gl->window, size, size);
         windowFocusCallback(gl->window, GLFW_TRUE);
         windowIconifyCallback(gl->window, GLFW_FALSE);
-        windowPause = WindowPause();
-        setClockSource(nullptr);
-        setGamepadSource(noPad);
+        test::runningGame().pause = WindowPause();
+        test::runningGame().clock.source = nullptr;
+        test::runningGame().gamepadSource = noPad;
         InProcessGameSuite::TearDown();
     }
 
@@ -75,7 +75,7 @@ protected:
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        updateFrame(0.0);
+        updateFrame(test::runningGame(), 0.0);
         return {fw, fh, readWindowPixels(fw, fh)};
     }
 
@@ -127,7 +127,7 @@ TEST_F(GameWindow, F12SavesEachFrameItIsReleasedInOnce) {
 // stretched view (the aspect ratio not following), GL errors on resize or minimise.
 TEST_F(GameWindow, AResizedWindowIsFilledWithTheSameViewAndTheHud) {
     quietHud();
-    updateFrame(0.0);  // the first cursor sample
+    updateFrame(test::runningGame(), 0.0);  // the first cursor sample
     const Picture square = frameAt(size, size);
     for (const glm::ivec2 wh : {glm::ivec2(2 * size, size), glm::ivec2(size / 2, size)}) {
         SCOPED_TRACE(std::to_string(wh.x) + "x" + std::to_string(wh.y));
@@ -179,8 +179,8 @@ TEST_F(GameWindow, AResizedWindowIsFilledWithTheSameViewAndTheHud) {
 
     // Minimised (the iconify callback, as a window manager would send it) and restored.
     windowIconifyCallback(gl->window, GLFW_TRUE);
-    updateFrame(0.5);
-    updateFrame(0.5);
+    updateFrame(test::runningGame(), 0.5);
+    updateFrame(test::runningGame(), 0.5);
     windowIconifyCallback(gl->window, GLFW_FALSE);
     const Picture restored = frameAt(size, size);
     EXPECT_FALSE(magenta(restored.at(0, 0)));
@@ -194,7 +194,7 @@ double clockReading = 0.0;
 // timer counting the time away), a catch-up of the time away on return, a key held when the focus
 // went still walking afterwards, a view jump from the cursor moved while away.
 TEST_F(GameWindow, LeavingTheWindowPausesAndComingBackPlaysOnWithoutCatchingUp) {
-    setClockSource([] { return clockReading; });
+    test::runningGame().clock.source = [] { return clockReading; };
     clockReading = 100.0;
     gameState.startTime = 100.0;
     gameState.frameTime = 100.0;
@@ -204,7 +204,7 @@ TEST_F(GameWindow, LeavingTheWindowPausesAndComingBackPlaysOnWithoutCatchingUp) 
     const auto frame = [&](double seconds) {
         clockReading += seconds;
         test::InProcessGame::frame(gameState.deltaTime, keys);
-        markFrameEnd(gameState);
+        test::runningGame().clock.markFrameEnd(gameState);
     };
     for (int i = 0; i < 120; ++i) frame(1.0 / 60.0);  // land at the spawn
     keys.down = {GLFW_KEY_W};
@@ -296,12 +296,12 @@ TEST_F(GameWindow, AKeyOrAClickIsTheFocusOfAWindowThatMissedItsFocusEvent) {
         textRenderer.showHelp = true;
         windowFocusCallback(gl->window, GLFW_FALSE);  // no focus event comes back
         test::InProcessGame::frame(1.0 / 60.0);
-        ASSERT_TRUE(windowPause.away());
+        ASSERT_TRUE(test::runningGame().pause.away());
         c.input();
         const float platforms = gameScene().movingPlatforms->animationClock;
         test::InProcessGame::frame(1.0 / 60.0);
         test::InProcessGame::frame(1.0 / 60.0);
-        EXPECT_EQ(windowPause.away(), c.away);
+        EXPECT_EQ(test::runningGame().pause.away(), c.away);
         EXPECT_EQ(gameMenu.isOpen(), c.menuOpen);
         EXPECT_EQ(textRenderer.showHelp, std::string(c.what) != "H hides the help");
         // Playing: the platforms move on (the menu pauses the game itself).
@@ -317,9 +317,9 @@ TEST_F(GameWindow, AKeyOrAClickIsTheFocusOfAWindowThatMissedItsFocusEvent) {
 // the paused frames, not only once the simulation runs again.
 TEST_F(GameWindow, AWindowResizedWhilePausedIsDrawnAtItsNewShape) {
     quietHud();
-    updateFrame(0.0);
+    updateFrame(test::runningGame(), 0.0);
     windowFocusCallback(gl->window, GLFW_FALSE);
-    updateFrame(0.0);
+    updateFrame(test::runningGame(), 0.0);
     for (const glm::ivec2 wh : {glm::ivec2(2 * size, size), glm::ivec2(size / 2, size)}) {
         SCOPED_TRACE(std::to_string(wh.x) + "x" + std::to_string(wh.y));
         frameAt(wh.x, wh.y);
@@ -439,7 +439,7 @@ TEST_F(GameWindow, TheLeftStickFliesTheFreeRoamCamera) {
     const glm::vec3 before = player.camera->getPosition();
     const glm::vec3 ahead = player.camera->toWorldDirection(0.0f, 0.0f, -1.0f) -
                             player.camera->toWorldDirection(0.0f, 0.0f, 0.0f);
-    setGamepadSource(stickForward);
+    test::runningGame().gamepadSource = stickForward;
     for (int i = 0; i < 30; ++i) test::InProcessGame::frame(1.0 / 60.0, keys);
     const glm::vec3 moved = player.camera->getPosition() - before;
     EXPECT_GT(glm::dot(moved, glm::normalize(ahead)), 1.0f) << "the stick did not fly ahead";

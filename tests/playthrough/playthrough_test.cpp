@@ -88,10 +88,10 @@ public:
 class FrozenClock {
 public:
     FrozenClock() {
-        reading = clockNow();
-        setClockSource([] { return reading; });
+        reading = test::runningGame().clock.now();
+        test::runningGame().clock.source = [] { return reading; };
     }
-    ~FrozenClock() { setClockSource(nullptr); }
+    ~FrozenClock() { test::runningGame().clock.source = nullptr; }
     FrozenClock(const FrozenClock&) = delete;
     FrozenClock& operator=(const FrozenClock&) = delete;
 
@@ -105,8 +105,8 @@ protected:
     // rest, the platforms and the simulation clock at zero.
     static void freshRun() {
         gameState = GameState();
-        gameState.frameTime = clockNow();
-        simulationClock().accumulator = 0.0;
+        gameState.frameTime = test::runningGame().clock.now();
+        test::runningGame().simulation.accumulator = 0.0;
         player.controller->setPosition(player.spawnPosition);
         player.collisionFlags = 0;
         auto& camera = static_cast<PlayerCamera&>(*player.camera);
@@ -140,7 +140,7 @@ template <class Done>
 bool simulateUntil(FrameLengths& lengths, const KeyState& keys, double seconds, Done&& done) {
     for (double t = 0.0; t < seconds;) {
         const double length = lengths.next();
-        simulateFrame(length, keys);
+        simulateFrame(test::runningGame(), length, keys);
         t += length;
         if (done()) return true;
     }
@@ -191,7 +191,7 @@ protected:
     double frame() {
         const double length = lengths->next();
         test::InProcessGame::frame(length, route->keys);
-        markFrameEnd(gameState);
+        test::runningGame().clock.markFrameEnd(gameState);
         return length;
     }
 
@@ -199,8 +199,8 @@ protected:
     double climbFrame() {
         if (route->seconds() < nextDraw) {
             const double length = lengths->next();
-            simulateFrame(length, route->keys);
-            markFrameEnd(gameState);
+            simulateFrame(test::runningGame(), length, route->keys);
+            test::runningGame().clock.markFrameEnd(gameState);
             return length;
         }
         nextDraw += drawEvery;
@@ -309,7 +309,7 @@ TEST_P(PlaythroughAtRate, SpawnClimbKeyDoorEndScreenAndRestart) {
     EXPECT_FALSE(gameState.keyTaken);
     EXPECT_EQ(centre(), player.spawnPosition);
     test::InProcessGame::frame(0.0, route->keys);
-    markFrameEnd(gameState);
+    test::runningGame().clock.markFrameEnd(gameState);
     const glm::dvec3 eye = glm::dvec3(player.camera->getPosition());
     const glm::dvec3 spawnEye = player.spawnPosition + player.eyeOffset;
     EXPECT_NEAR(glm::distance(eye, spawnEye), 0.0, 1e-3);
@@ -400,7 +400,7 @@ TEST_P(PlaythroughRace, TheSecondRunRacesTheFirstRunsGhost) {
         const std::uint32_t n = ghostRace.stepsTaken();
         ASSERT_GE(n, 1u);
         ASSERT_LT(n, first.samples.size());
-        const float alpha = simulationClock().alpha();
+        const float alpha = test::runningGame().simulation.alpha();
         const std::optional<GhostPose> pose = ghostRace.pose(alpha);
         ASSERT_TRUE(pose.has_value());
         const glm::vec3 expected =
@@ -444,7 +444,7 @@ TEST_F(Playthrough, PlatformsAndAFullJumpAreTheSameAtEveryRate) {
     nothing.cursor = {400, 300};
     const std::uint64_t start = physicsWorld.stepCount;
     for (int i = 0; i < 700; ++i) {
-        simulateFrame(stepLength, nothing);
+        simulateFrame(test::runningGame(), stepLength, nothing);
         atStep[physicsWorld.stepCount - start] = platformPositions();
     }
     freshRun();
@@ -455,7 +455,8 @@ TEST_F(Playthrough, PlatformsAndAFullJumpAreTheSameAtEveryRate) {
         freshRun();
         FrameLengths lengths(rate);
         const std::uint64_t first = physicsWorld.stepCount;
-        while (physicsWorld.stepCount - first < 600) simulateFrame(lengths.next(), nothing);
+        while (physicsWorld.stepCount - first < 600)
+            simulateFrame(test::runningGame(), lengths.next(), nothing);
         const std::uint64_t steps = physicsWorld.stepCount - first;
         ASSERT_EQ(atStep.count(steps), 1u) << steps << " steps";
         const std::vector<glm::vec3> positions = platformPositions();
@@ -481,27 +482,28 @@ TEST_F(Playthrough, ReleasesActOnceWhateverTheStepsOfTheirFrame) {
         freshRun();
         test::ScriptedKeys keys;
         keys.cursor = {400, 300};
-        for (int i = 0; i < 240; ++i) simulateFrame(stepLength, keys);
+        for (int i = 0; i < 240; ++i) simulateFrame(test::runningGame(), stepLength, keys);
         ASSERT_TRUE(standing());
 
         const bool timerShown = gameState.showTimer;
         ::testing::internal::CaptureStdout();
         release(GLFW_KEY_T);
-        updateFrame(steps * stepLength, keys);
+        updateFrame(test::runningGame(), steps * stepLength, keys);
         const std::string printed = ::testing::internal::GetCapturedStdout();
         EXPECT_NE(gameState.showTimer, timerShown);
         EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
         release(GLFW_KEY_T);
 
         keys.down = {GLFW_KEY_SPACE};
-        for (int i = 0; i < 10; ++i) simulateFrame(stepLength, keys);
+        for (int i = 0; i < 10; ++i) simulateFrame(test::runningGame(), stepLength, keys);
         keys.down.clear();
         sounds.played.clear();
-        simulateFrame(steps * stepLength, keys);
-        simulateFrame(stepLength, keys);
+        simulateFrame(test::runningGame(), steps * stepLength, keys);
+        simulateFrame(test::runningGame(), stepLength, keys);
         EXPECT_EQ(sounds.count("assets/audio/Jump.wav"), 1);
         EXPECT_TRUE(static_cast<PlayerCamera&>(*player.camera).inJump);
-        for (int i = 0; i < 600 && !standing(); ++i) simulateFrame(stepLength, keys);
+        for (int i = 0; i < 600 && !standing(); ++i)
+            simulateFrame(test::runningGame(), stepLength, keys);
     }
 }
 
@@ -511,19 +513,19 @@ TEST_F(Playthrough, PlayResumesFromAFreshCursorSample) {
     freshRun();
     test::ScriptedKeys keys;
     keys.cursor = {400, 300};
-    simulateFrame(stepLength, keys);
+    simulateFrame(test::runningGame(), stepLength, keys);
     const float yaw = player.camera->yaw;
 
     gameState.escaped = true;
     for (int i = 0; i < 3; ++i) {
         keys.cursor.x += 200;
-        simulateFrame(stepLength, keys);
+        simulateFrame(test::runningGame(), stepLength, keys);
     }
     release(GLFW_KEY_F2);
-    simulateFrame(stepLength, keys);
+    simulateFrame(test::runningGame(), stepLength, keys);
     EXPECT_EQ(player.camera->yaw, yaw) << "the view turned by the movement behind the end screen";
     keys.cursor.x += 10;
-    simulateFrame(stepLength, keys);
+    simulateFrame(test::runningGame(), stepLength, keys);
     EXPECT_FLOAT_EQ(player.camera->yaw, yaw + 10 * player.camera->sensitivity);
 
     // F1 before the player camera has seen the cursor: the free camera starts from its own
@@ -531,7 +533,7 @@ TEST_F(Playthrough, PlayResumesFromAFreshCursorSample) {
     player.camera->dropCursorSample();
     release(GLFW_KEY_F1);
     keys.cursor = {900, 700};
-    simulateFrame(0.0, keys);
+    simulateFrame(test::runningGame(), 0.0, keys);
     EXPECT_FLOAT_EQ(player.camera->yaw, yaw + 10 * player.camera->sensitivity);
 }
 

@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         InProcessGameSuite::SetUp();
         if (HasFatalFailure()) return;
-        setClockSource(scriptedClock);
+        test::runningGame().clock.source = scriptedClock;
         bestTimePath = dir.file("umbravault/records.ini");
         bestRunGhostPath = dir.file("umbravault/best-run.ghost");
         bestRunLevelHash = 5;
@@ -51,7 +51,7 @@ protected:
         // at the spawn.
         gameState = GameState();
         gameState.startTime = gameState.frameTime = scriptedNow;
-        simulationClock().accumulator = 0.0;
+        test::runningGame().simulation.accumulator = 0.0;
         player.controller->setPosition(player.spawnPosition);
         ghostRace = GhostRace();
         ghostRace.startRun();
@@ -59,11 +59,11 @@ protected:
     }
     void TearDown() override {
         if (gameMenu.isOpen()) toggleGameMenu();
-        windowPause = WindowPause();
+        test::runningGame().pause = WindowPause();
         fileJobs.finish();
         bestTimePath.clear();
         bestRunGhostPath.clear();
-        setClockSource(nullptr);
+        test::runningGame().clock.source = nullptr;
         InProcessGameSuite::TearDown();
     }
 
@@ -71,7 +71,7 @@ protected:
     void frame() {
         test::InProcessGame::frame(frameLength, keys);
         scriptedNow += frameLength;
-        markFrameEnd(gameState);
+        test::runningGame().clock.markFrameEnd(gameState);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();

@@ -238,7 +238,6 @@ std::optional<std::string> noGamepad(GLFWgamepadstate&) {
 // The game process started on a hidden size x size window; what it printed goes to `output`.
 GLFWwindow* startGameWindow(int size, const Settings& settings, std::string& output) {
     setenv("ALSOFT_DRIVERS", "null", 1);
-    setGamepadSource(noGamepad);
     // Several virtual X servers started at once on a busy machine can race for a display
     // number, and a connection then fails now and again; a few retries absorb that. The game's
     // own glfwInit then finds GLFW running.
@@ -257,15 +256,20 @@ GLFWwindow* startGameWindow(int size, const Settings& settings, std::string& out
 
 }  // namespace
 
+Game& runningGame() {
+    return gameOf(gameScene().window);
+}
+
 InProcessGame::InProcessGame(int size) : InProcessGame(size, squareWindow(size)) {}
 
 InProcessGame::InProcessGame(int size, const Settings& settings)
     : gl(startGameWindow(size, settings, startupOutput), size, size) {
     started = gl.ok();
     if (!started) return;
+    runningGame().gamepadSource = noGamepad;
     // A hidden window never has the focus, so the game starts paused, as one that opens behind
     // another window does; the tests play it as the focused window.
-    startedPaused = windowPause.paused();
+    startedPaused = runningGame().pause.paused();
     windowFocusCallback(gl.window, GLFW_TRUE);
     start.game = gameState;
     start.showHelp = textRenderer.showHelp;
@@ -275,22 +279,21 @@ InProcessGame::InProcessGame(int size, const Settings& settings)
     start.capsule = player.controller->getPosition();
     start.collisionFlags = player.collisionFlags;
     start.platformClock = gameScene().movingPlatforms->animationClock;
-    start.accumulator = simulationClock().accumulator;
+    start.accumulator = runningGame().simulation.accumulator;
 }
 
 InProcessGame::~InProcessGame() {
     if (started) shutdownGameProcess();
-    setGamepadSource(nullptr);
 }
 
 void InProcessGame::frame(double deltaTime) {
     clearBuffers();
-    updateFrame(deltaTime);
+    updateFrame(runningGame(), deltaTime);
 }
 
 void InProcessGame::frame(double deltaTime, const KeyState& input) {
     clearBuffers();
-    updateFrame(deltaTime, input);
+    updateFrame(runningGame(), deltaTime, input);
 }
 
 void InProcessGame::restoreStart() {
@@ -309,7 +312,7 @@ void InProcessGame::restoreStart() {
     DynamicModel& platforms = *gameScene().movingPlatforms;
     platforms.animationClock = start.platformClock;
     platforms.animate(0.0f);
-    simulationClock().accumulator = start.accumulator;
+    runningGame().simulation.accumulator = start.accumulator;
     gameState = start.game;
     textRenderer.showHelp = start.showHelp;
     frustum.enabled = start.culling;

@@ -30,6 +30,7 @@
 #include "support/process.h"
 
 class KeyState;
+struct Game;
 
 namespace test {
 
@@ -109,6 +110,10 @@ ChildResult runGame(const TempDir& dir, std::vector<std::string> environment,
                     std::chrono::seconds timeout, GameScript& script);
 ChildResult runGame(const TempDir& dir, std::vector<std::string> environment,
                     std::chrono::seconds timeout);
+
+// The running game's own state (app/game.h): its seams, its clock, its pad; valid while an
+// InProcessGame is started.
+Game& runningGame();
 
 // The assembled game started in this process over the shipped assets (the working directory is
 // the repository's) on a real window and context.

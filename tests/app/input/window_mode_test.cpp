@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/input/window_pause.h"
+#include "app/game.h"
 #include "app/key_commands.h"
 
 namespace {
@@ -46,6 +46,8 @@ public:
         glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
         window = glfwCreateWindow(width, height, "window mode test",
                                   fullScreen ? glfwGetPrimaryMonitor() : nullptr, nullptr);
+        // The key callback finds its game, with the pause, through the window.
+        if (window) glfwSetWindowUserPointer(window, &running);
     }
     ~TestWindow() {
         if (window) glfwDestroyWindow(window);
@@ -66,6 +68,7 @@ public:
 
     bool initialised = false;
     GLFWwindow* window = nullptr;
+    Game running;
 };
 
 // The primary monitor's whole area, as a full-screen window covers it.
@@ -82,12 +85,11 @@ Place monitorArea() {
 // at the settings' size instead of where the player last had it; an earlier game's windowed
 // place surviving into a new start in the same process.
 TEST(WindowMode, F11ComesBackToTheSettingsSizeFromAFullScreenStartAndToTheLastWindowOtherwise) {
-    windowPause = WindowPause();
     const int settingsWidth = 640, settingsHeight = 480;
     {
         TestWindow game(settingsWidth, settingsHeight, true);
         ASSERT_TRUE(game.window) << "no window on the X server";
-        startWindowMode(settingsWidth, settingsHeight);
+        game.running.windowMode = WindowMode(settingsWidth, settingsHeight);
         const Place monitor = monitorArea();
         ASSERT_GT(monitor.width, settingsWidth) << "the test needs a monitor above the settings";
         ASSERT_EQ(game.place(), monitor);
@@ -113,7 +115,7 @@ TEST(WindowMode, F11ComesBackToTheSettingsSizeFromAFullScreenStartAndToTheLastWi
         // and place, not to the first game's.
         TestWindow game(320, 200, false);
         ASSERT_TRUE(game.window);
-        startWindowMode(320, 200);
+        game.running.windowMode = WindowMode(320, 200);
         glfwSetWindowPos(game.window, 70, 90);
         const Place window{70, 90, 320, 200, false};
         ASSERT_EQ(game.place(), window);
@@ -126,14 +128,13 @@ TEST(WindowMode, F11ComesBackToTheSettingsSizeFromAFullScreenStartAndToTheLastWi
         // Full screen again after that game: the way back is this start's settings, centred.
         TestWindow game(400, 300, true);
         ASSERT_TRUE(game.window);
-        startWindowMode(400, 300);
+        game.running.windowMode = WindowMode(400, 300);
         const Place monitor = monitorArea();
         game.pressF11();
         const Place centred{monitor.x + (monitor.width - 400) / 2,
                             monitor.y + (monitor.height - 300) / 2, 400, 300, false};
         EXPECT_EQ(game.place(), centred);
     }
-    windowPause = WindowPause();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The pause's state machine through the window callbacks, with scripted keys.
+// The pause's state machine as the window's callbacks drive it, with scripted keys.
 #include "app/input/window_pause.h"
 
 #include <GLFW/glfw3.h>
@@ -15,9 +15,9 @@ namespace {
 // held over the pause walking on afterwards, a key pressed again after the pause held back, a menu
 // that pauses otherwise than leaving the window or ends a pause the window still holds.
 TEST(WindowPause, FocusMinimiseAndMenuDriveThePauseAndHeldKeysAreLetGo) {
-    windowPause = WindowPause();
+    WindowPause pause;
     test::ScriptedKeys keys;
-    const UnpausedKeys seen(keys, windowPause);
+    const UnpausedKeys seen(keys, pause);
     struct Frame {
         const char* what;
         int focus;    // -1: no callback
@@ -47,17 +47,16 @@ TEST(WindowPause, FocusMinimiseAndMenuDriveThePauseAndHeldKeysAreLetGo) {
     };
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.what);
-        if (f.focus >= 0) windowFocusCallback(nullptr, f.focus);
-        if (f.iconify >= 0) windowIconifyCallback(nullptr, f.iconify);
-        if (f.menu >= 0) windowPause.menuOpen = f.menu == 1;
+        if (f.focus >= 0) pause.focused = f.focus == GLFW_TRUE;
+        if (f.iconify >= 0) pause.iconified = f.iconify == GLFW_TRUE;
+        if (f.menu >= 0) pause.menuOpen = f.menu == 1;
         keys.down = f.held;
-        const PauseFrame frame = windowPause.beginFrame(keys);
+        const PauseFrame frame = pause.beginFrame(keys);
         EXPECT_EQ(frame.paused, f.expected.paused);
         EXPECT_EQ(frame.pausing, f.expected.pausing);
         EXPECT_EQ(frame.resuming, f.expected.resuming);
         EXPECT_EQ(seen.isKeyDown(GLFW_KEY_W), f.wSeen);
     }
-    windowPause = WindowPause();
 }
 
 // Catches: a game that missed its focus event paused for good although its keys and clicks reach
@@ -79,43 +78,41 @@ TEST(WindowPause, APressThatReachesTheWindowIsTheFocus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        windowPause = WindowPause();
+        WindowPause pause;
         test::ScriptedKeys keys;
-        windowFocusCallback(nullptr, GLFW_FALSE);
-        windowIconifyCallback(nullptr, c.iconified ? GLFW_TRUE : GLFW_FALSE);
-        windowPause.beginFrame(keys);
-        for (int action : c.actions) windowPause.inputReached(action);
-        const PauseFrame frame = windowPause.beginFrame(keys);
+        pause.focused = false;
+        pause.iconified = c.iconified;
+        pause.beginFrame(keys);
+        for (int action : c.actions) pause.inputReached(action);
+        const PauseFrame frame = pause.beginFrame(keys);
         EXPECT_EQ(frame.paused, c.expected.paused);
         EXPECT_EQ(frame.pausing, c.expected.pausing);
         EXPECT_EQ(frame.resuming, c.expected.resuming);
     }
     // The focus lost while playing: GLFW's releases of the held keys do not end the pause.
-    windowPause = WindowPause();
-    windowFocusCallback(nullptr, GLFW_FALSE);
-    windowPause.inputReached(GLFW_RELEASE);
-    EXPECT_TRUE(windowPause.away());
-    windowPause = WindowPause();
+    WindowPause left;
+    left.focused = false;
+    left.inputReached(GLFW_RELEASE);
+    EXPECT_TRUE(left.away());
 }
 
 // Catches: the keys held back over a pause taken from the original controls instead of the
 // bindings, so a rebound walking key held when the window is left walks on when it comes back.
 TEST(WindowPause, TheBoundKeysAreHeldBack) {
-    windowPause = WindowPause();
+    WindowPause pause;
     player.keyBindings.set(Action::forward, GLFW_KEY_UP);
     player.keyBindings.set(Action::jump, GLFW_KEY_J);
     test::ScriptedKeys keys;
-    const UnpausedKeys seen(keys, windowPause);
+    const UnpausedKeys seen(keys, pause);
     keys.down = {GLFW_KEY_UP, GLFW_KEY_J, GLFW_KEY_C};
-    windowFocusCallback(nullptr, 0);
-    windowPause.beginFrame(keys);
-    windowFocusCallback(nullptr, 1);
-    windowPause.beginFrame(keys);
+    pause.focused = false;
+    pause.beginFrame(keys);
+    pause.focused = true;
+    pause.beginFrame(keys);
     for (int key : {GLFW_KEY_UP, GLFW_KEY_J, GLFW_KEY_C}) {
         EXPECT_FALSE(seen.isKeyDown(key)) << key;
     }
     player.keyBindings = KeyBindings{};
-    windowPause = WindowPause();
 }
 
 }  // namespace

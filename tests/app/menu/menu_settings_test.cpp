@@ -10,12 +10,19 @@
 #include <sstream>
 
 #include "app/files/settings.h"
+#include "app/input/window_mode.h"
+#include "app/input/window_pause.h"
 #include "app/menu/game_menu.h"
 #include "app/play/game_state.h"
 #include "physics/player.h"
 #include "support/process.h"
 
 namespace {
+
+// The pause the menu follows and its full-screen switch, kept for the whole program: the menu
+// holds on to them.
+WindowPause menuPause;
+WindowMode menuWindowMode;
 
 // The menu open on the Controls page with the row of `action` selected.
 Menu controlsAt(Action action) {
@@ -120,7 +127,7 @@ TEST_F(MenuSaving, LeavingAPageWritesWhatReadsBackAndKeepsThePlayersLines) {
     const std::string userPath = userSettingsPath();
     ASSERT_EQ(userPath, config.file("umbravault/settings.ini"));
     const Settings start = loadSettings(settingsPath, userPath);
-    startMenu(start, false, {2, 4});
+    startMenu(start, false, {2, 4}, menuPause, menuWindowMode);
 
     toggleGameMenu();
     actOnMenu(gameMenu.click(3));  // Sound
@@ -158,7 +165,7 @@ TEST_F(MenuSaving, AFolderThatCannotBeWrittenCostsOneLineOnThePage) {
     test::TempDir config;
     config.write("umbravault", "a file where the folder should be");
     test::ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
-    startMenu(Settings(), false, {});
+    startMenu(Settings(), false, {}, menuPause, menuWindowMode);
     toggleGameMenu();
     actOnMenu(gameMenu.click(3));
     press(MenuInput::left);
@@ -178,7 +185,7 @@ TEST_F(MenuSaving, ValuesSwitchedOutsideTheMenuAreShownAndSavedAsShown) {
     test::TempDir config;
     test::ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
     const bool ghost = gameState.showGhost;
-    startMenu(Settings(), false, {});
+    startMenu(Settings(), false, {}, menuPause, menuWindowMode);
     toggleGameMenu();
     actOnMenu(gameMenu.click(2));  // Graphics
     press(MenuInput::back);
