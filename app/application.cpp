@@ -1,6 +1,7 @@
 // The program: the data folder, the settings, the game process and the frame loop.
 #include "app/application.h"
 
+#include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include <iostream>

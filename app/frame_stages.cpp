@@ -191,7 +191,7 @@ void drawOverlay(const Game& game, const FrameRecord& frame) {
     HudInput hud;
     hud.width = window.x;
     hud.height = window.y;
-    hud.paused = game.pause.away() && !gameMenu.isOpen();
+    hud.paused = game.pause.away() && !game.menu.isOpen();
     if (gameState.showCullingInfo) {
         const glm::ivec2 drawn = scene.target.drawnSize(window);
         hud.renderLevel =
@@ -230,7 +230,7 @@ void draw(Game& game, const FrameRecord& frame) {
     scene.movingPlatforms->showLatestPoses();
     presentSceneTarget(frame.level, window);
     drawOverlay(game, frame);
-    drawGameMenu(window);
+    game.menu.draw(window);
     scene.costTimer.end();
 }
 

@@ -184,9 +184,9 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     textRenderer = TextRenderer(scene.hudShader);
 
     startSceneTarget(scene, settings);
-    menuPainter = MenuPainter(true);
-    startMenu(settings, glfwGetWindowMonitor(window) != nullptr, SceneTarget::samplesOffered(),
-              game->pause, game->windowMode);
+    game->menu.painter = std::make_unique<MenuPainter>(true);
+    game->menu.start(settings, glfwGetWindowMonitor(window) != nullptr,
+                     SceneTarget::samplesOffered(), game->pause, game->windowMode);
 
     scene.resolutionSize = {0, 0};
     gameState.startTime = game->clock.now();
@@ -205,7 +205,6 @@ void shutdownGameScene() {
     // The process-wide objects are left empty, so none of them makes a GL call at process exit.
     scene.screenshots.finish();
     textRenderer = TextRenderer();
-    menuPainter = MenuPainter();
     torchParticles = TorchParticles();
     scene.keyList.clear();
     scene.sceneList.clear();

@@ -19,6 +19,7 @@
 #include "app/input/gamepad.h"
 #include "app/input/window_mode.h"
 #include "app/input/window_pause.h"
+#include "app/menu/game_menu.h"
 
 struct GLFWwindow;
 struct LevelIdentity;
@@ -46,6 +47,9 @@ struct Game {
     WindowPause pause;
     // F11's way back from full screen, set by the game process once the window has opened.
     WindowMode windowMode;
+    // The pause menu, started with the game; the window's key, cursor, button and wheel
+    // callbacks reach it here.
+    GameMenu menu;
 };
 
 // The game `window` carries: valid from startGame to shutdownGameScene.

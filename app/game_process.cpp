@@ -101,13 +101,17 @@ GLFWwindow* startGameProcess(const Settings& settings, const WindowOptions& opti
     }
 
     glfwSetKeyCallback(window, keyCallback);
-    glfwSetCursorPosCallback(window, menuCursorCallback);
-    // A click counts as the focus, as a key press does (app/input/window_pause.h).
-    glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int mods) {
-        gameOf(w).pause.inputReached(action);
-        menuMouseButtonCallback(w, button, action, mods);
+    glfwSetCursorPosCallback(window, [](GLFWwindow* w, double, double) {
+        if (Game* game = gameIn(w)) game->menu.cursorMoved(w);
     });
-    glfwSetScrollCallback(window, menuScrollCallback);
+    // A click counts as the focus, as a key press does (app/input/window_pause.h).
+    glfwSetMouseButtonCallback(window, [](GLFWwindow* w, int button, int action, int) {
+        gameOf(w).pause.inputReached(action);
+        gameOf(w).menu.mouseButton(w, button, action);
+    });
+    glfwSetScrollCallback(window, [](GLFWwindow* w, double, double dy) {
+        if (Game* game = gameIn(w)) game->menu.scrolled(w, dy);
+    });
     glfwSetWindowFocusCallback(window, windowFocusCallback);
     glfwSetWindowIconifyCallback(window, windowIconifyCallback);
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);

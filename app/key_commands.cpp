@@ -31,7 +31,7 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
     // The commands alone, without a window or a game (tests of the commands), have no pause.
     Game* game = gameIn(window);
     if (game != nullptr) game->pause.inputReached(action);
-    if ((game != nullptr && !game->pause.focused) || menuTakesKey(key, action) ||
+    if ((game != nullptr && (!game->pause.focused || game->menu.takesKey(key, action))) ||
         action != GLFW_RELEASE)
         return;
     if (key == player.keyBindings.key(Action::interact)) {
@@ -106,10 +106,11 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
 
 void padKeysToCallback(GLFWwindow* window, const PadFrame& pad) {
     for (int key : pad.releasedKeys) keyCallback(window, key, 0, GLFW_RELEASE, 0);
-    if (!gameMenu.isOpen()) return;
+    const Game* game = gameIn(window);
+    if (game == nullptr || !game->menu.isOpen()) return;
     for (int key : pad.menuKeys) {
         // A key row waits for a keyboard key: of the pad, only B (cancel) reaches it.
-        if (gameMenu.waitingForKey() && key != GLFW_KEY_BACKSPACE) continue;
+        if (game->menu.model.waitingForKey() && key != GLFW_KEY_BACKSPACE) continue;
         keyCallback(window, key, 0, GLFW_PRESS, 0);
     }
 }

@@ -23,24 +23,6 @@
 
 namespace {
 
-// The settings in force: the start-up's, with every menu change written in; and the shipped
-// file's, which the player's file is written against.
-Settings inForce;
-Settings shipped;
-// A swap interval was set (by the settings or the menu): the driver's own choice can then only
-// come back with the next start, as GLFW cannot ask for it.
-bool swapIntervalSet = false;
-// The keys pressed since the menu opened, with how often each has repeated since: only their
-// repeats move the selection, so a walking key still held when the menu opens does not run down
-// its rows, and a value held long enough takes its big steps.
-std::map<int, int> repeatsInMenu;
-// A value or binding changed since the last save: leaving the page then says the save worked.
-bool changedSinceSave = false;
-// The pause of the game the menu was started in, which follows the menu; none before a start.
-WindowPause* gamePause = nullptr;
-// The full-screen switch of that game's window.
-WindowMode* gameWindowMode = nullptr;
-
 std::optional<MenuInput> inputForKey(int key) {
     switch (key) {
         case GLFW_KEY_UP:
@@ -95,13 +77,15 @@ void applyLens(const MenuValues& values) {
     });
 }
 
-void applyResolution(const MenuValues& values) {
+}  // namespace
+
+void GameMenu::applyResolution(const MenuValues& values) {
     Settings settings = inForce;
     toSettings(values, settings);
     restartGameResolution(resolutionConfig(settings));
 }
 
-void applyWindow(Setting setting, const MenuValues& values) {
+void GameMenu::applyWindow(Setting setting, const MenuValues& values) {
     GLFWwindow* window = gameScene().window;
     if (window == nullptr) return;
     if (setting == Setting::fullScreen) {
@@ -116,9 +100,11 @@ void applyWindow(Setting setting, const MenuValues& values) {
         glfwSwapInterval(vsync > 0.5 ? 1 : 0);
         swapIntervalSet = true;
     } else if (swapIntervalSet) {
-        gameMenu.say("The driver's vsync comes back at the next start.", MessageKind::note);
+        model.say("The driver's vsync comes back at the next start.", MessageKind::note);
     }
 }
+
+namespace {
 
 void applySound(const MenuValues& values) {
     gameState.soundVolumes.master = static_cast<float>(get(values, Setting::masterVolume));
@@ -150,59 +136,59 @@ glm::vec2 framebufferPoint(GLFWwindow* window, glm::ivec2 framebuffer, double x,
     return {static_cast<float>(x * sx), static_cast<float>(framebuffer.y - y * sy)};
 }
 
+}  // namespace
+
 // The values the game changes outside the menu (F11, M, G) as the rows show them, and as the
 // next save writes them.
-void followOutsideChanges() {
+void GameMenu::followOutsideChanges() {
     GLFWwindow* window = gameScene().window;
-    const MenuValues before = gameMenu.allValues();
-    gameMenu.setValue(Setting::fullScreen,
-                      window != nullptr && glfwGetWindowMonitor(window) != nullptr ? 1 : 0);
-    gameMenu.setValue(Setting::mute, gameState.soundVolumes.muted ? 1 : 0);
-    gameMenu.setValue(Setting::ghost, gameState.showGhost ? 1 : 0);
-    if (gameMenu.allValues() != before) toSettings(gameMenu.allValues(), inForce);
+    const MenuValues before = model.allValues();
+    model.setValue(Setting::fullScreen,
+                   window != nullptr && glfwGetWindowMonitor(window) != nullptr ? 1 : 0);
+    model.setValue(Setting::mute, gameState.soundVolumes.muted ? 1 : 0);
+    model.setValue(Setting::ghost, gameState.showGhost ? 1 : 0);
+    if (model.allValues() != before) toSettings(model.allValues(), inForce);
 }
 
-std::optional<int> rowUnderCursor(GLFWwindow* window) {
+std::optional<int> GameMenu::rowUnderCursor(GLFWwindow* window) const {
     double x = 0.0, y = 0.0;
     glfwGetCursorPos(window, &x, &y);
     glm::ivec2 framebuffer(0);
     glfwGetFramebufferSize(window, &framebuffer.x, &framebuffer.y);
     const glm::vec2 point = framebufferPoint(window, framebuffer, x, y);
-    return rowAt(menuLayout(gameMenu, textRenderer.characters, framebuffer.x, framebuffer.y),
-                 point.x, point.y);
+    return rowAt(menuLayout(model, textRenderer.characters, framebuffer.x, framebuffer.y), point.x,
+                 point.y);
 }
 
-}  // namespace
+GameMenu::GameMenu() = default;
+GameMenu::~GameMenu() = default;
 
-Menu gameMenu;
-
-void startMenu(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered,
-               WindowPause& pause, WindowMode& windowMode) {
+void GameMenu::start(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered,
+                     WindowPause& pause, WindowMode& windowMode) {
     gamePause = &pause;
     gameWindowMode = &windowMode;
     inForce = settings;
     shipped = loadShippedSettings();
     swapIntervalSet = settings.vsync.has_value();
     changedSinceSave = false;
-    gameMenu =
-        Menu(menuValues(settings, fullScreen), std::move(samplesOffered), player.keyBindings);
+    model = Menu(menuValues(settings, fullScreen), std::move(samplesOffered), player.keyBindings);
 }
 
-void toggleGameMenu() {
+void GameMenu::toggle() {
     followOutsideChanges();
     repeatsInMenu.clear();
-    actOnMenu(gameMenu.toggle());
+    act(model.toggle());
 }
 
-bool menuTakesKey(int key, int action) {
+bool GameMenu::takesKey(int key, int action) {
     if (key == GLFW_KEY_F10) {
-        if (action == GLFW_RELEASE) toggleGameMenu();
+        if (action == GLFW_RELEASE) toggle();
         return true;
     }
-    if (!gameMenu.isOpen()) return false;
+    if (!model.isOpen()) return false;
     followOutsideChanges();
-    if (gameMenu.waitingForKey() && action == GLFW_PRESS) {
-        actOnMenu(gameMenu.keyPressed(key));
+    if (model.waitingForKey() && action == GLFW_PRESS) {
+        act(model.keyPressed(key));
         return true;
     }
     if (passesThrough(key)) return false;
@@ -218,71 +204,70 @@ bool menuTakesKey(int key, int action) {
     // Choosing and going back act once a press; moving and changing repeat while held.
     const bool repeats = input && *input != MenuInput::choose && *input != MenuInput::back;
     if (input && !repeat) {
-        actOnMenu(gameMenu.input(*input));
+        act(model.input(*input));
     } else if (input && repeats && held != repeatsInMenu.end()) {
-        actOnMenu(gameMenu.input(*input, held->second));
+        act(model.input(*input, held->second));
     }
     return true;
 }
 
-void menuCursorCallback(GLFWwindow* window, double, double) {
-    if (!gameMenu.isOpen()) return;
+void GameMenu::cursorMoved(GLFWwindow* window) {
+    if (!model.isOpen()) return;
     followOutsideChanges();
-    gameMenu.hover(rowUnderCursor(window));
+    model.hover(rowUnderCursor(window));
 }
 
-void menuMouseButtonCallback(GLFWwindow* window, int button, int action, int) {
-    if (!gameMenu.isOpen() || action != GLFW_PRESS) return;
+void GameMenu::mouseButton(GLFWwindow* window, int button, int action) {
+    if (!model.isOpen() || action != GLFW_PRESS) return;
     followOutsideChanges();
     if (button == GLFW_MOUSE_BUTTON_RIGHT) {
-        actOnMenu(gameMenu.input(MenuInput::back));
+        act(model.input(MenuInput::back));
     } else if (button == GLFW_MOUSE_BUTTON_LEFT) {
-        if (const std::optional<int> row = rowUnderCursor(window)) actOnMenu(gameMenu.click(*row));
+        if (const std::optional<int> row = rowUnderCursor(window)) act(model.click(*row));
     }
 }
 
-void menuScrollCallback(GLFWwindow* window, double, double dy) {
-    if (!gameMenu.isOpen() || dy == 0.0) return;
+void GameMenu::scrolled(GLFWwindow* window, double dy) {
+    if (!model.isOpen() || dy == 0.0) return;
     followOutsideChanges();
     if (const std::optional<int> row = rowUnderCursor(window)) {
-        actOnMenu(gameMenu.wheel(*row, dy > 0.0 ? 1 : -1));
+        act(model.wheel(*row, dy > 0.0 ? 1 : -1));
     }
 }
 
-void actOnMenu(const MenuResult& result) {
+void GameMenu::act(const MenuResult& result) {
     if (result.changed) {
-        applyMenuSetting(*result.changed, gameMenu.allValues());
-        toSettings(gameMenu.allValues(), inForce);
+        apply(*result.changed, model.allValues());
+        toSettings(model.allValues(), inForce);
     }
     if (result.rebound) {
-        player.keyBindings = gameMenu.keys();
+        player.keyBindings = model.keys();
         inForce.keys = player.keyBindings;
     }
     changedSinceSave = changedSinceSave || result.changed || result.rebound;
-    if (result.leftPage && saveMenuSettings(userSettingsPath()) && changedSinceSave &&
-        gameMenu.isOpen()) {
-        gameMenu.say("Settings saved.", MessageKind::note);
+    if (result.leftPage && save(userSettingsPath()) && changedSinceSave && model.isOpen()) {
+        model.say("Settings saved.", MessageKind::note);
     }
     if (result.leftPage) changedSinceSave = false;
     if (result.pressed == MenuButton::restart) {
         newRun();
-        actOnMenu(gameMenu.toggle());
+        act(model.toggle());
         return;
     }
     if (result.pressed == MenuButton::quit && gameScene().window != nullptr) {
         glfwSetWindowShouldClose(gameScene().window, GLFW_TRUE);
     }
-    if (gamePause != nullptr) gamePause->menuOpen = gameMenu.isOpen();
+    if (gamePause != nullptr) gamePause->menuOpen = model.isOpen();
 }
 
-bool saveMenuSettings(const std::string& userPath) {
+bool GameMenu::save(const std::string& userPath) {
     std::string error;
     if (saveSettings(userPath, inForce, shipped, error)) return true;
-    gameMenu.say(error, MessageKind::warning);
+    model.say(error, MessageKind::warning);
     return false;
 }
 
-void applyMenuSetting(Setting setting, const MenuValues& values) {
+void GameMenu::apply(Setting setting, const MenuValues& values) {
     switch (setting) {
         case Setting::antialiasing:
         case Setting::renderScale:
@@ -314,10 +299,10 @@ void applyMenuSetting(Setting setting, const MenuValues& values) {
     }
 }
 
-void drawGameMenu(glm::ivec2 framebuffer) {
-    if (!gameMenu.isOpen()) return;
+void GameMenu::draw(glm::ivec2 framebuffer) {
+    if (!model.isOpen()) return;
     followOutsideChanges();
     const MenuLayout layout =
-        menuLayout(gameMenu, textRenderer.characters, framebuffer.x, framebuffer.y);
-    menuPainter.draw(layout, gameMenu.selected(), framebuffer.x, framebuffer.y);
+        menuLayout(model, textRenderer.characters, framebuffer.x, framebuffer.y);
+    if (painter) painter->draw(layout, model.selected(), framebuffer.x, framebuffer.y);
 }

@@ -1,5 +1,6 @@
-// The pause menu in the running game: the process-wide menu, the keys, pad and mouse routed to
-// it, its values applied to the game's parts the moment they change, and the pause it holds.
+// The pause menu in the running game: the game's menu (its model, its painter and what it keeps
+// between calls), the keys, pad and mouse routed to it, its values applied to the game's parts the
+// moment they change, and the pause it holds. The game owns one (app/game.h).
 //
 // F10 (and the pad's Start, which the pad turns into F10) opens and closes it. While it is open
 // the window's pause (app/input/window_pause.h) holds the game exactly as a lost focus does, and
@@ -23,45 +24,86 @@
 #pragma once
 
 #include <glm/vec2.hpp>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/files/settings.h"
 #include "app/menu/menu_model.h"
 
 struct GLFWwindow;
-struct Settings;
+class MenuPainter;
 class WindowMode;
 class WindowPause;
 
-extern Menu gameMenu;
+class GameMenu {
+public:
+    GameMenu();
+    ~GameMenu();
 
-// The menu of the game just started: its values from the settings in force, antialiasing
-// choices from what the driver offers; `pause` (the game's) follows the menu from now on, and the
-// full-screen row switches through `windowMode` (the game's).
-void startMenu(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered,
+    // The menu of the game just started: its values from the settings in force, antialiasing
+    // choices from what the driver offers; `pause` (the game's) follows the menu from now on, and
+    // the full-screen row switches through `windowMode` (the game's).
+    void start(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered,
                WindowPause& pause, WindowMode& windowMode);
 
-// Opens or closes the menu and the pause with it.
-void toggleGameMenu();
+    // Opens or closes the menu and the pause with it.
+    void toggle();
 
-// The key callback's part (app/key_commands.h): true when the menu took the key.
-bool menuTakesKey(int key, int action);
+    // The key callback's part (app/key_commands.h): true when the menu took the key.
+    bool takesKey(int key, int action);
 
-// The mouse while the menu is open, as GLFW callbacks: the cursor in window coordinates
-// (converted to framebuffer pixels), a left click (the row under the cursor), a right click
-// (back, wherever the cursor is), the wheel.
-void menuCursorCallback(GLFWwindow* window, double x, double y);
-void menuMouseButtonCallback(GLFWwindow* window, int button, int action, int mods);
-void menuScrollCallback(GLFWwindow* window, double dx, double dy);
+    // The mouse while the menu is open, from the window's GLFW callbacks: the cursor moved (in
+    // window coordinates, converted to framebuffer pixels), a button (left: the row under the
+    // cursor; right: back, wherever the cursor is), the wheel.
+    void cursorMoved(GLFWwindow* window);
+    void mouseButton(GLFWwindow* window, int button, int action);
+    void scrolled(GLFWwindow* window, double dy);
 
-// Acts on what a menu call did: applies a changed value, restarts, quits, lifts the pause.
-void actOnMenu(const MenuResult& result);
-// The settings in force written into the player's file at `userPath` (app/files/settings_writer.h);
-// a file that cannot be written gives its line on the page as a warning (and in the console) and
-// false. Leaving a page saves this way, and says so on the main page when something had changed.
-bool saveMenuSettings(const std::string& userPath);
-// One value of `values` applied to the running game.
-void applyMenuSetting(Setting setting, const MenuValues& values);
+    // Acts on what a menu call did: applies a changed value, restarts, quits, lifts the pause.
+    void act(const MenuResult& result);
+    // The settings in force written into the player's file at `userPath`
+    // (app/files/settings_writer.h); a file that cannot be written gives its line on the page as a
+    // warning (and in the console) and false. Leaving a page saves this way, and says so on the
+    // main page when something had changed.
+    bool save(const std::string& userPath);
+    // One value of `values` applied to the running game.
+    void apply(Setting setting, const MenuValues& values);
 
-// The menu over the frame at the framebuffer's size, when open (nothing otherwise).
-void drawGameMenu(glm::ivec2 framebuffer);
+    // The menu over the frame at the framebuffer's size, when open (nothing otherwise).
+    void draw(glm::ivec2 framebuffer);
+
+    bool isOpen() const { return model.isOpen(); }
+
+    // The pages, rows and values.
+    Menu model;
+    // Built at start-up once the context is current (app/menu/menu_drawing.h), emptied with the
+    // game; none before.
+    std::unique_ptr<MenuPainter> painter;
+
+private:
+    void applyResolution(const MenuValues& values);
+    void applyWindow(Setting setting, const MenuValues& values);
+    void followOutsideChanges();
+    std::optional<int> rowUnderCursor(GLFWwindow* window) const;
+
+    // The settings in force: the start-up's, with every menu change written in; and the shipped
+    // file's, which the player's file is written against.
+    Settings inForce;
+    Settings shipped;
+    // A swap interval was set (by the settings or the menu): the driver's own choice can then only
+    // come back with the next start, as GLFW cannot ask for it.
+    bool swapIntervalSet = false;
+    // The keys pressed since the menu opened, with how often each has repeated since: only their
+    // repeats move the selection, so a walking key still held when the menu opens does not run
+    // down its rows, and a value held long enough takes its big steps.
+    std::map<int, int> repeatsInMenu;
+    // A value or binding changed since the last save: leaving the page then says the save worked.
+    bool changedSinceSave = false;
+    // The pause of the game the menu was started in, which follows the menu; none before a start.
+    WindowPause* gamePause = nullptr;
+    // The full-screen switch of that game's window.
+    WindowMode* gameWindowMode = nullptr;
+};

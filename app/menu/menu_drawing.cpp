@@ -128,8 +128,6 @@ std::vector<std::string> wrapText(const std::map<char, Character>& characters,
 
 }  // namespace
 
-MenuPainter menuPainter;
-
 std::vector<std::pair<std::string, std::string>> rowTexts(const Menu& menu) {
     std::vector<std::pair<std::string, std::string>> texts;
     for (const MenuRow& row : menu.rows()) {

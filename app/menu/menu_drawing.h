@@ -71,6 +71,3 @@ private:
     GlVertexArray vertexArray;
     GlBuffer vertexBuffer;
 };
-
-// The game's painter: built at start-up, emptied at shut-down while the context is current.
-extern MenuPainter menuPainter;

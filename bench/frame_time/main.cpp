@@ -92,24 +92,24 @@ int main(int argc, char** argv) {
     }
     raceAGhostAtTheSpawn();
     if (!arguments.wholeWithout.empty()) {
-        std::vector<Setting> rows = wholeRows(arguments.wholeWithout);
+        std::vector<BenchSetting> rows = wholeRows(arguments.wholeWithout);
         runRows(window, rows, arguments.frames);
         std::printf("\n");
         std::vector<Row> table;
-        for (const Setting& row : rows) table.push_back({row.name, row.run});
+        for (const BenchSetting& row : rows) table.push_back({row.name, row.run});
         printTable(table, rows[0].run);
         shutdownGameProcess();
         return 0;
     }
     if (arguments.ghostOnly) {
-        std::vector<Setting> rows = ghostRows();
+        std::vector<BenchSetting> rows = ghostRows();
         runRows(window, rows, arguments.frames);
         std::printf("\n");
         printTable({{rows[0].name, rows[0].run}, {rows[1].name, rows[1].run}}, rows[1].run);
         shutdownGameProcess();
         return 0;
     }
-    std::vector<Setting> rows = harnessRows(arguments.ppmPrefix);
+    std::vector<BenchSetting> rows = harnessRows(arguments.ppmPrefix);
     runRows(window, rows, arguments.frames);
     reportRows(rows);
     reportPasses(window, arguments.frames);

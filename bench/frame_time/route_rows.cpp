@@ -17,7 +17,7 @@
 namespace {
 
 // The picture file of route frame `i`, when a waypoint is passed in it and the row writes them.
-std::string ppmPathAt(const Setting& setting, int i, int frames) {
+std::string ppmPathAt(const BenchSetting& setting, int i, int frames) {
     std::string ppm;
     if (i >= 0 && !setting.ppm.empty()) {
         for (size_t k = 0; k < frameRoute.size(); ++k) {
@@ -53,7 +53,7 @@ std::array<std::vector<double>, 4> timePasses(GLFWwindow* window, int frames) {
 
 }  // namespace
 
-std::vector<Setting> ghostRows() {
+std::vector<BenchSetting> ghostRows() {
     const RenderSwitches on = RenderSwitches::allOn();
     return {{"whole game frame at the spawn: the ghost in view",
              on,
@@ -81,8 +81,8 @@ void raceAGhostAtTheSpawn() {
     ghostRace.startRun();
 }
 
-std::vector<Setting> harnessRows(const std::string& ppmPrefix) {
-    std::vector<Setting> settingsList;
+std::vector<BenchSetting> harnessRows(const std::string& ppmPrefix) {
+    std::vector<BenchSetting> settingsList;
     const std::string ppmOn = ppmPrefix.empty() ? "" : ppmPrefix + "_on";
     const std::string ppmOff = ppmPrefix.empty() ? "" : ppmPrefix + "_off";
     for (const bool lit : {true, false}) {
@@ -131,7 +131,7 @@ std::vector<Setting> harnessRows(const std::string& ppmPrefix) {
                                                                {{0.5f, 4}, "400x400 4x MSAA"},
                                                                {{0.5f, 0}, "400x400 no MSAA"},
                                                                {{0.5f, 0, true}, "400x400 FXAA"}};
-    for (const Setting& ghost : ghostRows()) settingsList.push_back(ghost);
+    for (const BenchSetting& ghost : ghostRows()) settingsList.push_back(ghost);
     for (const auto& [level, name] : otherLevels) {
         const std::string at = std::string(" at ") + name;
         const RenderSwitches on = RenderSwitches::allOn();
@@ -143,10 +143,10 @@ std::vector<Setting> harnessRows(const std::string& ppmPrefix) {
     return settingsList;
 }
 
-std::vector<Setting> wholeRows(const std::vector<std::string>& without) {
+std::vector<BenchSetting> wholeRows(const std::vector<std::string>& without) {
     const RenderSwitches off = onBut(without);
     const std::string names = namesOff(off);
-    std::vector<Setting> rows;
+    std::vector<BenchSetting> rows;
     for (const float scale : {0.75f, 0.57f, 0.35f}) {
         const RenderLevel level{scale, 0};
         const glm::ivec2 size = glm::ivec2(glm::vec2(windowSize) * scale);
@@ -167,14 +167,14 @@ std::vector<Setting> wholeRows(const std::vector<std::string>& without) {
     return rows;
 }
 
-void runRows(GLFWwindow* window, std::vector<Setting>& settingsList, int frames) {
+void runRows(GLFWwindow* window, std::vector<BenchSetting>& settingsList, int frames) {
     FramePasses& passes = gamePasses();
     const Waypoint spawn = spawnView();
     const int warmUp = std::max(2, frames / 10);
     for (int i = -warmUp; i < frames; ++i) {
         const int frame = std::max(i, 0);
         const Waypoint at = frameRouteAt(frames > 1 ? float(frame) / float(frames - 1) : 0.0f);
-        for (Setting& setting : settingsList) {
+        for (BenchSetting& setting : settingsList) {
             passes.switches = setting.switches;
             passes.lightPass = setting.lightPass;
             gameState.showGhost = setting.ghost;
@@ -208,9 +208,9 @@ void runRows(GLFWwindow* window, std::vector<Setting>& settingsList, int frames)
     fixLevel(fullLevel);
 }
 
-void reportRows(const std::vector<Setting>& settingsList) {
+void reportRows(const std::vector<BenchSetting>& settingsList) {
     std::vector<Row> rows;
-    for (const Setting& setting : settingsList) rows.push_back({setting.name, setting.run});
+    for (const BenchSetting& setting : settingsList) rows.push_back({setting.name, setting.run});
     const Run& allOn = settingsList[0].run;
     const Run& baseline = settingsList[RenderSwitches::entries().size() + 2].run;
     std::printf("\n");
@@ -236,7 +236,7 @@ void reportPasses(GLFWwindow* window, int frames) {
     applyGameTextureSwitch();
 }
 
-void reportCounters(const std::vector<Setting>& settingsList) {
+void reportCounters(const std::vector<BenchSetting>& settingsList) {
     const Run& allOn = settingsList[0].run;
     const Run& allOff = settingsList[RenderSwitches::entries().size() + 1].run;
     for (const auto& [name, run] :

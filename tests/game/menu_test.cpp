@@ -38,13 +38,14 @@ class PauseMenu : public test::InProcessGameSuite {
 protected:
     void SetUp() override {
         InProcessGameSuite::SetUp();
-        startValues = gameMenu.allValues();
+        startValues = test::runningGame().menu.model.allValues();
     }
     void TearDown() override {
-        if (gameMenu.isOpen()) toggleGameMenu();
+        if (test::runningGame().menu.isOpen()) test::runningGame().menu.toggle();
         for (int s = 0; s < settingCount; ++s) {
-            gameMenu.setValue(static_cast<Setting>(s), startValues[static_cast<size_t>(s)]);
-            applyMenuSetting(static_cast<Setting>(s), startValues);
+            test::runningGame().menu.model.setValue(static_cast<Setting>(s),
+                                                    startValues[static_cast<size_t>(s)]);
+            test::runningGame().menu.apply(static_cast<Setting>(s), startValues);
         }
         test::runningGame().pause = WindowPause();
         player.keyBindings = KeyBindings();
@@ -138,11 +139,11 @@ TEST_F(PauseMenu, KeysAndThePadOpenMoveChangeGoBackAndClose) {
         } else {
             keyCallback(gl->window, e.key, 0, e.action, 0);
         }
-        EXPECT_EQ(gameMenu.isOpen(), e.open);
+        EXPECT_EQ(test::runningGame().menu.isOpen(), e.open);
         EXPECT_EQ(test::runningGame().pause.paused(), e.open) << "the pause follows the menu";
         if (e.open) {
-            EXPECT_EQ(gameMenu.page(), e.page);
-            EXPECT_EQ(gameMenu.selected(), e.selected);
+            EXPECT_EQ(test::runningGame().menu.model.page(), e.page);
+            EXPECT_EQ(test::runningGame().menu.model.selected(), e.selected);
         }
     }
     EXPECT_FALSE(gameState.keyTaken || gameState.escaped);
@@ -201,11 +202,13 @@ TEST_F(PauseMenu, TheControlsPageTurnsBothPlayerCameras) {
     const Camera& startup = *gameScene().startupCamera;
     const glm::mat4 before = player.camera->projection;
     openOn(MenuPage::controls, 2);
-    const double fov = gameMenu.value(Setting::fieldOfView);
+    const double fov = test::runningGame().menu.model.value(Setting::fieldOfView);
     key(GLFW_KEY_RIGHT);
     key(GLFW_KEY_RIGHT);
-    EXPECT_NEAR(gameMenu.value(Setting::fieldOfView), std::floor(fov + 1e-3) + 2.0, 1e-9);
-    const float radians = glm::radians(float(gameMenu.value(Setting::fieldOfView)));
+    EXPECT_NEAR(test::runningGame().menu.model.value(Setting::fieldOfView),
+                std::floor(fov + 1e-3) + 2.0, 1e-9);
+    const float radians =
+        glm::radians(float(test::runningGame().menu.model.value(Setting::fieldOfView)));
     for (const Camera* camera : {static_cast<const Camera*>(player.camera), &startup}) {
         EXPECT_FLOAT_EQ(camera->fov, radians);
         EXPECT_EQ(camera->projection,
@@ -216,7 +219,8 @@ TEST_F(PauseMenu, TheControlsPageTurnsBothPlayerCameras) {
     key(GLFW_KEY_ENTER);  // invert look
     key(GLFW_KEY_UP);
     key(GLFW_KEY_LEFT);  // sensitivity one step down
-    const float sensitivity = cameraSensitivity(float(gameMenu.value(Setting::sensitivity)));
+    const float sensitivity =
+        cameraSensitivity(float(test::runningGame().menu.model.value(Setting::sensitivity)));
     for (const Camera* camera : {static_cast<const Camera*>(player.camera), &startup}) {
         EXPECT_NE(camera->invertY, startValues[size_t(Setting::invertLook)] > 0.5);
         EXPECT_FLOAT_EQ(camera->sensitivity, sensitivity);
@@ -226,13 +230,14 @@ TEST_F(PauseMenu, TheControlsPageTurnsBothPlayerCameras) {
 // Catches: the scene target keeping its size or samples after the Graphics page changed them,
 // brightness reaching new models only.
 TEST_F(PauseMenu, TheGraphicsPageSizesTheSceneTargetAndLightsTheMaterials) {
-    const std::vector<double> samples = gameMenu.choices(Setting::antialiasing);
+    const std::vector<double> samples =
+        test::runningGame().menu.model.choices(Setting::antialiasing);
     openOn(MenuPage::graphics, 2);
-    if (gameMenu.value(Setting::dynamicResolution) > 0.5) key(GLFW_KEY_ENTER);
-    ASSERT_EQ(gameMenu.value(Setting::dynamicResolution), 0.0);
+    if (test::runningGame().menu.model.value(Setting::dynamicResolution) > 0.5) key(GLFW_KEY_ENTER);
+    ASSERT_EQ(test::runningGame().menu.model.value(Setting::dynamicResolution), 0.0);
     key(GLFW_KEY_UP);  // render scale to 50%
     for (int i = 0; i < 10; ++i) key(GLFW_KEY_LEFT);
-    ASSERT_NEAR(gameMenu.value(Setting::renderScale), 0.5, 1e-9);
+    ASSERT_NEAR(test::runningGame().menu.model.value(Setting::renderScale), 0.5, 1e-9);
     key(GLFW_KEY_UP);  // antialiasing off, then past FXAA to the smallest count the driver offers
     for (int i = 0; i < 5; ++i) key(GLFW_KEY_LEFT);
     const int wanted = samples.size() > 2 ? antialiasingSamples(antialiasingChoice(samples[2])) : 0;
@@ -250,7 +255,7 @@ TEST_F(PauseMenu, TheGraphicsPageSizesTheSceneTargetAndLightsTheMaterials) {
     const float ambient = mesh.materialCoefficients.x;
     openOn(MenuPage::graphics, 6);
     key(GLFW_KEY_RIGHT);
-    const float bright = float(gameMenu.value(Setting::brightness));
+    const float bright = float(test::runningGame().menu.model.value(Setting::brightness));
     EXPECT_GT(bright, float(startValues[size_t(Setting::brightness)]));
     EXPECT_FLOAT_EQ(mesh.materialCoefficients.x, mesh.ambientWeight * bright);
     EXPECT_GT(mesh.materialCoefficients.x, ambient);
@@ -259,22 +264,24 @@ TEST_F(PauseMenu, TheGraphicsPageSizesTheSceneTargetAndLightsTheMaterials) {
 // Catches: the menu and the start-up building the dynamic resolution apart, so that an
 // antialiasing choice made in the menu draws otherwise than the same choice read from the file.
 TEST_F(PauseMenu, EveryAntialiasingChoiceDrawsAsTheStartUpWouldDrawIt) {
-    const double start = gameMenu.value(Setting::antialiasing);
-    for (const double value : gameMenu.choices(Setting::antialiasing)) {
+    const double start = test::runningGame().menu.model.value(Setting::antialiasing);
+    for (const double value : test::runningGame().menu.model.choices(Setting::antialiasing)) {
         const Antialiasing choice = antialiasingChoice(value);
         SCOPED_TRACE(valueText(Setting::antialiasing, value));
-        gameMenu.setValue(Setting::antialiasing, value);
-        applyMenuSetting(Setting::antialiasing, gameMenu.allValues());
+        test::runningGame().menu.model.setValue(Setting::antialiasing, value);
+        test::runningGame().menu.apply(Setting::antialiasing,
+                                       test::runningGame().menu.model.allValues());
         const RenderLevel level = gameRenderLevel();
         EXPECT_EQ(level.samples, antialiasingSamples(choice));
         EXPECT_EQ(level.fxaa, choice == Antialiasing::fxaa);
         Settings read = gameScene().settings;
-        toSettings(gameMenu.allValues(), read);
+        toSettings(test::runningGame().menu.model.allValues(), read);
         EXPECT_EQ(read.antialiasing, choice);
         EXPECT_EQ(DynamicResolution(resolutionConfig(read)).level(), level);
     }
-    gameMenu.setValue(Setting::antialiasing, start);
-    applyMenuSetting(Setting::antialiasing, gameMenu.allValues());
+    test::runningGame().menu.model.setValue(Setting::antialiasing, start);
+    test::runningGame().menu.apply(Setting::antialiasing,
+                                   test::runningGame().menu.model.allValues());
 }
 
 // Catches: a rebound key that does not walk at once, the old key still walking.
@@ -283,7 +290,7 @@ TEST_F(PauseMenu, AReboundKeyWalksAndTheOldOneDoesNot) {
     for (int i = 0; i < 90; ++i) test::InProcessGame::frame(1.0 / 60.0, keys);  // landed
     openOn(MenuPage::controls, 3);                                              // Walk forward
     key(GLFW_KEY_ENTER);
-    ASSERT_TRUE(gameMenu.waitingForKey());
+    ASSERT_TRUE(test::runningGame().menu.model.waitingForKey());
     key(GLFW_KEY_UP);
     key(GLFW_KEY_F10);
     EXPECT_EQ(player.keyBindings.key(Action::forward), GLFW_KEY_UP);
@@ -311,29 +318,29 @@ TEST_F(PauseMenu, RestartAndQuitAskOnceThenAct) {
     key(GLFW_KEY_DOWN);
     key(GLFW_KEY_ENTER);
     EXPECT_EQ(player.controller->getPosition(), away) << "restarted without asking";
-    EXPECT_EQ(gameMenu.message, "Restart the run? Enter: yes, Backspace: no");
+    EXPECT_EQ(test::runningGame().menu.model.message, "Restart the run? Enter: yes, Backspace: no");
     key(GLFW_KEY_BACKSPACE);
     EXPECT_EQ(player.controller->getPosition(), away) << "restarted on a no";
-    EXPECT_TRUE(gameMenu.isOpen());
+    EXPECT_TRUE(test::runningGame().menu.isOpen());
     key(GLFW_KEY_ENTER);
     key(GLFW_KEY_ENTER);
     EXPECT_EQ(player.controller->getPosition(), player.spawnPosition);
-    EXPECT_FALSE(gameMenu.isOpen());
+    EXPECT_FALSE(test::runningGame().menu.isOpen());
     EXPECT_FALSE(test::runningGame().pause.paused());
 
     key(GLFW_KEY_F10);
     key(GLFW_KEY_UP);
     key(GLFW_KEY_ENTER);
     EXPECT_FALSE(glfwWindowShouldClose(gl->window)) << "quit without asking";
-    EXPECT_EQ(gameMenu.message, "Quit the game? Enter: yes, Backspace: no");
+    EXPECT_EQ(test::runningGame().menu.model.message, "Quit the game? Enter: yes, Backspace: no");
     Gamepad gamepad;
     gamepad.read(nullptr, 0.0);
     const GLFWgamepadstate b = padWith({GLFW_GAMEPAD_BUTTON_B});
     const GLFWgamepadstate none = padWith({});
     padKeysToCallback(gl->window, gamepad.read(&b, 1.0 / 60.0));
     padKeysToCallback(gl->window, gamepad.read(&none, 1.0 / 60.0));
-    EXPECT_FALSE(gameMenu.asking()) << "the pad's B says no";
-    EXPECT_TRUE(gameMenu.isOpen());
+    EXPECT_FALSE(test::runningGame().menu.model.asking()) << "the pad's B says no";
+    EXPECT_TRUE(test::runningGame().menu.isOpen());
     key(GLFW_KEY_ENTER);
     key(GLFW_KEY_ENTER);
     EXPECT_TRUE(glfwWindowShouldClose(gl->window));
@@ -341,12 +348,13 @@ TEST_F(PauseMenu, RestartAndQuitAskOnceThenAct) {
 
 // The text the row of `setting` on the open page shows.
 std::string rowValue(Setting setting) {
-    const std::vector<MenuRow> rows = gameMenu.rows();
-    const auto texts = rowTexts(gameMenu);
+    const std::vector<MenuRow> rows = test::runningGame().menu.model.rows();
+    const auto texts = rowTexts(test::runningGame().menu.model);
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].kind == RowKind::value && rows[i].setting == setting) return texts[i].second;
     }
-    ADD_FAILURE() << "no row for the setting on " << pageTitle(gameMenu.page());
+    ADD_FAILURE() << "no row for the setting on "
+                  << pageTitle(test::runningGame().menu.model.page());
     return "";
 }
 
@@ -392,7 +400,7 @@ TEST_F(PauseMenu, RowsShowWhatTheGameHasWhateverChangedIt) {
             openOn(c.page, 0);
         }
         EXPECT_EQ(rowValue(c.setting), c.state() ? "< on >" : "< off >");
-        EXPECT_EQ(gameMenu.value(c.setting), c.state() ? 1.0 : 0.0);
+        EXPECT_EQ(test::runningGame().menu.model.value(c.setting), c.state() ? 1.0 : 0.0);
         key(GLFW_KEY_F10);
     }
     gameState.showGhost = ghost;
@@ -404,20 +412,20 @@ TEST_F(PauseMenu, RowsShowWhatTheGameHasWhateverChangedIt) {
 // left), not closing on the main page, not cancelling a key row that waits.
 TEST_F(PauseMenu, ARightClickGoesBack) {
     const auto rightClick = [] {
-        menuMouseButtonCallback(gl->window, GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS, 0);
-        menuMouseButtonCallback(gl->window, GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE, 0);
+        test::runningGame().menu.mouseButton(gl->window, GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS);
+        test::runningGame().menu.mouseButton(gl->window, GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE);
     };
     openOn(MenuPage::controls, 6);  // Walk right
     key(GLFW_KEY_ENTER);
-    ASSERT_TRUE(gameMenu.waitingForKey());
+    ASSERT_TRUE(test::runningGame().menu.model.waitingForKey());
     rightClick();
-    EXPECT_FALSE(gameMenu.waitingForKey());
-    EXPECT_EQ(gameMenu.page(), MenuPage::controls);
+    EXPECT_FALSE(test::runningGame().menu.model.waitingForKey());
+    EXPECT_EQ(test::runningGame().menu.model.page(), MenuPage::controls);
     rightClick();
-    EXPECT_EQ(gameMenu.page(), MenuPage::main);
-    EXPECT_EQ(gameMenu.selected(), 4) << "the Controls link";
+    EXPECT_EQ(test::runningGame().menu.model.page(), MenuPage::main);
+    EXPECT_EQ(test::runningGame().menu.model.selected(), 4) << "the Controls link";
     rightClick();
-    EXPECT_FALSE(gameMenu.isOpen());
+    EXPECT_FALSE(test::runningGame().menu.isOpen());
     EXPECT_FALSE(test::runningGame().pause.paused());
     EXPECT_EQ(player.keyBindings.key(Action::right), KeyBindings().key(Action::right));
 }
@@ -428,21 +436,22 @@ TEST_F(PauseMenu, ARightClickGoesBack) {
 TEST_F(PauseMenu, HoldingRightSweepsTheFieldOfViewAndATapStepsOneDegree) {
     openOn(MenuPage::controls, 2);
     for (int i = 0; i < 70; ++i) key(GLFW_KEY_LEFT);
-    ASSERT_EQ(gameMenu.value(Setting::fieldOfView), 50.0);
+    ASSERT_EQ(test::runningGame().menu.model.value(Setting::fieldOfView), 50.0);
     keyCallback(gl->window, GLFW_KEY_D, 0, GLFW_REPEAT, 0);  // held since before: nothing
-    EXPECT_EQ(gameMenu.value(Setting::fieldOfView), 50.0);
+    EXPECT_EQ(test::runningGame().menu.model.value(Setting::fieldOfView), 50.0);
     keyCallback(gl->window, GLFW_KEY_RIGHT, 0, GLFW_PRESS, 0);
     int repeats = 0;
-    while (gameMenu.value(Setting::fieldOfView) < 110.0 && repeats < 100) {
+    while (test::runningGame().menu.model.value(Setting::fieldOfView) < 110.0 && repeats < 100) {
         keyCallback(gl->window, GLFW_KEY_RIGHT, 0, GLFW_REPEAT, 0);
         ++repeats;
     }
     keyCallback(gl->window, GLFW_KEY_RIGHT, 0, GLFW_RELEASE, 0);
-    EXPECT_EQ(gameMenu.value(Setting::fieldOfView), 110.0);
+    EXPECT_EQ(test::runningGame().menu.model.value(Setting::fieldOfView), 110.0);
     EXPECT_LE(repeats, 20);
     EXPECT_FLOAT_EQ(player.camera->fov, glm::radians(110.0f));
     key(GLFW_KEY_LEFT);
-    EXPECT_EQ(gameMenu.value(Setting::fieldOfView), 109.0) << "a tap after the hold";
+    EXPECT_EQ(test::runningGame().menu.model.value(Setting::fieldOfView), 109.0)
+        << "a tap after the hold";
 }
 
 }  // namespace

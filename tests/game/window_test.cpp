@@ -302,12 +302,12 @@ TEST_F(GameWindow, AKeyOrAClickIsTheFocusOfAWindowThatMissedItsFocusEvent) {
         test::InProcessGame::frame(1.0 / 60.0);
         test::InProcessGame::frame(1.0 / 60.0);
         EXPECT_EQ(test::runningGame().pause.away(), c.away);
-        EXPECT_EQ(gameMenu.isOpen(), c.menuOpen);
+        EXPECT_EQ(test::runningGame().menu.isOpen(), c.menuOpen);
         EXPECT_EQ(textRenderer.showHelp, std::string(c.what) != "H hides the help");
         // Playing: the platforms move on (the menu pauses the game itself).
         EXPECT_EQ(gameScene().movingPlatforms->animationClock != platforms, !c.away && !c.menuOpen);
-        if (gameMenu.isOpen()) key(GLFW_KEY_F10);
-        EXPECT_FALSE(gameMenu.isOpen());
+        if (test::runningGame().menu.isOpen()) key(GLFW_KEY_F10);
+        EXPECT_FALSE(test::runningGame().menu.isOpen());
     }
     EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();
 }
@@ -407,7 +407,7 @@ TEST_F(GameWindow, TakingTheCursorBackTurnsNothing) {
         const float yaw = player.camera->yaw;
         const float pitch = player.camera->pitch;
         if (c.menu) {
-            toggleGameMenu();
+            test::runningGame().menu.toggle();
         } else {
             windowFocusCallback(gl->window, GLFW_FALSE);
         }
@@ -416,7 +416,7 @@ TEST_F(GameWindow, TakingTheCursorBackTurnsNothing) {
         glfwSetCursorPos(gl->window, c.pointer.x, c.pointer.y);
         frames(2);
         if (c.menu) {
-            toggleGameMenu();
+            test::runningGame().menu.toggle();
         } else {
             windowFocusCallback(gl->window, GLFW_TRUE);
         }

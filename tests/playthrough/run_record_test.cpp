@@ -58,7 +58,7 @@ protected:
         keys.cursor = {200, 200};
     }
     void TearDown() override {
-        if (gameMenu.isOpen()) toggleGameMenu();
+        if (test::runningGame().menu.isOpen()) test::runningGame().menu.toggle();
         test::runningGame().pause = WindowPause();
         fileJobs.finish();
         bestTimePath.clear();
@@ -175,9 +175,9 @@ TEST_F(RunRecord, TheMenusRestartRunStartsTheClockTheSplitsAndTheRecordingAgain)
     frame();              // a frame with the menu over the paused game
     press(GLFW_KEY_DOWN);
     press(GLFW_KEY_ENTER);  // Restart run: it asks first
-    ASSERT_TRUE(gameMenu.isOpen());
+    ASSERT_TRUE(test::runningGame().menu.isOpen());
     press(GLFW_KEY_ENTER);  // yes
-    ASSERT_FALSE(gameMenu.isOpen());
+    ASSERT_FALSE(test::runningGame().menu.isOpen());
     EXPECT_EQ(player.controller->getPosition(), player.spawnPosition);
     EXPECT_FALSE(gameState.keyTaken);
     EXPECT_EQ(gameState.minutes, 0);

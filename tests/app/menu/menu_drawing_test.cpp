@@ -194,10 +194,10 @@ protected:
         ASSERT_TRUE(gl.ok());
         hud = std::make_shared<Shader>("HUD.vert", "HUD.frag");
         textRenderer = TextRenderer(hud);
-        menuPainter = MenuPainter(true);
+        painter = MenuPainter(true);
     }
     void TearDown() override {
-        menuPainter = MenuPainter();
+        painter = MenuPainter();
         textRenderer = TextRenderer();
     }
 
@@ -217,7 +217,7 @@ protected:
         hud->use();
         hud->setUniform("projection", glm::ortho(0.0f, float(size.x), 0.0f, float(size.y)));
         const MenuLayout layout = menuLayout(menu, textRenderer.characters, size.x, size.y);
-        menuPainter.draw(layout, menu.selected(), size.x, size.y);
+        painter.draw(layout, menu.selected(), size.x, size.y);
         std::vector<test::Rgba> pixels(size_t(size.x) * size_t(size.y));
         glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -225,6 +225,7 @@ protected:
     }
 
     std::shared_ptr<Shader> hud;
+    MenuPainter painter;
     test::GlContext gl{64, 64, 0};
 };
 

@@ -100,10 +100,10 @@ protected:
     void TearDown() override {
         brightness = savedBrightness;
         player.keyBindings = savedKeys;
-        gameMenu = Menu();
     }
-    static void press(MenuInput input) { actOnMenu(gameMenu.input(input)); }
+    void press(MenuInput input) { menu.act(menu.model.input(input)); }
 
+    GameMenu menu;
     float savedBrightness = 1.0f;
     KeyBindings savedKeys;
 };
@@ -127,24 +127,24 @@ TEST_F(MenuSaving, LeavingAPageWritesWhatReadsBackAndKeepsThePlayersLines) {
     const std::string userPath = userSettingsPath();
     ASSERT_EQ(userPath, config.file("umbravault/settings.ini"));
     const Settings start = loadSettings(settingsPath, userPath);
-    startMenu(start, false, {2, 4}, menuPause, menuWindowMode);
+    menu.start(start, false, {2, 4}, menuPause, menuWindowMode);
 
-    toggleGameMenu();
-    actOnMenu(gameMenu.click(3));  // Sound
-    press(MenuInput::left);        // master volume 90%
-    press(MenuInput::back);        // saves
-    EXPECT_EQ(gameMenu.message, "Settings saved.");
-    EXPECT_EQ(gameMenu.messageKind, MessageKind::note);
-    actOnMenu(gameMenu.click(4));  // Controls
+    menu.toggle();
+    menu.act(menu.model.click(3));  // Sound
+    press(MenuInput::left);         // master volume 90%
+    press(MenuInput::back);         // saves
+    EXPECT_EQ(menu.model.message, "Settings saved.");
+    EXPECT_EQ(menu.model.messageKind, MessageKind::note);
+    menu.act(menu.model.click(4));  // Controls
     press(MenuInput::down);
     press(MenuInput::down);
     press(MenuInput::right);                             // field of view one degree wider
     for (int i = 0; i < 7; ++i) press(MenuInput::down);  // Jump
     press(MenuInput::choose);
-    actOnMenu(gameMenu.keyPressed(GLFW_KEY_J));
+    menu.act(menu.model.keyPressed(GLFW_KEY_J));
     EXPECT_EQ(::player.keyBindings.key(Action::jump), GLFW_KEY_J) << "in force at once";
-    actOnMenu(gameMenu.toggle());  // closing leaves the page too
-    EXPECT_TRUE(gameMenu.message.empty()) << gameMenu.message;
+    menu.act(menu.model.toggle());  // closing leaves the page too
+    EXPECT_TRUE(menu.model.message.empty()) << menu.model.message;
 
     const std::string written = readText(userPath);
     for (const char* kept : {"# my settings\n\n[camera]\n", "mystery = 7\n",
@@ -165,17 +165,17 @@ TEST_F(MenuSaving, AFolderThatCannotBeWrittenCostsOneLineOnThePage) {
     test::TempDir config;
     config.write("umbravault", "a file where the folder should be");
     test::ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
-    startMenu(Settings(), false, {}, menuPause, menuWindowMode);
-    toggleGameMenu();
-    actOnMenu(gameMenu.click(3));
+    menu.start(Settings(), false, {}, menuPause, menuWindowMode);
+    menu.toggle();
+    menu.act(menu.model.click(3));
     press(MenuInput::left);
     press(MenuInput::back);
-    EXPECT_EQ(gameMenu.message.rfind("Could not save the settings in '" + userSettingsPath(), 0),
+    EXPECT_EQ(menu.model.message.rfind("Could not save the settings in '" + userSettingsPath(), 0),
               0u)
-        << gameMenu.message;
-    EXPECT_EQ(gameMenu.messageKind, MessageKind::warning);
-    EXPECT_TRUE(gameMenu.isOpen());
-    EXPECT_NEAR(gameMenu.value(Setting::masterVolume), 0.9, 1e-9);
+        << menu.model.message;
+    EXPECT_EQ(menu.model.messageKind, MessageKind::warning);
+    EXPECT_TRUE(menu.model.isOpen());
+    EXPECT_NEAR(menu.model.value(Setting::masterVolume), 0.9, 1e-9);
 }
 
 // Catches: a page that shows a value switched outside the menu (G, M) while the save writes the
@@ -185,16 +185,16 @@ TEST_F(MenuSaving, ValuesSwitchedOutsideTheMenuAreShownAndSavedAsShown) {
     test::TempDir config;
     test::ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
     const bool ghost = gameState.showGhost;
-    startMenu(Settings(), false, {}, menuPause, menuWindowMode);
-    toggleGameMenu();
-    actOnMenu(gameMenu.click(2));  // Graphics
+    menu.start(Settings(), false, {}, menuPause, menuWindowMode);
+    menu.toggle();
+    menu.act(menu.model.click(2));  // Graphics
     press(MenuInput::back);
-    EXPECT_TRUE(gameMenu.message.empty()) << "nothing changed: " << gameMenu.message;
+    EXPECT_TRUE(menu.model.message.empty()) << "nothing changed: " << menu.model.message;
     press(MenuInput::back);       // closed
     gameState.showGhost = false;  // G with the menu closed
-    toggleGameMenu();
-    EXPECT_EQ(gameMenu.value(Setting::ghost), 0.0);
-    actOnMenu(gameMenu.click(2));
+    menu.toggle();
+    EXPECT_EQ(menu.model.value(Setting::ghost), 0.0);
+    menu.act(menu.model.click(2));
     press(MenuInput::back);
     gameState.showGhost = ghost;
     EXPECT_FALSE(loadSettings(settingsPath, userSettingsPath()).ghost);

@@ -27,23 +27,24 @@ REGISTER_CHILD_CASE(menuSoundLevels, [] {
     const std::string music = dir.file("music.wav");
     soundtest::writeTone(music, 0.5, 1, 0.25, 440.0);
     const auto result = soundtest::runScenario(dir, soundtest::Output::wave, [&] {
-        gameMenu = Menu(MenuValues{}, {});
-        gameMenu.setValue(Setting::masterVolume, 1.0);
-        gameMenu.setValue(Setting::musicVolume, 1.0);
-        applyMenuSetting(Setting::masterVolume, gameMenu.allValues());
+        GameMenu menu;
+        menu.model = Menu(MenuValues{}, {});
+        menu.model.setValue(Setting::masterVolume, 1.0);
+        menu.model.setValue(Setting::musicVolume, 1.0);
+        menu.apply(Setting::masterVolume, menu.model.allValues());
         musicSoundEngine.play2D(music, true);
-        toggleGameMenu();
-        gameMenu.click(3);  // Sound, master volume selected
+        menu.toggle();
+        menu.model.click(3);  // Sound, master volume selected
         mark("full");
         waitForMix(0.4);
-        for (int i = 0; i < 5; ++i) actOnMenu(gameMenu.input(MenuInput::left));
-        if (std::abs(gameMenu.value(Setting::masterVolume) - 0.5) > 1e-9) std::exit(2);
+        for (int i = 0; i < 5; ++i) menu.act(menu.model.input(MenuInput::left));
+        if (std::abs(menu.model.value(Setting::masterVolume) - 0.5) > 1e-9) std::exit(2);
         mark("half");
         waitForMix(0.4);
-        actOnMenu(gameMenu.click(3));  // Mute
+        menu.act(menu.model.click(3));  // Mute
         mark("muted");
         waitForMix(0.4);
-        actOnMenu(gameMenu.click(3));
+        menu.act(menu.model.click(3));
         mark("unmuted");
         waitForMix(0.4);
         mark("end");
