@@ -15,7 +15,6 @@
 #include "app/game.h"
 #include "app/key_commands.h"
 #include "app/menu/game_menu.h"
-#include "app/play/command_notices.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
 #include "app/play/ghost_race.h"
@@ -207,7 +206,7 @@ void drawOverlay(const Game& game, const FrameRecord& frame) {
     hud.frameTime = game.frameTimes.average();
     hud.split = ghostRace.notice(gameState.frameTime);
     if (gameState.escaped) hud.splits = ghostRace.table();
-    hud.notice = commandNotices.current(gameState.frameTime);
+    hud.notice = game.commandNotices.current(gameState.frameTime);
     hud.showGoal = scene.goalHint.shows(
         hud.cameraPosition, gameState.frameTime - gameState.startTime, !gameState.escaped);
     drawHud(hud, gameState);
@@ -236,14 +235,14 @@ void draw(Game& game, const FrameRecord& frame) {
 
 // Stage 6: the screenshot of the frame just drawn, and the answer for each one the file worker
 // has written since (shown from the next frame).
-void afterFrame(const FrameRecord& frame) {
+void afterFrame(Game& game, const FrameRecord& frame) {
     GameScene& scene = mutableGameScene();
     scene.screenshots.frameDrawn(gameState.screenshotRequested, frame.framebuffer);
     gameState.screenshotRequested = false;
     for (const ScreenshotOutcome& outcome : scene.screenshots.takeOutcomes()) {
-        commandNotices.show(outcome.saved ? "Screenshot saved: " + outcome.file
-                                          : "Screenshot not saved: " + outcome.why,
-                            !outcome.saved, gameState.frameTime);
+        game.commandNotices.show(outcome.saved ? "Screenshot saved: " + outcome.file
+                                               : "Screenshot not saved: " + outcome.why,
+                                 !outcome.saved, gameState.frameTime);
     }
 }
 
@@ -263,7 +262,7 @@ void updateFrame(Game& game, double frameSeconds, const KeyState& input) {
     if (!frame.pause.paused) simulate(game, frame, keys);
     chooseRenderLevel(frame);
     draw(game, frame);
-    afterFrame(frame);
+    afterFrame(game, frame);
 }
 
 FrameRecord simulateFrame(Game& game, double frameSeconds, const KeyState& input) {

@@ -19,6 +19,7 @@
 #include "app/input/gamepad.h"
 #include "app/input/window_mode.h"
 #include "app/input/window_pause.h"
+#include "app/play/command_notices.h"
 
 struct GLFWwindow;
 struct LevelIdentity;
@@ -46,6 +47,8 @@ struct Game {
     WindowPause pause;
     // F11's way back from full screen, set by the game process once the window has opened.
     WindowMode windowMode;
+    // The answers to F12 and M on the HUD.
+    CommandNotices commandNotices;
 };
 
 // The game `window` carries: valid from startGame to shutdownGameScene.

@@ -12,7 +12,6 @@
 #include "app/input/window_mode.h"
 #include "app/input/window_pause.h"
 #include "app/menu/game_menu.h"
-#include "app/play/command_notices.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
 #include "lighting/frustum.h"
@@ -96,8 +95,10 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
         case GLFW_KEY_M:
             gameState.soundVolumes.muted = !gameState.soundVolumes.muted;
             applySoundVolumes(gameState.soundVolumes);
-            commandNotices.show(gameState.soundVolumes.muted ? "Sound off" : "Sound on", false,
-                                gameState.frameTime);
+            if (game != nullptr) {
+                game->commandNotices.show(gameState.soundVolumes.muted ? "Sound off" : "Sound on",
+                                          false, gameState.frameTime);
+            }
             break;
         default:
             break;
