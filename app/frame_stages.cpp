@@ -101,11 +101,11 @@ void advanceClock(Game& game, FrameRecord& frame) {
 
 // The place for work that follows every fixed step: the eye's record, and the run's recording
 // for the ghost while the run is played.
-void afterEachStep(bool playing) {
+void afterEachStep(GhostRace& race, bool playing) {
     recordEyeStep();
     if (!playing) return;
     const Camera& camera = *player.camera;
-    ghostRace.recordStep({player.latestEye, camera.yaw, camera.pitch, gameState.keyTaken});
+    race.recordStep({player.latestEye, camera.yaw, camera.pitch, gameState.keyTaken});
 }
 
 // Stage 3: mouse look once a frame (not once escaped), the fixed steps, the camera at the eye
@@ -127,7 +127,7 @@ void simulate(Game& game, const FrameRecord& frame, const KeyState& input) {
         physicsWorld.stepPhysics(step);
         if (playing) stepPlayer(input, step);
         scene.movingPlatforms->animate(step);
-        afterEachStep(playing);
+        afterEachStep(game.race.ghost, playing);
     }
     // The turned view shows even in a frame too short for a step.
     if (playing) placeCameraAtEye();
@@ -204,8 +204,8 @@ void drawOverlay(const Game& game, const FrameRecord& frame) {
     hud.drawnLights = drawnLights;
     hud.culledLights = culledLights;
     hud.frameTime = game.frameTimes.average();
-    hud.split = ghostRace.notice(gameState.frameTime);
-    if (gameState.escaped) hud.splits = ghostRace.table();
+    hud.split = game.race.ghost.notice(gameState.frameTime);
+    if (gameState.escaped) hud.splits = game.race.ghost.table();
     hud.notice = game.commandNotices.current(gameState.frameTime);
     hud.showGoal = scene.goalHint.shows(
         hud.cameraPosition, gameState.frameTime - gameState.startTime, !gameState.escaped);
@@ -224,7 +224,7 @@ void draw(Game& game, const FrameRecord& frame) {
     beginSceneTarget(frame.level, window);
     scene.movingPlatforms->showBlendedPoses(frame.alpha);
     drawGameScene(camera);
-    drawGhost(scene.ghostFigure.get(), camera, frame.alpha);
+    drawGhost(scene.ghostFigure.get(), game.race.ghost, camera, frame.alpha);
     torchParticles.drawParticles(camera, frame.alpha);
     scene.movingPlatforms->showLatestPoses();
     presentSceneTarget(frame.level, window);

@@ -20,6 +20,7 @@
 #include "app/input/window_mode.h"
 #include "app/input/window_pause.h"
 #include "app/play/command_notices.h"
+#include "app/play/game_flow.h"
 
 struct GLFWwindow;
 struct LevelIdentity;
@@ -49,6 +50,8 @@ struct Game {
     WindowMode windowMode;
     // The answers to F12 and M on the HUD.
     CommandNotices commandNotices;
+    // The run's race against the best run, and where its records go.
+    Race race;
 };
 
 // The game `window` carries: valid from startGame to shutdownGameScene.

@@ -34,8 +34,9 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
         action != GLFW_RELEASE)
         return;
     if (key == player.keyBindings.key(Action::interact)) {
-        // Before start-up has made the player there is no camera to place the zones.
-        if (player.camera) interact(player.camera->getPosition());
+        // Without a game there is no race, and before start-up has made the player there is no
+        // camera to place the zones.
+        if (game != nullptr && player.camera) interact(player.camera->getPosition(), game->race);
         return;
     }
     switch (key) {
@@ -78,7 +79,7 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
             cameraSwitched();
             break;
         case GLFW_KEY_F2:
-            restart();
+            if (game != nullptr) restart(game->race);
             break;
         case GLFW_KEY_F7:
             gameState.showCullingInfo = !gameState.showCullingInfo;

@@ -40,6 +40,8 @@ bool changedSinceSave = false;
 WindowPause* gamePause = nullptr;
 // The full-screen switch of that game's window.
 WindowMode* gameWindowMode = nullptr;
+// The race that game's Restart run starts anew.
+Race* gameRace = nullptr;
 
 std::optional<MenuInput> inputForKey(int key) {
     switch (key) {
@@ -177,9 +179,10 @@ std::optional<int> rowUnderCursor(GLFWwindow* window) {
 Menu gameMenu;
 
 void startMenu(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered,
-               WindowPause& pause, WindowMode& windowMode) {
+               WindowPause& pause, WindowMode& windowMode, Race& race) {
     gamePause = &pause;
     gameWindowMode = &windowMode;
+    gameRace = &race;
     inForce = settings;
     shipped = loadShippedSettings();
     swapIntervalSet = settings.vsync.has_value();
@@ -265,7 +268,7 @@ void actOnMenu(const MenuResult& result) {
     }
     if (result.leftPage) changedSinceSave = false;
     if (result.pressed == MenuButton::restart) {
-        newRun();
+        if (gameRace != nullptr) newRun(*gameRace);
         actOnMenu(gameMenu.toggle());
         return;
     }

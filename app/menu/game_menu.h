@@ -29,6 +29,7 @@
 #include "app/menu/menu_model.h"
 
 struct GLFWwindow;
+struct Race;
 struct Settings;
 class WindowMode;
 class WindowPause;
@@ -37,9 +38,10 @@ extern Menu gameMenu;
 
 // The menu of the game just started: its values from the settings in force, antialiasing
 // choices from what the driver offers; `pause` (the game's) follows the menu from now on, and the
-// full-screen row switches through `windowMode` (the game's).
+// full-screen row switches through `windowMode` (the game's), and Restart run starts a new run of
+// `race` (the game's).
 void startMenu(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered,
-               WindowPause& pause, WindowMode& windowMode);
+               WindowPause& pause, WindowMode& windowMode, Race& race);
 
 // Opens or closes the menu and the pause with it.
 void toggleGameMenu();

@@ -24,6 +24,11 @@
 
 namespace {
 
+// The running game's race.
+Race& race() {
+    return test::runningGame().race;
+}
+
 class CommandAnswers : public test::InProcessGameSuite {
 protected:
     static void key(int glfwKey) { keyCallback(gl->window, glfwKey, 0, GLFW_RELEASE, 0); }
@@ -57,7 +62,7 @@ TEST_F(CommandAnswers, MAndF12AreAnsweredAtTheTopForTwoSeconds) {
     const int W = size, H = size;
     const bool wasMuted = gameState.soundVolumes.muted;
     gameState.showTimer = false;  // the run clock moves with the frame clock
-    ghostRace = GhostRace();      // and a split line an earlier test left would go with it
+    race().ghost = GhostRace();   // and a split line an earlier test left would go with it
     gameState.frameTime = gameState.startTime + 1.0;
     frame();  // the first frame of a fresh game takes its first cursor sample
     const std::vector<test::Rgba> quiet = frame();
