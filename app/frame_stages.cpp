@@ -15,7 +15,6 @@
 #include "app/game.h"
 #include "app/key_commands.h"
 #include "app/menu/game_menu.h"
-#include "app/play/command_notices.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
 #include "app/play/ghost_race.h"
@@ -102,11 +101,11 @@ void advanceClock(Game& game, FrameRecord& frame) {
 
 // The place for work that follows every fixed step: the eye's record, and the run's recording
 // for the ghost while the run is played.
-void afterEachStep(bool playing) {
+void afterEachStep(GhostRace& race, bool playing) {
     recordEyeStep();
     if (!playing) return;
     const Camera& camera = *player.camera;
-    ghostRace.recordStep({player.latestEye, camera.yaw, camera.pitch, gameState.keyTaken});
+    race.recordStep({player.latestEye, camera.yaw, camera.pitch, gameState.keyTaken});
 }
 
 // Stage 3: mouse look once a frame (not once escaped), the fixed steps, the camera at the eye
@@ -128,7 +127,7 @@ void simulate(Game& game, const FrameRecord& frame, const KeyState& input) {
         physicsWorld.stepPhysics(step);
         if (playing) stepPlayer(input, step);
         scene.movingPlatforms->animate(step);
-        afterEachStep(playing);
+        afterEachStep(game.race.ghost, playing);
     }
     // The turned view shows even in a frame too short for a step.
     if (playing) placeCameraAtEye();
@@ -205,9 +204,9 @@ void drawOverlay(const Game& game, const FrameRecord& frame) {
     hud.drawnLights = drawnLights;
     hud.culledLights = culledLights;
     hud.frameTime = game.frameTimes.average();
-    hud.split = ghostRace.notice(gameState.frameTime);
-    if (gameState.escaped) hud.splits = ghostRace.table();
-    hud.notice = commandNotices.current(gameState.frameTime);
+    hud.split = game.race.ghost.notice(gameState.frameTime);
+    if (gameState.escaped) hud.splits = game.race.ghost.table();
+    hud.notice = game.commandNotices.current(gameState.frameTime);
     hud.showGoal = scene.goalHint.shows(
         hud.cameraPosition, gameState.frameTime - gameState.startTime, !gameState.escaped);
     drawHud(hud, gameState);
@@ -225,7 +224,7 @@ void draw(Game& game, const FrameRecord& frame) {
     beginSceneTarget(frame.level, window);
     scene.movingPlatforms->showBlendedPoses(frame.alpha);
     drawGameScene(camera);
-    drawGhost(scene.ghostFigure.get(), camera, frame.alpha);
+    drawGhost(scene.ghostFigure.get(), game.race.ghost, camera, frame.alpha);
     torchParticles.drawParticles(camera, frame.alpha);
     scene.movingPlatforms->showLatestPoses();
     presentSceneTarget(frame.level, window);
@@ -236,14 +235,14 @@ void draw(Game& game, const FrameRecord& frame) {
 
 // Stage 6: the screenshot of the frame just drawn, and the answer for each one the file worker
 // has written since (shown from the next frame).
-void afterFrame(const FrameRecord& frame) {
+void afterFrame(Game& game, const FrameRecord& frame) {
     GameScene& scene = mutableGameScene();
     scene.screenshots.frameDrawn(gameState.screenshotRequested, frame.framebuffer);
     gameState.screenshotRequested = false;
     for (const ScreenshotOutcome& outcome : scene.screenshots.takeOutcomes()) {
-        commandNotices.show(outcome.saved ? "Screenshot saved: " + outcome.file
-                                          : "Screenshot not saved: " + outcome.why,
-                            !outcome.saved, gameState.frameTime);
+        game.commandNotices.show(outcome.saved ? "Screenshot saved: " + outcome.file
+                                               : "Screenshot not saved: " + outcome.why,
+                                 !outcome.saved, gameState.frameTime);
     }
 }
 
@@ -263,7 +262,7 @@ void updateFrame(Game& game, double frameSeconds, const KeyState& input) {
     if (!frame.pause.paused) simulate(game, frame, keys);
     chooseRenderLevel(frame);
     draw(game, frame);
-    afterFrame(frame);
+    afterFrame(game, frame);
 }
 
 FrameRecord simulateFrame(Game& game, double frameSeconds, const KeyState& input) {

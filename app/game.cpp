@@ -75,16 +75,16 @@ void removeLeftoverFiles() {
 }
 
 // The best time and the best run's ghost from the player's files, and the first run's race.
-void startRace(const Settings& settings) {
-    bestTimePath = recordsPath();
-    gameState.bestTime = readBestTime(bestTimePath);
-    bestRunGhostPath = ghostPath();
+void startRace(Race& race, const Settings& settings) {
+    race.bestTimePath = recordsPath();
+    gameState.bestTime = readBestTime(race.bestTimePath);
+    race.bestRunGhostPath = ghostPath();
     const LevelIdentity level = levelIdentity();
-    bestRunLevelHash = level.hash;
+    race.levelHash = level.hash;
     std::optional<GhostRun> best =
-        readGhost(bestRunGhostPath, level, simulationStepLength, gameState.bestTime);
-    ghostRace.setBest(best ? std::make_shared<const GhostRun>(std::move(*best)) : nullptr);
-    ghostRace.startRun();
+        readGhost(race.bestRunGhostPath, level, simulationStepLength, gameState.bestTime);
+    race.ghost.setBest(best ? std::make_shared<const GhostRun>(std::move(*best)) : nullptr);
+    race.ghost.startRun();
     gameState.showGhost = settings.ghost;
 }
 
@@ -140,7 +140,7 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
         cameraSensitivity(settings.sensitivity), player.sounds());
     scene.startupCamera->invertY = settings.invert_y;
     removeLeftoverFiles();
-    startRace(settings);
+    startRace(game->race, settings);
     gameState.soundVolumes = {settings.master_volume, settings.music_volume,
                               settings.effects_volume, false};
     applySoundVolumes(gameState.soundVolumes);
@@ -186,7 +186,7 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     startSceneTarget(scene, settings);
     game->menu.painter = std::make_unique<MenuPainter>(true);
     game->menu.start(settings, glfwGetWindowMonitor(window) != nullptr,
-                     SceneTarget::samplesOffered(), game->pause, game->windowMode);
+                     SceneTarget::samplesOffered(), game->pause, game->windowMode, game->race);
 
     scene.resolutionSize = {0, 0};
     gameState.startTime = game->clock.now();

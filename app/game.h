@@ -20,6 +20,8 @@
 #include "app/input/window_mode.h"
 #include "app/input/window_pause.h"
 #include "app/menu/game_menu.h"
+#include "app/play/command_notices.h"
+#include "app/play/game_flow.h"
 
 struct GLFWwindow;
 struct LevelIdentity;
@@ -50,6 +52,10 @@ struct Game {
     // The pause menu, started with the game; the window's key, cursor, button and wheel
     // callbacks reach it here.
     GameMenu menu;
+    // The answers to F12 and M on the HUD.
+    CommandNotices commandNotices;
+    // The run's race against the best run, and where its records go.
+    Race race;
 };
 
 // The game `window` carries: valid from startGame to shutdownGameScene.

@@ -12,7 +12,6 @@
 #include "app/input/window_mode.h"
 #include "app/input/window_pause.h"
 #include "app/menu/game_menu.h"
-#include "app/play/command_notices.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
 #include "lighting/frustum.h"
@@ -35,8 +34,9 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
         action != GLFW_RELEASE)
         return;
     if (key == player.keyBindings.key(Action::interact)) {
-        // Before start-up has made the player there is no camera to place the zones.
-        if (player.camera) interact(player.camera->getPosition());
+        // Without a game there is no race, and before start-up has made the player there is no
+        // camera to place the zones.
+        if (game != nullptr && player.camera) interact(player.camera->getPosition(), game->race);
         return;
     }
     switch (key) {
@@ -79,7 +79,7 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
             cameraSwitched();
             break;
         case GLFW_KEY_F2:
-            restart();
+            if (game != nullptr) restart(game->race);
             break;
         case GLFW_KEY_F7:
             gameState.showCullingInfo = !gameState.showCullingInfo;
@@ -96,8 +96,10 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
         case GLFW_KEY_M:
             gameState.soundVolumes.muted = !gameState.soundVolumes.muted;
             applySoundVolumes(gameState.soundVolumes);
-            commandNotices.show(gameState.soundVolumes.muted ? "Sound off" : "Sound on", false,
-                                gameState.frameTime);
+            if (game != nullptr) {
+                game->commandNotices.show(gameState.soundVolumes.muted ? "Sound off" : "Sound on",
+                                          false, gameState.frameTime);
+            }
             break;
         default:
             break;

@@ -164,9 +164,10 @@ GameMenu::GameMenu() = default;
 GameMenu::~GameMenu() = default;
 
 void GameMenu::start(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered,
-                     WindowPause& pause, WindowMode& windowMode) {
+                     WindowPause& pause, WindowMode& windowMode, Race& race) {
     gamePause = &pause;
     gameWindowMode = &windowMode;
+    gameRace = &race;
     inForce = settings;
     shipped = loadShippedSettings();
     swapIntervalSet = settings.vsync.has_value();
@@ -250,7 +251,7 @@ void GameMenu::act(const MenuResult& result) {
     }
     if (result.leftPage) changedSinceSave = false;
     if (result.pressed == MenuButton::restart) {
-        newRun();
+        if (gameRace != nullptr) newRun(*gameRace);
         act(model.toggle());
         return;
     }

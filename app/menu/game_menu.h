@@ -35,6 +35,7 @@
 
 struct GLFWwindow;
 class MenuPainter;
+struct Race;
 class WindowMode;
 class WindowPause;
 
@@ -45,9 +46,10 @@ public:
 
     // The menu of the game just started: its values from the settings in force, antialiasing
     // choices from what the driver offers; `pause` (the game's) follows the menu from now on, and
-    // the full-screen row switches through `windowMode` (the game's).
+    // the full-screen row switches through `windowMode` (the game's), and Restart run starts a new
+    // run of `race` (the game's).
     void start(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered,
-               WindowPause& pause, WindowMode& windowMode);
+               WindowPause& pause, WindowMode& windowMode, Race& race);
 
     // Opens or closes the menu and the pause with it.
     void toggle();
@@ -106,4 +108,6 @@ private:
     WindowPause* gamePause = nullptr;
     // The full-screen switch of that game's window.
     WindowMode* gameWindowMode = nullptr;
+    // The race that game's Restart run starts anew.
+    Race* gameRace = nullptr;
 };

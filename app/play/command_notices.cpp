@@ -1,8 +1,6 @@
 // Command answers on the HUD, each for two seconds.
 #include "app/play/command_notices.h"
 
-CommandNotices commandNotices;
-
 void CommandNotices::show(const std::string& text, bool failed, double now) {
     notice = {text, failed};
     shownFrom = now;

@@ -7,7 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "app/play/hud.h"
+// The answer to a command whose effect the player cannot otherwise see (F12's file, M's sound).
+struct CommandNotice {
+    std::string text;
+    bool failed = false;  // drawn in the warning colour
+};
 
 class CommandNotices {
 public:
@@ -26,6 +30,3 @@ private:
     double shownFrom = 0.0;
     double shownUntil = -1.0;
 };
-
-// The game's answers.
-extern CommandNotices commandNotices;

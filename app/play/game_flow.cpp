@@ -11,31 +11,27 @@
 #include "physics/player.h"
 #include "sound/sound_engine.h"
 
-std::string bestTimePath;
-std::string bestRunGhostPath;
-std::uint64_t bestRunLevelHash = 0;
-
-void interact(const glm::vec3& position) {
+void interact(const glm::vec3& position, Race& race) {
     if (gameState.escaped) return;
     // The zones follow the active camera: one flown there with the free camera marks the run.
     if (!player.playerCameraActive) gameState.freeRoamUsed = true;
     if (keyZone.contains(position) && !gameState.keyTaken) {
         gameState.keyTaken = true;
-        ghostRace.takeKey(gameState.frameTime);
+        race.ghost.takeKey(gameState.frameTime);
     }
     if (doorZone.contains(position) && gameState.keyTaken) {
         gameState.escaped = true;
         musicSoundEngine.play2D(doorSoundPath);
-        finishRun(gameState);
+        finishRun(gameState, race);
     }
 }
 
 namespace {
 
 // What every new run starts with, whoever starts it.
-void beginRun() {
+void beginRun(Race& race) {
     resetPlayer();
-    ghostRace.startRun();
+    race.ghost.startRun();
     gameState.escaped = false;
     gameState.keyTaken = false;
     gameState.newBest = false;
@@ -44,17 +40,17 @@ void beginRun() {
 
 }  // namespace
 
-void restart() {
+void restart(Race& race) {
     if (gameState.escaped) {
-        beginRun();
+        beginRun(race);
         return;
     }
     resetPlayer();
     gameState.keyTaken = false;
 }
 
-void newRun() {
-    beginRun();
+void newRun(Race& race) {
+    beginRun(race);
     gameState.startTime = gameState.frameTime;
     gameState.minutes = 0;
     gameState.seconds = 0;
@@ -70,7 +66,7 @@ RunTime runTime(double elapsed) {
     return {total / 60, total % 60};
 }
 
-void finishRun(GameState& state) {
+void finishRun(GameState& state, Race& race) {
     const double elapsed =
         static_cast<double>(state.frameTime) - static_cast<double>(state.startTime);
     const auto milliseconds = static_cast<std::int64_t>(std::llround(std::max(elapsed, 0.0) * 1e3));
@@ -79,19 +75,19 @@ void finishRun(GameState& state) {
     state.seconds = time.seconds;
     state.newBest = !state.freeRoamUsed && (!state.bestTime || milliseconds < *state.bestTime);
     const std::shared_ptr<const GhostRun> run =
-        ghostRace.finish(state.frameTime, milliseconds, state.newBest);
+        race.ghost.finish(state.frameTime, milliseconds, state.newBest);
     if (!state.newBest) return;
     state.bestTime = milliseconds;
-    if (bestTimePath.empty()) return;
+    if (race.bestTimePath.empty()) return;
     // The worker gets copies: the paths, the time, and the finished run, which nothing changes
     // any more (the race only replaces its pointer).
-    const std::string ghostFile = run ? bestRunGhostPath : std::string();
+    const std::string ghostFile = run ? race.bestRunGhostPath : std::string();
     const bool posted = fileJobs.post(
-        [path = bestTimePath, ghostFile, level = bestRunLevelHash, run, milliseconds] {
+        [path = race.bestTimePath, ghostFile, level = race.levelHash, run, milliseconds] {
             writeBestRun(path, milliseconds, ghostFile, run ? encodeGhost(*run, level) : "");
         });
     if (!posted) {
-        std::cout << "Could not keep the best time in '" << bestTimePath
+        std::cout << "Could not keep the best time in '" << race.bestTimePath
                   << "' (not enough memory to hand it to the file worker)." << std::endl;
     }
 }

@@ -14,6 +14,20 @@
 #include <string>
 
 #include "app/play/game_state.h"
+#include "app/play/ghost_race.h"
+
+// The race against the best run and what it keeps: the ghost race, where the records go, and
+// the level they belong to. The game owns one; a test builds its own.
+struct Race {
+    GhostRace ghost;
+    // Where the best time is kept (app/play/records.h); empty: it is only kept for this session.
+    std::string bestTimePath;
+    // Where the best run's ghost is kept (app/play/ghost_file.h), beside the best time; empty: no
+    // ghost file.
+    std::string bestRunGhostPath;
+    // The hash of the level the game plays.
+    std::uint64_t levelHash = 0;
+};
 
 // A box the camera position must lie strictly inside.
 struct InteractionZone {
@@ -35,16 +49,16 @@ inline constexpr const char* doorSoundPath = "assets/audio/heavyDoor.wav";
 // app/play/ghost_race.h; taken again after an F2, the split is the later take), then escapes
 // through the door when the key is carried (playing the door sound on the music engine) and
 // finishes the run. Does nothing once escaped.
-void interact(const glm::vec3& position);
+void interact(const glm::vec3& position, Race& race);
 // F2: the capsule back to the spawn position and the key back in its place. During play that is
 // all: the run, its clock, its splits and its recording go on. On the end screen it starts a new
 // run (newRun without touching the clock, which `updateRunClock` has kept at the present there).
 // The camera's orientation and kind and a jump in progress stay as they are.
-void restart();
+void restart(Race& race);
 // The menu's Restart run: a new run from the spawn, the key back in its place, the run clock
 // at zero from the end of the last frame, a new recording, no splits yet. A run started with the
 // free-roam camera active counts as played with it.
-void newRun();
+void newRun(Race& race);
 // F1 has switched the cameras: a run that now plays with the free-roam camera is marked as such.
 // On the end screen the finished run is not touched; the next one looks at the camera it starts
 // with.
@@ -58,20 +72,13 @@ struct RunTime {
 };
 RunTime runTime(double elapsed);
 
-// Where the best time is kept (app/play/records.h); empty: it is only kept for this session.
-extern std::string bestTimePath;
-// Where the best run's ghost is kept (app/play/ghost_file.h), beside the best time; empty: no
-// ghost file. The hash of the level the game plays.
-extern std::string bestRunGhostPath;
-extern std::uint64_t bestRunLevelHash;
-
 // The end of a run at the escape: its time in whole milliseconds from `startTime` to `frameTime`
 // goes into `minutes` and `seconds`, and the race takes its second split; when it beats
 // `bestTime` (or there is none) and `freeRoamUsed` is clear, it becomes the best time, `newBest`
 // is set, its recording becomes the ghost to race, and the records file and the ghost file are
 // replaced by a job on the file worker (app/files/file_jobs.h), off the frame. A file that cannot
 // be written costs its line; the run ends all the same.
-void finishRun(GameState& state);
+void finishRun(GameState& state, Race& race);
 
 // The run clock of one frame, called once per frame before the overlay is drawn, with `now` the
 // wall clock in seconds. While playing, `minutes` and `seconds` become the time from `startTime`

@@ -10,8 +10,6 @@
 #include <iostream>
 #include <utility>
 
-GhostRace ghostRace;
-
 namespace {
 
 std::int64_t hundredths(std::uint32_t steps, double stepLength) {

@@ -87,6 +87,3 @@ private:
     SplitNotice shown;
     double shownUntil = -1.0;
 };
-
-// The game's race.
-extern GhostRace ghostRace;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/play/command_notices.h"
 #include "app/play/game_state.h"
 #include "app/play/ghost_race.h"
 #include "overlay/text_renderer.h"
@@ -42,12 +43,6 @@ struct TextLine {
     float align = 0.0f;
     int block = 0;    // 0: a line on its own
     int column = -1;  // -1: not a table's cell
-};
-
-// The answer to a command whose effect the player cannot otherwise see (F12's file, M's sound).
-struct CommandNotice {
-    std::string text;
-    bool failed = false;  // drawn in the warning colour
 };
 
 // What one frame's overlay shows besides the game state.

@@ -212,8 +212,8 @@ bool GhostFigure::draw(const Camera& camera, const GhostPose& pose, const Frustu
     return true;
 }
 
-bool drawGhost(GhostFigure* figure, const Camera& camera, float alpha) {
+bool drawGhost(GhostFigure* figure, const GhostRace& race, const Camera& camera, float alpha) {
     if (figure == nullptr || !gameState.showGhost) return false;
-    const std::optional<GhostPose> pose = ghostRace.pose(alpha);
+    const std::optional<GhostPose> pose = race.pose(alpha);
     return pose && figure->draw(camera, *pose, frustum);
 }

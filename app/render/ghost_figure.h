@@ -49,4 +49,4 @@ private:
 // `alpha` of the way between the last two steps (app/play/ghost_race.h), tested against the
 // process-wide frustum, while G has it shown (GameState::showGhost). Nothing without a figure or a
 // best run. Returns whether it drew.
-bool drawGhost(GhostFigure* figure, const Camera& camera, float alpha);
+bool drawGhost(GhostFigure* figure, const GhostRace& race, const Camera& camera, float alpha);

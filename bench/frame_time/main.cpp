@@ -48,6 +48,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/game.h"
 #include "app/game_process.h"
 #include "bench/frame_time/arguments.h"
 #include "bench/frame_time/harness.h"
@@ -90,7 +91,7 @@ int main(int argc, char** argv) {
         shutdownGameProcess();
         return 0;
     }
-    raceAGhostAtTheSpawn();
+    raceAGhostAtTheSpawn(gameOf(window).race.ghost);
     if (!arguments.wholeWithout.empty()) {
         std::vector<BenchSetting> rows = wholeRows(arguments.wholeWithout);
         runRows(window, rows, arguments.frames);

@@ -73,12 +73,12 @@ std::vector<BenchSetting> ghostRows() {
              false}};
 }
 
-void raceAGhostAtTheSpawn() {
+void raceAGhostAtTheSpawn(GhostRace& race) {
     GhostRun run;
     run.samples = {{player.camera->getPosition() + glm::vec3(0.0f, 0.0f, -3.0f), 0.4f, 0.0f, true}};
     run.keyStep = run.doorStep = 1;
-    ghostRace.setBest(std::make_shared<const GhostRun>(run));
-    ghostRace.startRun();
+    race.setBest(std::make_shared<const GhostRun>(run));
+    race.startRun();
 }
 
 std::vector<BenchSetting> harnessRows(const std::string& ppmPrefix) {

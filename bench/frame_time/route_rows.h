@@ -32,8 +32,9 @@ struct BenchSetting {
 std::vector<BenchSetting> ghostRows();
 
 // A best run standing 3 ahead of the spawn's eye with the key, for the ghost rows: raced from
-// now, it stays at its one sample.
-void raceAGhostAtTheSpawn();
+// now by `race` (the game's), it stays at its one sample.
+class GhostRace;
+void raceAGhostAtTheSpawn(GhostRace& race);
 
 // The rows of the table, in order: the route lit and without the light pass (the baseline), each
 // with every switch on, each switch off alone and every switch off; then, with every switch on

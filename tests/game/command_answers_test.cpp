@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/files/file_jobs.h"
+#include "app/game.h"
 #include "app/key_commands.h"
 #include "app/play/command_notices.h"
 #include "app/play/game_state.h"
@@ -22,6 +23,11 @@
 #include "support/process.h"
 
 namespace {
+
+// The running game's race.
+Race& race() {
+    return test::runningGame().race;
+}
 
 class CommandAnswers : public test::InProcessGameSuite {
 protected:
@@ -56,15 +62,15 @@ TEST_F(CommandAnswers, MAndF12AreAnsweredAtTheTopForTwoSeconds) {
     const int W = size, H = size;
     const bool wasMuted = gameState.soundVolumes.muted;
     gameState.showTimer = false;  // the run clock moves with the frame clock
-    ghostRace = GhostRace();      // and a split line an earlier test left would go with it
+    race().ghost = GhostRace();   // and a split line an earlier test left would go with it
     gameState.frameTime = gameState.startTime + 1.0;
     frame();  // the first frame of a fresh game takes its first cursor sample
     const std::vector<test::Rgba> quiet = frame();
 
     key(GLFW_KEY_M);
     ASSERT_NE(gameState.soundVolumes.muted, wasMuted);
-    ASSERT_TRUE(commandNotices.current(gameState.frameTime).has_value());
-    EXPECT_EQ(commandNotices.current(gameState.frameTime)->text,
+    ASSERT_TRUE(test::runningGame().commandNotices.current(gameState.frameTime).has_value());
+    EXPECT_EQ(test::runningGame().commandNotices.current(gameState.frameTime)->text,
               gameState.soundVolumes.muted ? "Sound off" : "Sound on");
     const Difference answered = differenceOf(quiet, frame(), W);
     EXPECT_GT(answered.count, 40);
@@ -81,7 +87,7 @@ TEST_F(CommandAnswers, MAndF12AreAnsweredAtTheTopForTwoSeconds) {
     EXPECT_EQ(differenceOf(quiet, frame(), W).count, 0) << "still there after two seconds";
     key(GLFW_KEY_M);
     EXPECT_EQ(gameState.soundVolumes.muted, wasMuted);
-    EXPECT_EQ(commandNotices.current(gameState.frameTime)->text,
+    EXPECT_EQ(test::runningGame().commandNotices.current(gameState.frameTime)->text,
               wasMuted ? "Sound off" : "Sound on");
     gameState.frameTime += 2.0;
 
@@ -90,7 +96,8 @@ TEST_F(CommandAnswers, MAndF12AreAnsweredAtTheTopForTwoSeconds) {
     ::testing::internal::CaptureStdout();
     key(GLFW_KEY_F12);
     frame();  // the copy of this frame is on its way
-    EXPECT_EQ(commandNotices.current(gameState.frameTime), std::nullopt) << "before the file";
+    EXPECT_EQ(test::runningGame().commandNotices.current(gameState.frameTime), std::nullopt)
+        << "before the file";
     mutableGameScene().screenshots.finish();
     fileJobs.finish();
     frame();  // hears of the written file
@@ -101,9 +108,10 @@ TEST_F(CommandAnswers, MAndF12AreAnsweredAtTheTopForTwoSeconds) {
         files.push_back(entry.path().filename().string());
     }
     ASSERT_EQ(files.size(), 1u);
-    ASSERT_TRUE(commandNotices.current(gameState.frameTime).has_value());
-    EXPECT_EQ(commandNotices.current(gameState.frameTime)->text, "Screenshot saved: " + files[0]);
-    EXPECT_FALSE(commandNotices.current(gameState.frameTime)->failed);
+    ASSERT_TRUE(test::runningGame().commandNotices.current(gameState.frameTime).has_value());
+    EXPECT_EQ(test::runningGame().commandNotices.current(gameState.frameTime)->text,
+              "Screenshot saved: " + files[0]);
+    EXPECT_FALSE(test::runningGame().commandNotices.current(gameState.frameTime)->failed);
     const Difference shown = differenceOf(quiet, saved, W);
     EXPECT_GT(shown.count, 100);
     EXPECT_GT(shown.y0, H * 9 / 10);

@@ -37,12 +37,13 @@ protected:
 
 TEST_F(Climb, FromTheSpawnTakesTheKeyAndEscapesThroughTheDoor) {
     gameState = GameState{};
+    Race race;
     ASSERT_TRUE(route->toKeyZone());
-    interact(player.camera->getPosition());
+    interact(player.camera->getPosition(), race);
     ASSERT_TRUE(gameState.keyTaken);
 
     ASSERT_TRUE(route->toDoorZone());
-    interact(player.camera->getPosition());
+    interact(player.camera->getPosition(), race);
     EXPECT_TRUE(gameState.escaped);
 
     EXPECT_EQ(route->ridden(),

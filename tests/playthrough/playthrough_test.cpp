@@ -40,6 +40,11 @@
 
 namespace {
 
+// The running game's race.
+Race& race() {
+    return test::runningGame().race;
+}
+
 constexpr double centreAboveFoot = 2.55;  // capsule half height plus radius plus contact offset
 constexpr double stepLength = 1.0 / 60.0;
 
@@ -339,7 +344,7 @@ protected:
         const std::optional<std::int64_t> best = gameState.bestTime;
         freshRun();
         gameState.bestTime = best;
-        ghostRace.startRun();
+        race().ghost.startRun();
         route = std::make_unique<test::ClimbRoute>([this] { return climbFrame(); },
                                                    *gameScene().movingPlatforms);
         nextDraw = 0.0;
@@ -352,7 +357,7 @@ protected:
         EXPECT_TRUE(route->toKeyZone());
         release(GLFW_KEY_E);
         EXPECT_TRUE(gameState.keyTaken);
-        const std::optional<SplitNotice> notice = ghostRace.notice(gameState.frameTime);
+        const std::optional<SplitNotice> notice = race().ghost.notice(gameState.frameTime);
         EXPECT_TRUE(route->toDoorZone());
         frame();
         release(GLFW_KEY_E);
@@ -366,25 +371,25 @@ protected:
 // camera), a split line missing or against the wrong run, an end table without both runs.
 TEST_P(PlaythroughRace, TheSecondRunRacesTheFirstRunsGhost) {
     test::TempDir dir;
-    bestTimePath = dir.file("umbravault/records.ini");
-    bestRunGhostPath = dir.file("umbravault/best-run.ghost");
-    bestRunLevelHash = 7;
-    ghostRace = GhostRace();
+    race().bestTimePath = dir.file("umbravault/records.ini");
+    race().bestRunGhostPath = dir.file("umbravault/best-run.ghost");
+    race().levelHash = 7;
+    race().ghost = GhostRace();
     gameState.bestTime.reset();
     freshRace();
     const std::string firstSplit = winRun();
     ASSERT_TRUE(gameState.newBest);
-    ASSERT_NE(ghostRace.best(), nullptr);
-    const GhostRun first = *ghostRace.best();
+    ASSERT_NE(race().ghost.best(), nullptr);
+    const GhostRun first = *race().ghost.best();
     EXPECT_EQ(first.samples.size(), first.doorStep);
     EXPECT_EQ(firstSplit, "Key " + splitTimeText(first.keyStep, stepLength)) << "no best to race";
     // The first sample is the player after the run's first step: at the spawn's eye.
     const glm::vec3 spawnEye(player.spawnPosition + player.eyeOffset);
     EXPECT_LT(glm::distance(first.samples.front().eye, spawnEye), 0.5f);
     fileJobs.finish();
-    EXPECT_EQ(readBestTime(bestTimePath), gameState.bestTime);
+    EXPECT_EQ(readBestTime(race().bestTimePath), gameState.bestTime);
     const std::optional<GhostRun> kept =
-        readGhost(bestRunGhostPath, bestRunLevelHash, stepLength, gameState.bestTime);
+        readGhost(race().bestRunGhostPath, race().levelHash, stepLength, gameState.bestTime);
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->samples, first.samples);
 
@@ -397,11 +402,11 @@ TEST_P(PlaythroughRace, TheSecondRunRacesTheFirstRunsGhost) {
     bool landed = false;
     for (int i = 0; i < 60; ++i) {
         frame();
-        const std::uint32_t n = ghostRace.stepsTaken();
+        const std::uint32_t n = race().ghost.stepsTaken();
         ASSERT_GE(n, 1u);
         ASSERT_LT(n, first.samples.size());
         const float alpha = test::runningGame().simulation.alpha();
-        const std::optional<GhostPose> pose = ghostRace.pose(alpha);
+        const std::optional<GhostPose> pose = race().ghost.pose(alpha);
         ASSERT_TRUE(pose.has_value());
         const glm::vec3 expected =
             glm::mix(first.samples[n < 2 ? 0 : n - 2].eye, first.samples[n - 1].eye, alpha);
@@ -414,19 +419,19 @@ TEST_P(PlaythroughRace, TheSecondRunRacesTheFirstRunsGhost) {
     }
     EXPECT_TRUE(landed);
     const std::string secondSplit = winRun();
-    const std::uint32_t secondKey = ghostRace.recording().keyStep;
+    const std::uint32_t secondKey = race().ghost.recording().keyStep;
     EXPECT_EQ(secondSplit, "Key " + splitTimeText(secondKey, stepLength) + "  " +
                                splitDifferenceText(secondKey, first.keyStep, stepLength));
 
-    const std::vector<SplitRow> table = ghostRace.table();
+    const std::vector<SplitRow> table = race().ghost.table();
     ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(table[0].best, splitTimeText(first.keyStep, stepLength));
     EXPECT_EQ(table[0].thisRun, splitTimeText(secondKey, stepLength));
     EXPECT_EQ(table[1].best, splitTimeText(first.doorStep, stepLength));
-    EXPECT_EQ(table[1].thisRun, splitTimeText(ghostRace.recording().doorStep, stepLength));
+    EXPECT_EQ(table[1].thisRun, splitTimeText(race().ghost.recording().doorStep, stepLength));
     fileJobs.finish();
-    bestTimePath.clear();
-    bestRunGhostPath.clear();
+    race().bestTimePath.clear();
+    race().bestRunGhostPath.clear();
     EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();
 }
 

@@ -29,6 +29,11 @@
 
 namespace {
 
+// The running game's race.
+Race& race() {
+    return test::runningGame().race;
+}
+
 constexpr double frameLength = 1.0 / 30.0;  // two simulation steps a frame
 constexpr double centreAboveFoot = 2.55;    // capsule half height plus radius plus contact offset
 
@@ -44,25 +49,25 @@ protected:
         InProcessGameSuite::SetUp();
         if (HasFatalFailure()) return;
         test::runningGame().clock.source = scriptedClock;
-        bestTimePath = dir.file("umbravault/records.ini");
-        bestRunGhostPath = dir.file("umbravault/best-run.ghost");
-        bestRunLevelHash = 5;
+        race().bestTimePath = dir.file("umbravault/records.ini");
+        race().bestRunGhostPath = dir.file("umbravault/best-run.ghost");
+        race().levelHash = 5;
         // A run from its very start: the clock, the race and the simulation at zero, the capsule
         // at the spawn.
         gameState = GameState();
         gameState.startTime = gameState.frameTime = scriptedNow;
         test::runningGame().simulation.accumulator = 0.0;
         player.controller->setPosition(player.spawnPosition);
-        ghostRace = GhostRace();
-        ghostRace.startRun();
+        race().ghost = GhostRace();
+        race().ghost.startRun();
         keys.cursor = {200, 200};
     }
     void TearDown() override {
         if (test::runningGame().menu.isOpen()) test::runningGame().menu.toggle();
         test::runningGame().pause = WindowPause();
         fileJobs.finish();
-        bestTimePath.clear();
-        bestRunGhostPath.clear();
+        race().bestTimePath.clear();
+        race().bestRunGhostPath.clear();
         test::runningGame().clock.source = nullptr;
         InProcessGameSuite::TearDown();
     }
@@ -115,17 +120,17 @@ protected:
     void expectKeptAsTimed(double runStart) {
         const std::int64_t ms = timerMilliseconds(runStart);
         EXPECT_EQ(gameState.bestTime, ms);
-        EXPECT_EQ(readBestTime(bestTimePath), ms);
-        const std::optional<GhostRun> ghost =
-            readGhost(bestRunGhostPath, bestRunLevelHash, ghostRace.recording().stepLength, ms);
+        EXPECT_EQ(readBestTime(race().bestTimePath), ms);
+        const std::optional<GhostRun> ghost = readGhost(race().bestRunGhostPath, race().levelHash,
+                                                        race().ghost.recording().stepLength, ms);
         ASSERT_TRUE(ghost.has_value());
-        EXPECT_EQ(ghost->samples, ghostRace.recording().samples);
-        EXPECT_EQ(ghost->doorStep, ghostRace.stepsTaken());
+        EXPECT_EQ(ghost->samples, race().ghost.recording().samples);
+        EXPECT_EQ(ghost->doorStep, race().ghost.stepsTaken());
         EXPECT_EQ(ghost->samples.size(), ghost->doorStep);
         const double recorded = double(ghost->samples.size()) * ghost->stepLength;
         EXPECT_NEAR(recorded, double(ms) / 1000.0, ghost->stepLength + 1e-3)
             << "the ghost covers another stretch than the timer";
-        const std::vector<SplitRow> table = ghostRace.table();
+        const std::vector<SplitRow> table = race().ghost.table();
         EXPECT_EQ(table[0].thisRun, splitTimeText(ghost->keyStep, ghost->stepLength));
         EXPECT_EQ(table[1].thisRun, splitTimeText(ghost->doorStep, ghost->stepLength));
     }
@@ -144,24 +149,24 @@ TEST_F(RunRecord, AnF2DuringPlayKeepsTheRecordTheSplitsAndTheGhostOnTheTimersRun
     press(GLFW_KEY_F2);
     ASSERT_FALSE(gameState.keyTaken) << "the key goes back to its place";
     ASSERT_EQ(player.controller->getPosition(), player.spawnPosition);
-    const std::uint32_t stepsAtF2 = ghostRace.stepsTaken();
-    ASSERT_EQ(ghostRace.recording().samples.size(), stepsAtF2);
+    const std::uint32_t stepsAtF2 = race().ghost.stepsTaken();
+    ASSERT_EQ(race().ghost.recording().samples.size(), stepsAtF2);
     frames(30);
     // The step after the F2 finds the player at the spawn, in the same recording.
-    const GhostSample& afterF2 = ghostRace.recording().samples.at(stepsAtF2);
+    const GhostSample& afterF2 = race().ghost.recording().samples.at(stepsAtF2);
     const glm::vec3 spawnEye(player.spawnPosition + player.eyeOffset);
     EXPECT_LT(glm::distance(afterF2.eye, spawnEye), 1.0f);
     EXPECT_FALSE(afterF2.keyCarried);
 
     takeKey();
-    const std::uint32_t keyStep = ghostRace.recording().keyStep;
+    const std::uint32_t keyStep = race().ghost.recording().keyStep;
     EXPECT_GT(keyStep, stepsAtF2) << "the key split of the take the door is opened with";
     frames(10);
     escape();
     ASSERT_TRUE(gameState.newBest);
     EXPECT_GT(timerMilliseconds(runStart), 3000) << "the run is timed from its start";
     expectKeptAsTimed(runStart);
-    EXPECT_EQ(ghostRace.recording().keyStep, keyStep);
+    EXPECT_EQ(race().ghost.recording().keyStep, keyStep);
 }
 
 // Catches the menu's Restart run keeping the clock of the run it ends, or its recording or its
@@ -182,9 +187,9 @@ TEST_F(RunRecord, TheMenusRestartRunStartsTheClockTheSplitsAndTheRecordingAgain)
     EXPECT_FALSE(gameState.keyTaken);
     EXPECT_EQ(gameState.minutes, 0);
     EXPECT_EQ(gameState.seconds, 0);
-    EXPECT_EQ(ghostRace.stepsTaken(), 0u);
-    EXPECT_TRUE(ghostRace.recording().samples.empty());
-    EXPECT_EQ(ghostRace.table()[0].thisRun, "-");
+    EXPECT_EQ(race().ghost.stepsTaken(), 0u);
+    EXPECT_TRUE(race().ghost.recording().samples.empty());
+    EXPECT_EQ(race().ghost.table()[0].thisRun, "-");
 
     frame();  // the frame coming back from the menu: no step, the clock stands
     const double runStart = gameState.startTime;

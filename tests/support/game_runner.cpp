@@ -16,7 +16,6 @@
 #include "app/game_process.h"
 #include "app/input/gamepad.h"
 #include "app/input/window_pause.h"
-#include "app/play/command_notices.h"
 #include "app/render/game_scene.h"
 #include "lighting/frustum.h"
 #include "overlay/text_renderer.h"
@@ -317,7 +316,7 @@ void InProcessGame::restoreStart() {
     textRenderer.showHelp = start.showHelp;
     frustum.enabled = start.culling;
     mutableGameScene().goalHint = GoalHint();
-    commandNotices.clear();
+    runningGame().commandNotices.clear();
     setFixedGlState();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glfwSetWindowShouldClose(gl.window, GLFW_FALSE);

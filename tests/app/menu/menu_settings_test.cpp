@@ -13,16 +13,18 @@
 #include "app/input/window_mode.h"
 #include "app/input/window_pause.h"
 #include "app/menu/game_menu.h"
+#include "app/play/game_flow.h"
 #include "app/play/game_state.h"
 #include "physics/player.h"
 #include "support/process.h"
 
 namespace {
 
-// The pause the menu follows and its full-screen switch, kept for the whole program: the menu
-// holds on to them.
+// The pause the menu follows, its full-screen switch and the race it restarts, kept for the whole
+// program: the menu holds on to them.
 WindowPause menuPause;
 WindowMode menuWindowMode;
+Race menuRace;
 
 // The menu open on the Controls page with the row of `action` selected.
 Menu controlsAt(Action action) {
@@ -127,7 +129,7 @@ TEST_F(MenuSaving, LeavingAPageWritesWhatReadsBackAndKeepsThePlayersLines) {
     const std::string userPath = userSettingsPath();
     ASSERT_EQ(userPath, config.file("umbravault/settings.ini"));
     const Settings start = loadSettings(settingsPath, userPath);
-    menu.start(start, false, {2, 4}, menuPause, menuWindowMode);
+    menu.start(start, false, {2, 4}, menuPause, menuWindowMode, menuRace);
 
     menu.toggle();
     menu.act(menu.model.click(3));  // Sound
@@ -165,7 +167,7 @@ TEST_F(MenuSaving, AFolderThatCannotBeWrittenCostsOneLineOnThePage) {
     test::TempDir config;
     config.write("umbravault", "a file where the folder should be");
     test::ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
-    menu.start(Settings(), false, {}, menuPause, menuWindowMode);
+    menu.start(Settings(), false, {}, menuPause, menuWindowMode, menuRace);
     menu.toggle();
     menu.act(menu.model.click(3));
     press(MenuInput::left);
@@ -185,7 +187,7 @@ TEST_F(MenuSaving, ValuesSwitchedOutsideTheMenuAreShownAndSavedAsShown) {
     test::TempDir config;
     test::ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
     const bool ghost = gameState.showGhost;
-    menu.start(Settings(), false, {}, menuPause, menuWindowMode);
+    menu.start(Settings(), false, {}, menuPause, menuWindowMode, menuRace);
     menu.toggle();
     menu.act(menu.model.click(2));  // Graphics
     press(MenuInput::back);

@@ -112,34 +112,34 @@ protected:
     void TearDown() override {
         if (!player.playerCameraActive) toggleCamera();
         gameState = GameState();
-        ghostRace = GhostRace();
-        bestTimePath.clear();
-        bestRunGhostPath.clear();
+        race = Race();
     }
 
     // `steps` simulation steps of play as the frame runs them: the frame clock a step on, the
     // step recorded for the ghost (an eye of its own at each step of the run), the run clock.
     static void play(int steps) {
-        const double length = ghostRace.recording().stepLength;
+        const double length = race.ghost.recording().stepLength;
         for (int i = 0; i < steps; ++i) {
             gameState.frameTime += length;
-            const auto n = static_cast<float>(ghostRace.stepsTaken() + 1);
-            ghostRace.recordStep({{n, 1.0f, -n}, 0.0f, 0.0f, gameState.keyTaken});
+            const auto n = static_cast<float>(race.ghost.stepsTaken() + 1);
+            race.ghost.recordStep({{n, 1.0f, -n}, 0.0f, 0.0f, gameState.keyTaken});
             updateRunClock(gameState, gameState.frameTime);
         }
     }
     static void release(int key) { keyCallback(nullptr, key, 0, GLFW_RELEASE, 0); }
     // Records and ghost files in `dir`, as the game start-up finds them.
     static void keepFilesIn(const test::TempDir& dir) {
-        bestTimePath = dir.file("umbravault/records.ini");
-        bestRunGhostPath = dir.file("umbravault/best-run.ghost");
-        bestRunLevelHash = 11;
+        race.bestTimePath = dir.file("umbravault/records.ini");
+        race.bestRunGhostPath = dir.file("umbravault/best-run.ghost");
+        race.levelHash = 11;
     }
 
     static constexpr glm::vec3 inKeyZone{15.0f, 50.0f, -45.0f};
     static constexpr glm::vec3 inDoorZone{0.0f, 47.0f, 44.0f};
     static PlayerCamera* startupCamera;
     static inline std::optional<test::ScopedEnv> audio;
+    // The race the game flow runs, as the game's would be.
+    static inline Race race;
 };
 PlayerCamera* GameFlow::startupCamera = nullptr;
 
@@ -159,7 +159,7 @@ TEST_F(GameFlow, InteractTakesTheKeyThenOpensTheDoor) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        interact(step.p);
+        interact(step.p, race);
         EXPECT_EQ(gameState.keyTaken, step.keyTaken);
         EXPECT_EQ(gameState.escaped, step.escaped);
     }
@@ -167,7 +167,7 @@ TEST_F(GameFlow, InteractTakesTheKeyThenOpensTheDoor) {
 
     // Once escaped, E does nothing, even in the key zone after the key went back.
     gameState.keyTaken = false;
-    interact({15.0f, 50.0f, -45.0f});
+    interact({15.0f, 50.0f, -45.0f}, race);
     EXPECT_FALSE(gameState.keyTaken);
 }
 
@@ -175,7 +175,7 @@ TEST_F(GameFlow, RestartDuringPlayKeepsTheRunClock) {
     gameState.keyTaken = true;
     gameState.startTime = 2.0f;
     gameState.frameTime = 67.4f;
-    restart();
+    restart(race);
     EXPECT_EQ(player.controller->getPosition(), player.spawnPosition);
     EXPECT_FALSE(gameState.keyTaken);
     EXPECT_FALSE(gameState.escaped);
@@ -190,7 +190,7 @@ TEST_F(GameFlow, RestartAfterEscapingStartsANewRunFromZero) {
     gameState.startTime = 0.0f;
     gameState.frameTime = 65.4f;
     updateRunClock(gameState, 65.5);
-    interact({0.0f, 47.0f, 44.0f});
+    interact({0.0f, 47.0f, 44.0f}, race);
     ASSERT_TRUE(gameState.escaped);
     // End screen frames: the clock runs on, the run time holds, the start follows the clock.
     for (double now : {70.0, 80.0, 90.0}) {
@@ -199,7 +199,7 @@ TEST_F(GameFlow, RestartAfterEscapingStartsANewRunFromZero) {
         EXPECT_EQ(gameState.minutes, 1);
         EXPECT_EQ(gameState.seconds, 5);
     }
-    restart();  // F2 on the end screen, in the events of the next frame
+    restart(race);  // F2 on the end screen, in the events of the next frame
     EXPECT_EQ(player.controller->getPosition(), player.spawnPosition);
     EXPECT_FALSE(gameState.escaped);
     EXPECT_FALSE(gameState.keyTaken);
@@ -214,7 +214,7 @@ TEST_F(GameFlow, RestartAfterEscapingStartsANewRunFromZero) {
 // that cannot be written stopping the escape.
 TEST_F(GameFlow, AFinishedRunKeepsTheBetterTime) {
     test::TempDir dir;
-    bestTimePath = dir.file("umbravault/records.ini");
+    race.bestTimePath = dir.file("umbravault/records.ini");
     struct Run {
         double seconds;
         bool newBest;
@@ -230,35 +230,35 @@ TEST_F(GameFlow, AFinishedRunKeepsTheBetterTime) {
     double clock = 1000.0;
     for (const Run& run : runs) {
         SCOPED_TRACE(run.seconds);
-        restart();
+        restart(race);
         gameState.keyTaken = true;
         gameState.startTime = clock;
         gameState.frameTime = clock + run.seconds;
-        interact({0.0f, 47.0f, 44.0f});
+        interact({0.0f, 47.0f, 44.0f}, race);
         ASSERT_TRUE(gameState.escaped);
         EXPECT_EQ(gameState.newBest, run.newBest);
         EXPECT_EQ(gameState.bestTime, run.best);
         EXPECT_EQ(gameState.minutes, run.minutes);
         EXPECT_EQ(gameState.seconds, run.shownSeconds);
         fileJobs.finish();
-        EXPECT_EQ(readBestTime(bestTimePath), run.best);
+        EXPECT_EQ(readBestTime(race.bestTimePath), run.best);
         clock += 500.0;
     }
     // A folder that cannot be written: the line, and the run still ends with its best time.
     dir.write("blocked", "a file");
-    bestTimePath = dir.file("blocked/records.ini");
-    restart();
+    race.bestTimePath = dir.file("blocked/records.ini");
+    restart(race);
     gameState.keyTaken = true;
     gameState.startTime = clock;
     gameState.frameTime = clock + 60.0;
     ::testing::internal::CaptureStdout();
-    interact({0.0f, 47.0f, 44.0f});
+    interact({0.0f, 47.0f, 44.0f}, race);
     fileJobs.finish();
     const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(gameState.escaped);
     EXPECT_TRUE(gameState.newBest);
     EXPECT_EQ(test::countOf(printed, "Could not keep the best time in '"), 1) << printed;
-    bestTimePath.clear();
+    race.bestTimePath.clear();
 }
 
 // Catches the records file written and synced inside the key callback (a hitch in the frame):
@@ -266,23 +266,23 @@ TEST_F(GameFlow, AFinishedRunKeepsTheBetterTime) {
 // worker has run its jobs.
 TEST_F(GameFlow, TheRecordIsWrittenOffTheFrame) {
     test::TempDir dir;
-    bestTimePath = dir.file("umbravault/records.ini");
+    race.bestTimePath = dir.file("umbravault/records.ini");
     std::promise<void> go;
     std::shared_future<void> released = go.get_future().share();
     fileJobs.post([released] { released.wait(); });
-    restart();
+    restart(race);
     gameState.keyTaken = true;
     gameState.bestTime.reset();
     gameState.startTime = 10.0;
     gameState.frameTime = 70.0;
-    interact({0.0f, 47.0f, 44.0f});
+    interact({0.0f, 47.0f, 44.0f}, race);
     ASSERT_TRUE(gameState.escaped);
     EXPECT_EQ(gameState.bestTime, 60'000);
-    EXPECT_FALSE(std::filesystem::exists(bestTimePath)) << "written inside the key callback";
+    EXPECT_FALSE(std::filesystem::exists(race.bestTimePath)) << "written inside the key callback";
     go.set_value();
     fileJobs.finish();
-    EXPECT_EQ(readBestTime(bestTimePath), 60'000);
-    bestTimePath.clear();
+    EXPECT_EQ(readBestTime(race.bestTimePath), 60'000);
+    race.bestTimePath.clear();
 }
 
 // Catches the recording and the splits starting again at an F2 during play while the clock
@@ -291,37 +291,37 @@ TEST_F(GameFlow, AnF2DuringPlayIsPartOfTheRun) {
     test::TempDir dir;
     keepFilesIn(dir);
     gameState.startTime = gameState.frameTime = 100.0;
-    ghostRace.startRun();
+    race.ghost.startRun();
     play(40);
-    interact(inKeyZone);
+    interact(inKeyZone, race);
     ASSERT_TRUE(gameState.keyTaken);
     play(20);
-    release(GLFW_KEY_F2);
+    restart(race);  // F2
     EXPECT_EQ(player.controller->getPosition(), player.spawnPosition);
     EXPECT_FALSE(gameState.keyTaken) << "the key goes back to its place";
     EXPECT_EQ(gameState.startTime, 100.0);
-    EXPECT_EQ(ghostRace.stepsTaken(), 60u);
-    EXPECT_EQ(ghostRace.recording().samples.size(), 60u);
+    EXPECT_EQ(race.ghost.stepsTaken(), 60u);
+    EXPECT_EQ(race.ghost.recording().samples.size(), 60u);
     play(60);
-    interact(inKeyZone);
+    interact(inKeyZone, race);
     play(30);
-    interact(inDoorZone);
+    interact(inDoorZone, race);
     ASSERT_TRUE(gameState.escaped);
 
     // 150 steps of 1/60 s from the run's start: 2.5 s on the timer, in the record and the ghost.
     EXPECT_EQ(gameState.bestTime, 2500);
-    const GhostRun& run = ghostRace.recording();
+    const GhostRun& run = race.ghost.recording();
     EXPECT_EQ(run.samples.size(), 150u);
     EXPECT_EQ(run.samples.front().eye, glm::vec3(1.0f, 1.0f, -1.0f)) << "not from the start";
     EXPECT_EQ(run.keyStep, 120u) << "the key split is the take the door was opened with";
     EXPECT_EQ(run.doorStep, 150u);
-    const std::vector<SplitRow> table = ghostRace.table();
+    const std::vector<SplitRow> table = race.ghost.table();
     EXPECT_EQ(table[0].thisRun, "0:02.00");
     EXPECT_EQ(table[1].thisRun, "0:02.50");
     fileJobs.finish();
-    EXPECT_EQ(readBestTime(bestTimePath), 2500);
+    EXPECT_EQ(readBestTime(race.bestTimePath), 2500);
     const std::optional<GhostRun> kept =
-        readGhost(bestRunGhostPath, bestRunLevelHash, run.stepLength, 2500);
+        readGhost(race.bestRunGhostPath, race.levelHash, run.stepLength, 2500);
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->samples, run.samples);
     EXPECT_EQ(kept->timeMs, 2500);
@@ -337,46 +337,46 @@ TEST_F(GameFlow, TheMenusRestartStartsTheClockTheSplitsAndTheRecordingAgain) {
         test::TempDir dir;
         keepFilesIn(dir);
         gameState = GameState();
-        ghostRace = GhostRace();
+        race.ghost = GhostRace();
         gameState.startTime = gameState.frameTime = 100.0;
-        ghostRace.startRun();
+        race.ghost.startRun();
         play(40);
-        interact(inKeyZone);
+        interact(inKeyZone, race);
         play(200);
         if (escapedFirst) {
-            interact(inDoorZone);
+            interact(inDoorZone, race);
             ASSERT_TRUE(gameState.escaped);
             gameState.frameTime += 3.0;
             updateRunClock(gameState, gameState.frameTime);
         }
         player.controller->setPosition(glm::dvec3(5.0, 30.0, -7.0));
-        newRun();
+        newRun(race);
         EXPECT_EQ(player.controller->getPosition(), player.spawnPosition);
         EXPECT_FALSE(gameState.keyTaken);
         EXPECT_FALSE(gameState.escaped);
         EXPECT_EQ(gameState.startTime, gameState.frameTime);
         EXPECT_EQ(gameState.minutes, 0);
         EXPECT_EQ(gameState.seconds, 0);
-        EXPECT_EQ(ghostRace.stepsTaken(), 0u);
-        EXPECT_TRUE(ghostRace.recording().samples.empty());
-        EXPECT_EQ(ghostRace.table()[0].thisRun, "-");
+        EXPECT_EQ(race.ghost.stepsTaken(), 0u);
+        EXPECT_TRUE(race.ghost.recording().samples.empty());
+        EXPECT_EQ(race.ghost.table()[0].thisRun, "-");
 
         play(96);
         EXPECT_EQ(gameState.seconds, 2) << "1.6 s since the restart";
-        interact(inKeyZone);
+        interact(inKeyZone, race);
         play(24);
-        interact(inDoorZone);
+        interact(inDoorZone, race);
         ASSERT_TRUE(gameState.escaped);
         EXPECT_EQ(gameState.minutes, 0);
         EXPECT_EQ(gameState.seconds, 2);
-        EXPECT_EQ(ghostRace.recording().samples.size(), 120u);
-        EXPECT_EQ(ghostRace.recording().samples.front().eye, glm::vec3(1.0f, 1.0f, -1.0f));
-        EXPECT_EQ(ghostRace.table()[0].thisRun, "0:01.60");
+        EXPECT_EQ(race.ghost.recording().samples.size(), 120u);
+        EXPECT_EQ(race.ghost.recording().samples.front().eye, glm::vec3(1.0f, 1.0f, -1.0f));
+        EXPECT_EQ(race.ghost.table()[0].thisRun, "0:01.60");
         fileJobs.finish();
         // The first run (4 s) was kept when it escaped; the restarted one (2 s) beats it.
-        EXPECT_EQ(readBestTime(bestTimePath), 2000);
-        const std::optional<GhostRun> kept =
-            readGhost(bestRunGhostPath, bestRunLevelHash, ghostRace.recording().stepLength, 2000);
+        EXPECT_EQ(readBestTime(race.bestTimePath), 2000);
+        const std::optional<GhostRun> kept = readGhost(race.bestRunGhostPath, race.levelHash,
+                                                       race.ghost.recording().stepLength, 2000);
         ASSERT_TRUE(kept.has_value());
         EXPECT_EQ(kept->samples.size(), 120u);
     }
@@ -407,21 +407,21 @@ TEST_F(GameFlow, ARunWithFreeRoamIsFinishedButNotKept) {
              release(GLFW_KEY_F1);
              release(GLFW_KEY_F1);
              play(30);
-             release(GLFW_KEY_F2);
+             restart(race);  // F2
          },
          false},
         {"a new run from the end screen begun with the free camera",
          [] {
              gameState.escaped = true;
              release(GLFW_KEY_F1);
-             release(GLFW_KEY_F2);
+             restart(race);  // F2
              release(GLFW_KEY_F1);
          },
          false},
         {"the menu's restart with the free camera active",
          [] {
              release(GLFW_KEY_F1);
-             newRun();
+             newRun(race);
              release(GLFW_KEY_F1);
          },
          false},
@@ -430,7 +430,7 @@ TEST_F(GameFlow, ARunWithFreeRoamIsFinishedButNotKept) {
              gameState.escaped = true;
              release(GLFW_KEY_F1);
              release(GLFW_KEY_F1);
-             release(GLFW_KEY_F2);
+             restart(race);  // F2
          },
          true},
     };
@@ -444,24 +444,24 @@ TEST_F(GameFlow, ARunWithFreeRoamIsFinishedButNotKept) {
         slow.samples.assign(3, GhostSample{{1.0f, 2.0f, 3.0f}, 0.0f, 0.0f, false});
         slow.keyStep = 1;
         slow.doorStep = 3;
-        ASSERT_EQ(writeBestRun(bestTimePath, slow.timeMs, bestRunGhostPath,
-                               encodeGhost(slow, bestRunLevelHash)),
+        ASSERT_EQ(writeBestRun(race.bestTimePath, slow.timeMs, race.bestRunGhostPath,
+                               encodeGhost(slow, race.levelHash)),
                   RecordOutcome::written);
-        const std::string recordBefore = test::readFile(bestTimePath);
-        const std::string ghostBefore = test::readFile(bestRunGhostPath);
+        const std::string recordBefore = test::readFile(race.bestTimePath);
+        const std::string ghostBefore = test::readFile(race.bestRunGhostPath);
         gameState = GameState();
         gameState.bestTime = slow.timeMs;
         gameState.startTime = gameState.frameTime = 100.0;
-        ghostRace = GhostRace();
+        race.ghost = GhostRace();
         auto best = std::make_shared<const GhostRun>(slow);
-        ghostRace.setBest(best);
-        ghostRace.startRun();
+        race.ghost.setBest(best);
+        race.ghost.startRun();
 
         c.beforeTheRun();
         play(60);
-        interact(inKeyZone);
+        interact(inKeyZone, race);
         play(60);
-        interact(inDoorZone);
+        interact(inDoorZone, race);
         ASSERT_TRUE(gameState.escaped);
         fileJobs.finish();
 
@@ -477,14 +477,14 @@ TEST_F(GameFlow, ARunWithFreeRoamIsFinishedButNotKept) {
         };
         if (c.kept) {
             EXPECT_EQ(gameState.bestTime, 2000);
-            EXPECT_EQ(readBestTime(bestTimePath), 2000);
-            EXPECT_NE(ghostRace.best(), best.get());
+            EXPECT_EQ(readBestTime(race.bestTimePath), 2000);
+            EXPECT_NE(race.ghost.best(), best.get());
             EXPECT_TRUE(shows("New best!")) << ::testing::PrintToString(endScreen);
         } else {
             EXPECT_EQ(gameState.bestTime, slow.timeMs);
-            EXPECT_EQ(test::readFile(bestTimePath), recordBefore);
-            EXPECT_EQ(test::readFile(bestRunGhostPath), ghostBefore);
-            EXPECT_EQ(ghostRace.best(), best.get()) << "the ghost raced next is this run's";
+            EXPECT_EQ(test::readFile(race.bestTimePath), recordBefore);
+            EXPECT_EQ(test::readFile(race.bestRunGhostPath), ghostBefore);
+            EXPECT_EQ(race.ghost.best(), best.get()) << "the ghost raced next is this run's";
             EXPECT_TRUE(shows("free roam used: not recorded"))
                 << ::testing::PrintToString(endScreen);
             EXPECT_FALSE(shows("New best!"));

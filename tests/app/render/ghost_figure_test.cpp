@@ -20,6 +20,8 @@ namespace {
 
 const glm::vec3 background{0.8f, 0.1f, 0.1f};
 std::unique_ptr<GhostFigure> figure;
+// The race the figure is drawn from.
+GhostRace race;
 
 // The race's best run: a ghost standing at the origin, facing -z, the key carried or not.
 void raceAGhostAtTheOrigin(bool keyCarried) {
@@ -27,8 +29,8 @@ void raceAGhostAtTheOrigin(bool keyCarried) {
     run.samples.assign(2, GhostSample{{0.0f, 0.0f, 0.0f}, 0.0f, 0.0f, keyCarried});
     run.keyStep = 1;
     run.doorStep = 2;
-    ghostRace.setBest(std::make_shared<const GhostRun>(run));
-    ghostRace.startRun();
+    race.setBest(std::make_shared<const GhostRun>(run));
+    race.startRun();
 }
 
 test::Rgba drawnAt(const test::GlContext& gl, const LookAtCamera& camera, int x, int y,
@@ -40,7 +42,7 @@ test::Rgba drawnAt(const test::GlContext& gl, const LookAtCamera& camera, int x,
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     frustum = Frustum(camera);
     frustum.update(camera);
-    const bool drawn = drawGhost(figure.get(), camera, 1.0f);
+    const bool drawn = drawGhost(figure.get(), race, camera, 1.0f);
     if (drew != nullptr) *drew = drawn;
     return gl.pixel(x, y);
 }
@@ -112,7 +114,7 @@ TEST(GhostPicture, TranslucentOverTheSceneWithItsKeyAndGoneWithG) {
     }
 
     figure.reset();
-    ghostRace = GhostRace();
+    race = GhostRace();
     EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
 }
 
@@ -170,7 +172,7 @@ TEST(GhostPicture, AFigureWithAHeadShouldersAndTwoLegs) {
     EXPECT_GT(widthAt(-4.6f), 0) << "feet where the capsule ends";
     EXPECT_EQ(widthAt(-4.85f), 0);
     figure.reset();
-    ghostRace = GhostRace();
+    race = GhostRace();
     EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
 }
 
