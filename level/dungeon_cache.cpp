@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "io/folders.h"
+#include "io/read_limits.h"
+#include "io/readable_file.h"
 #include "level/dungeon_generator.h"
 
 namespace {
@@ -25,13 +27,9 @@ std::vector<std::string> folderFiles() {
     return names;
 }
 
+// A file of the folder, read without waiting on it (io/readable_file.h): the largest is a scene.
 std::optional<std::string> readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return bytes.str();
+    return readFileBytes(path, readLimit::scene);
 }
 
 std::string hex(std::uint64_t value) {

@@ -18,9 +18,11 @@
 #include <set>
 #include <sstream>
 
+#include "io/readable_file.h"
+
 namespace {
 
-constexpr std::size_t largestDescription = 1 << 20;
+constexpr std::uint64_t largestDescription = std::uint64_t(1) << 20;
 constexpr double largestCoordinate = 100000.0;
 constexpr std::size_t longestName = 40;
 constexpr std::size_t longestTitle = 60;
@@ -440,19 +442,24 @@ bool isContainedPath(const std::string& path) {
 
 std::optional<LevelDescription> readLevelDescription(const std::string& path, std::ostream& log) {
     try {
-        std::error_code error;
-        if (!std::filesystem::exists(path, error)) throw Refusal{"there is no such file"};
-        if (!std::filesystem::is_regular_file(path, error)) throw Refusal{"it is not a file"};
-        std::ifstream file(path, std::ios::binary);
-        std::string text;
-        if (file) {
-            std::ostringstream content;
-            content << file.rdbuf();
-            text = content.str();
+        // Opened without waiting and checked on the descriptor (io/readable_file.h), so a pipe
+        // or a device in the description's place is refused at once.
+        ReadableFile file = ReadableFile::open(path, largestDescription);
+        switch (file.refusal()) {
+            case ReadableFile::Refusal::none:
+                break;
+            case ReadableFile::Refusal::missing:
+                throw Refusal{"there is no such file"};
+            case ReadableFile::Refusal::notRegular:
+                throw Refusal{"it is not a file"};
+            case ReadableFile::Refusal::tooLarge:
+                throw Refusal{"the file is larger than 1 MiB"};
+            case ReadableFile::Refusal::failed:
+                throw Refusal{"the file cannot be read"};
         }
-        if (!file || file.bad()) throw Refusal{"the file cannot be read"};
-        if (text.size() > largestDescription) throw Refusal{"the file is larger than 1 MiB"};
-        return readDescription(path, text);
+        const std::optional<std::string> text = file.readAll();
+        if (!text) throw Refusal{"the file cannot be read"};
+        return readDescription(path, *text);
     } catch (const Refusal& refusal) {
         log << levelRefusal(path, refusal.reason) << std::endl;
         return std::nullopt;

@@ -3,6 +3,8 @@
 // read and then one thing moved. Each case gives exactly one line, which names the description
 // file and the reason, and the level is refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <optional>
@@ -91,9 +93,17 @@ protected:
     std::string shipped;
 };
 
+// Catches a description opened by name and read until it ends: a named pipe without a writer
+// blocked the open, /dev/zero never ends.
 TEST_F(BrokenLevel, AMissingOrUnreadableFile) {
     expectRefused(dir.file("absent/level.ini"), "there is no such file");
     expectRefused(dir.path(), "it is not a file");
+    const std::string pipe = dir.file("pipe.ini");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    expectRefused(pipe, "it is not a file");
+    const std::string zero = dir.file("zero.ini");
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    expectRefused(zero, "it is not a file");
 }
 
 // Each case edits the shipped text; the reason is the part of the line that says what is wrong.
