@@ -124,7 +124,11 @@ std::string applyEdits(const std::string& content, const std::vector<SettingEdit
             continue;
         }
         if (afterKey && indented) {
-            if (!dropContinuation) out.push_back(line);
+            // A key added to the section goes after the continuation too, or would take it over.
+            if (!dropContinuation) {
+                out.push_back(line);
+                sectionEnd[section] = out.size();
+            }
             continue;
         }
         if (text[0] == '[') {

@@ -226,8 +226,8 @@ TEST_F(SettingsWriter, EveryTypeOfValueReadsBackExactly) {
 
 // The player's file is read the way inih reads it. Catches: a key edited where the reader does
 // not see it (so the old value stays in force), a repeated key whose joined values no longer
-// parse, a continued value left behind a rewritten key, a byte-order mark hiding the first
-// section.
+// parse, a continued value left behind a rewritten key, an added key put between another key and
+// its continuation (which it then takes over), a byte-order mark hiding the first section.
 TEST_F(SettingsWriter, ThePlayersFileIsEditedAsTheReaderReadsIt) {
     struct Case {
         const char* what;
@@ -245,6 +245,9 @@ TEST_F(SettingsWriter, ThePlayersFileIsEditedAsTheReaderReadsIt) {
          "[camera]\n[window\nfov = 1.3\n"},
         {"a continued value goes with its key", "[camera]\nfov = 1.2\n  1.5\nnear = 0.2\n",
          "[camera]\nfov = 1.3\nnear = 0.2\n"},
+        {"an added key goes after another key's continuation, not into it",
+         "[camera]\nnote = the lens\n  I like\n",
+         "[camera]\nnote = the lens\n  I like\nfov = 1.3\n"},
         {"a colon, no spaces, upper case and an inline comment",
          "[CAMERA]\r\nFov:1.2;x ; the widest I like\r\n",
          "[CAMERA]\r\nFov: 1.3 ; the widest I like\r\n"},
