@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cfloat>
 #include <climits>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -540,6 +541,21 @@ std::vector<SettingEdit> settingEdits(const std::string& userPath, const Setting
         edits.push_back(
             {key.section, key.name,
              wanted ? std::optional<std::string>(written(key, *wanted)) : std::nullopt});
+    }
+    // near and far are checked as a pair: one written without the other can meet another partner
+    // when the file is read back, and fall back to something else. Either written, both are.
+    const auto edited = [&edits](const char* name) {
+        return std::any_of(edits.begin(), edits.end(), [name](const SettingEdit& e) {
+            return e.section == "camera" && e.name == name;
+        });
+    };
+    for (const Key& key : keys) {
+        if (std::string(key.section) != "camera") continue;
+        const std::string name = key.name;
+        if ((name != "near" && name != "far") || edited(key.name)) continue;
+        if (!edited(name == "near" ? "far" : "near")) continue;
+        if (const std::optional<double> wanted = key.field(values))
+            edits.push_back({key.section, key.name, written(key, *wanted)});
     }
     return edits;
 }

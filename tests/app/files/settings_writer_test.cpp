@@ -136,6 +136,7 @@ TEST_F(SettingsWriter, APlayersFileKeepsEveryOtherLineAndReadsBackTheSavedValues
               "# what I like\n"
               "fov = 1.0471976\n"
               "near = 0.1\n"
+              "far = 100\n"  // near's partner in the depth range, written with it
               "[mods]\n"
               "speed = 11\n"
               "[controls]\n"
