@@ -52,6 +52,6 @@ int runApplication() {
         return 1;
     }
     runFrameLoop(window);
-    shutdownGameProcess();
+    shutdownGameProcess(window);
     return 0;
 }

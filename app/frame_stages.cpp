@@ -71,14 +71,14 @@ void followPause(const PauseFrame& pause, GLFWwindow* window) {
 
 // Stage 1: the pause, the pad (its buttons' releases run as key commands) and the window's size.
 void readInput(Game& game, FrameRecord& frame, const KeyState& input) {
-    GameScene& scene = mutableGameScene();
+    GameScene& scene = *game.scene;
     frame.pause = game.pause.beginFrame(input);
     followPause(frame.pause, scene.window);
     // The menu is read from the pad while it pauses the game; only away from the window do the
     // pad's buttons count as let go.
     frame.pad = readGamepad(game, frame.frameSeconds, game.pause.away());
     padKeysToCallback(scene.window, frame.pad);
-    frame.framebuffer = gameFramebufferSize();
+    frame.framebuffer = scene.framebufferSize();
 }
 
 // The fixed steps the frame's played time holds, and where the picture stands between two.
@@ -111,7 +111,7 @@ void afterEachStep(GhostRace& race, bool playing) {
 // Stage 3: mouse look once a frame (not once escaped), the fixed steps, the camera at the eye
 // and the listener with it.
 void simulate(Game& game, const FrameRecord& frame, const KeyState& input) {
-    GameScene& scene = mutableGameScene();
+    GameScene& scene = *game.scene;
     const auto step = static_cast<float>(game.simulation.stepLength);
     const bool playing = !gameState.escaped;
 
@@ -126,7 +126,7 @@ void simulate(Game& game, const FrameRecord& frame, const KeyState& input) {
     for (int i = 0; i < frame.steps; ++i) {
         physicsWorld.stepPhysics(step);
         if (playing) stepPlayer(input, step);
-        scene.movingPlatforms->animate(step);
+        scene.level->platforms->animate(step);
         afterEachStep(game.race.ghost, playing);
     }
     // The turned view shows even in a frame too short for a step.
@@ -153,8 +153,7 @@ void fitViewToFramebuffer(glm::ivec2 size) {
 
 // Stage 4: the costs measured so far (those of frames drawn at another framebuffer size say
 // nothing about this one), a size change, and the level the scene is drawn at.
-void chooseRenderLevel(FrameRecord& frame) {
-    GameScene& scene = mutableGameScene();
+void chooseRenderLevel(GameScene& scene, FrameRecord& frame) {
     const glm::ivec2 size = frame.framebuffer;
     if (size.x > 0 && size.y > 0 && size != scene.resolutionSize) {
         if (scene.resolutionSize.x > 0 && scene.resolutionSize.y > 0) {
@@ -171,8 +170,7 @@ void chooseRenderLevel(FrameRecord& frame) {
 }
 
 // The HUD's projection covers the window; set again only when the window's size changed.
-void fitHudToWindow(glm::ivec2 window) {
-    GameScene& scene = mutableGameScene();
+void fitHudToWindow(GameScene& scene, glm::ivec2 window) {
     if (window == scene.hudSize) return;
     scene.hudSize = window;
     scene.hudShader->use();
@@ -182,11 +180,11 @@ void fitHudToWindow(glm::ivec2 window) {
 }
 
 // The overlay at the window's own size, from the latest state of the active camera.
-void drawOverlay(const Game& game, const FrameRecord& frame) {
-    GameScene& scene = mutableGameScene();
+void drawOverlay(Game& game, const FrameRecord& frame) {
+    GameScene& scene = *game.scene;
     const glm::ivec2 window = frame.framebuffer;
     textRenderer.useAtlas = scene.passes->switches.hudAtlas;
-    fitHudToWindow(window);
+    fitHudToWindow(scene, window);
     HudInput hud;
     hud.width = window.x;
     hud.height = window.y;
@@ -195,7 +193,7 @@ void drawOverlay(const Game& game, const FrameRecord& frame) {
         const glm::ivec2 drawn = scene.target.drawnSize(window);
         hud.renderLevel =
             renderLevelText(drawn.x, drawn.y, scene.target.samples(),
-                            float(drawn.x) / float(window.x), postChoice(frame.level).fxaa);
+                            float(drawn.x) / float(window.x), scene.postChoice(frame.level).fxaa);
     }
     hud.cameraPosition = player.camera->getPosition();
     hud.jumpPower = player.camera->getJumpPower();
@@ -207,6 +205,7 @@ void drawOverlay(const Game& game, const FrameRecord& frame) {
     hud.split = game.race.ghost.notice(gameState.frameTime);
     if (gameState.escaped) hud.splits = game.race.ghost.table();
     hud.notice = game.commandNotices.current(gameState.frameTime);
+    hud.zones = game.zones;
     hud.showGoal = scene.goalHint.shows(
         hud.cameraPosition, gameState.frameTime - gameState.startTime, !gameState.escaped);
     drawHud(hud, gameState);
@@ -218,16 +217,16 @@ void drawOverlay(const Game& game, const FrameRecord& frame) {
 void draw(Game& game, const FrameRecord& frame) {
     const glm::ivec2 window = frame.framebuffer;
     if (window.x <= 0 || window.y <= 0) return;
-    GameScene& scene = mutableGameScene();
+    GameScene& scene = *game.scene;
     const Camera& camera = prepareView(game, frame);
     scene.costTimer.begin(frame.level, window);
-    beginSceneTarget(frame.level, window);
-    scene.movingPlatforms->showBlendedPoses(frame.alpha);
-    drawGameScene(camera);
+    scene.beginTarget(frame.level, window);
+    scene.level->platforms->showBlendedPoses(frame.alpha);
+    scene.draw(camera);
     drawGhost(scene.ghostFigure.get(), game.race.ghost, camera, frame.alpha);
     torchParticles.drawParticles(camera, frame.alpha);
-    scene.movingPlatforms->showLatestPoses();
-    presentSceneTarget(frame.level, window);
+    scene.level->platforms->showLatestPoses();
+    scene.presentTarget(frame.level, window);
     drawOverlay(game, frame);
     game.menu.draw(window);
     scene.costTimer.end();
@@ -236,8 +235,8 @@ void draw(Game& game, const FrameRecord& frame) {
 // Stage 6: the screenshot of the frame just drawn, and the answer for each one the file worker
 // has written since (shown from the next frame).
 void afterFrame(Game& game, const FrameRecord& frame) {
-    GameScene& scene = mutableGameScene();
-    scene.screenshots.frameDrawn(gameState.screenshotRequested, frame.framebuffer);
+    GameScene& scene = *game.scene;
+    scene.screenshots.frameDrawn(gameState.screenshotRequested, frame.framebuffer, game.files);
     gameState.screenshotRequested = false;
     for (const ScreenshotOutcome& outcome : scene.screenshots.takeOutcomes()) {
         game.commandNotices.show(outcome.saved ? "Screenshot saved: " + outcome.file
@@ -249,7 +248,7 @@ void afterFrame(Game& game, const FrameRecord& frame) {
 }  // namespace
 
 void updateFrame(Game& game, double frameSeconds) {
-    updateFrame(game, frameSeconds, GlfwKeyState(gameScene().window));
+    updateFrame(game, frameSeconds, GlfwKeyState(game.scene->window));
 }
 
 void updateFrame(Game& game, double frameSeconds, const KeyState& input) {
@@ -260,7 +259,7 @@ void updateFrame(Game& game, double frameSeconds, const KeyState& input) {
     const PadKeys keys(unpaused, frame.pad);
     advanceClock(game, frame);
     if (!frame.pause.paused) simulate(game, frame, keys);
-    chooseRenderLevel(frame);
+    chooseRenderLevel(*game.scene, frame);
     draw(game, frame);
     afterFrame(game, frame);
 }

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "app/play/records.h"
 #include "app/render/frame_passes.h"
 #include "app/render/game_scene.h"
+#include "level/shipped_levels.h"
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"
 #include "overlay/text_renderer.h"
@@ -36,8 +38,9 @@
 
 namespace {
 
-const glm::vec3 startupCameraPosition{0.0f, 6.0f, 20.0f};
 constexpr float musicVolume = 0.3f;
+// The level the game plays unless the settings choose another.
+constexpr const char* shippedLevelName = "vault";
 
 // The scene target and its dynamic resolution, from the graphics settings and what the driver
 // offers: antialiasing beyond the driver's largest sample count is capped with a line.
@@ -65,8 +68,8 @@ void startSceneTarget(GameScene& scene, const Settings& settings) {
 // A game killed between writing a file and renaming it into place left the temporary file
 // beside it: the file worker removes those no running game is writing before it writes anything
 // itself (app/files/replace_file.h says how it knows).
-void removeLeftoverFiles() {
-    fileJobs.post([records = recordsPath(), ghost = ghostPath(), settings = userSettingsPath()] {
+void removeLeftoverFiles(FileJobs& files) {
+    files.post([records = recordsPath(), ghost = ghostPath(), settings = userSettingsPath()] {
         for (const std::string& path : {records, ghost, settings}) {
             if (!path.empty()) removeStaleStagedFilesOf(path);
         }
@@ -74,21 +77,48 @@ void removeLeftoverFiles() {
     });
 }
 
-// The best time and the best run's ghost from the player's files, and the first run's race.
-void startRace(Race& race, const Settings& settings) {
+// The best time and the best run's ghost of the level `scene` plays, from the player's files.
+void startRace(Race& race, const GameLevel& level) {
     race.bestTimePath = recordsPath();
     gameState.bestTime = readBestTime(race.bestTimePath);
     race.bestRunGhostPath = ghostPath();
-    const LevelIdentity level = levelIdentity();
-    race.levelHash = level.hash;
+    const LevelIdentity identity = levelIdentity(level);
+    race.levelHash = identity.hash;
     std::optional<GhostRun> best =
-        readGhost(race.bestRunGhostPath, level, simulationStepLength, gameState.bestTime);
+        readGhost(race.bestRunGhostPath, identity, simulationStepLength, gameState.bestTime);
     race.ghost.setBest(best ? std::make_shared<const GhostRun>(std::move(*best)) : nullptr);
-    race.ghost.startRun();
-    gameState.showGhost = settings.ghost;
+}
+
+// The player at the level's spawn, facing its way, as F2 puts it back there.
+void placePlayerAtSpawn(const LevelDescription& description) {
+    player.spawnPosition = glm::dvec3(description.spawn);
+    resetPlayer();
+    if (Camera* camera = player.camera) {
+        camera->yaw = description.yaw;
+        camera->pitch = description.pitch;
+    }
+}
+
+// The level the game starts with. A shipped level whose files fail its checks is still played as
+// far as its files go, after its line, as every broken file of the game is; one whose
+// description cannot be read cannot be placed, and the start-up ends.
+std::optional<Level> startingLevel(const std::string& name) {
+    const std::optional<std::string> path = findShippedLevel("assets/", name, std::cout);
+    if (!path) return std::nullopt;
+    if (std::optional<Level> level = loadLevel(*path, std::cout)) return level;
+    std::ostringstream refusedAgain;  // its line is out already
+    std::optional<LevelDescription> description = readLevelDescription(*path, refusedAgain);
+    if (!description) return std::nullopt;
+    return Level{std::move(*description), {}, {}};
 }
 
 }  // namespace
+
+Game::Game() : scene(std::make_unique<GameScene>()) {
+    simulation.accumulator = simulationStepLength / 2.0;
+}
+
+Game::~Game() = default;
 
 Game& gameOf(GLFWwindow* window) {
     return *static_cast<Game*>(glfwGetWindowUserPointer(window));
@@ -96,6 +126,12 @@ Game& gameOf(GLFWwindow* window) {
 
 Game* gameIn(GLFWwindow* window) {
     return window != nullptr ? static_cast<Game*>(glfwGetWindowUserPointer(window)) : nullptr;
+}
+
+std::unique_ptr<Game> takeGame(GLFWwindow* window) {
+    std::unique_ptr<Game> game(gameIn(window));
+    if (game) glfwSetWindowUserPointer(window, nullptr);
+    return game;
 }
 
 void windowFocusCallback(GLFWwindow* window, int focused) {
@@ -106,41 +142,52 @@ void windowIconifyCallback(GLFWwindow* window, int iconified) {
     gameOf(window).pause.iconified = iconified == GLFW_TRUE;
 }
 
-const std::vector<std::string>& levelSceneFiles() {
-    static const std::vector<std::string> files = {
-        "assets/scenes/dungeon/dungeonMain.fbx", "assets/scenes/dungeon/dungeonSide.fbx",
-        "assets/scenes/dungeon/movingPlatforms.fbx", "assets/scenes/dungeon/lights.fbx",
-        "assets/items/key.fbx"};
-    return files;
+LevelIdentity levelIdentity(const GameLevel& level) {
+    const std::uint64_t hash = levelHash(level.sceneFiles());
+    if (level.description().name != shippedLevelName) return LevelIdentity(hash);
+    // levelHash of the vault's five files, by the same names, as `tools/level/generate.py
+    // --ascii` writes them: the FBX text the game shipped until its scene files became binary.
+    constexpr std::uint64_t asciiFilesHash = 0xc738'6d07'0d66'99a0ull;
+    return LevelIdentity(hash, {asciiFilesHash});
 }
 
-LevelIdentity levelIdentity() {
-    // levelHash of the same five files, by the same names, as `tools/level/generate.py --ascii`
-    // writes them: the FBX text the game shipped until its scene files became binary FBX.
-    constexpr std::uint64_t asciiFilesHash = 0xc738'6d07'0d66'99a0ull;
-    return LevelIdentity(levelHash(levelSceneFiles()), {asciiFilesHash});
+void playLevel(Game& game, Level level, ModelPlace place) {
+    GameScene& scene = *game.scene;
+    // The old level goes whole before the new one takes its place: its textures, buffers,
+    // collision, lights and flames.
+    if (scene.passes) scene.passes->forgetLevelTextures();
+    scene.level.reset();
+    placePlayerAtSpawn(level.description);
+    scene.level = std::make_unique<GameLevel>(std::move(level), std::move(place), scene.shaderList);
+    game.zones = scene.level->zones();
+    startRace(game.race, *scene.level);
+    newRun(game.race);
+    scene.goalHint = GoalHint();
 }
 
 bool startGame(GLFWwindow* window, const Settings& settings) {
-    GameScene& scene = mutableGameScene();
-    scene.window = window;
-    scene.settings = settings;
-
     if (!physicsWorld.initPhysics()) {
         std::cout << "ERROR: " << physicsWorld.errorMessage << std::endl;
         return false;
     }
-    // The window holds the game until shutdownGameScene takes it back.
+    std::optional<Level> level = startingLevel(shippedLevelName);
+    if (!level) return false;
+    const LevelDescription& description = level->description;
+
+    // The window holds the game until takeGame takes it back.
     auto* game = new Game();
     glfwSetWindowUserPointer(window, game);
+    GameScene& scene = *game->scene;
+    scene.window = window;
+    scene.settings = settings;
 
     scene.startupCamera = std::make_unique<PlayerCamera>(
-        settings.near, settings.far, startupCameraPosition, settings.fov,
+        settings.near, settings.far, description.spawn, settings.fov,
         static_cast<float>(settings.width) / static_cast<float>(settings.height),
         cameraSensitivity(settings.sensitivity), player.sounds());
     scene.startupCamera->invertY = settings.invert_y;
-    removeLeftoverFiles();
-    startRace(game->race, settings);
+    removeLeftoverFiles(game->files);
+    gameState.showGhost = settings.ghost;
     gameState.soundVolumes = {settings.master_volume, settings.music_volume,
                               settings.effects_volume, false};
     applySoundVolumes(gameState.soundVolumes);
@@ -162,31 +209,16 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     scene.passes = std::make_unique<FramePasses>();
     scene.ghostFigure = std::make_unique<GhostFigure>();
 
-    loadLights("scenes/dungeon/lights.fbx");
+    const std::string textures = "assets/" + description.textures + "/";
+    playLevel(*game, std::move(*level), ModelPlace{"assets/", textures});
 
-    const glm::vec3 origin(0.0f);
-    scene.dungeonMain = std::make_unique<StaticModel>("scenes/dungeon/dungeonMain.fbx", origin,
-                                                      scene.shaderList, physicsWorld, frustum);
-    scene.dungeonSide = std::make_unique<StaticModel>("scenes/dungeon/dungeonSide.fbx", origin,
-                                                      scene.shaderList, physicsWorld, frustum);
-    scene.key = std::make_unique<StaticModel>("items/key.fbx", origin, scene.shaderList,
-                                              physicsWorld, frustum);
-    scene.movingPlatforms = std::make_unique<DynamicModel>("scenes/dungeon/movingPlatforms.fbx",
-                                                           origin, scene.shaderList, physicsWorld,
-                                                           *player.obstacleContext, frustum);
-
-    scene.sceneList = {scene.dungeonMain.get(), scene.dungeonSide.get(),
-                       scene.movingPlatforms.get()};
-    scene.keyList = {scene.key.get()};
-
-    torchParticles = TorchParticles(particleShader, lightSet.directionalLights,
-                                    lightSet.shadowLights, lightSet.glowLights, frustum);
     textRenderer = TextRenderer(scene.hudShader);
 
     startSceneTarget(scene, settings);
     game->menu.painter = std::make_unique<MenuPainter>(true);
     game->menu.start(settings, glfwGetWindowMonitor(window) != nullptr,
-                     SceneTarget::samplesOffered(), game->pause, game->windowMode, game->race);
+                     SceneTarget::samplesOffered(), game->pause, game->windowMode, game->race,
+                     scene);
 
     scene.resolutionSize = {0, 0};
     gameState.startTime = game->clock.now();
@@ -195,23 +227,14 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     return true;
 }
 
-void shutdownGameScene() {
-    GameScene& scene = mutableGameScene();
-    if (scene.window != nullptr) {
-        std::unique_ptr<Game> game(static_cast<Game*>(glfwGetWindowUserPointer(scene.window)));
-        glfwSetWindowUserPointer(scene.window, nullptr);
-    }
+void shutdownGameScene(Game& game) {
+    GameScene& scene = *game.scene;
     // Every GL object the start-up made goes here, newest first, while the context is current.
     // The process-wide objects are left empty, so none of them makes a GL call at process exit.
-    scene.screenshots.finish();
+    game.menu.painter.reset();
+    scene.screenshots.finish(game.files);
     textRenderer = TextRenderer();
-    torchParticles = TorchParticles();
-    scene.keyList.clear();
-    scene.sceneList.clear();
-    scene.movingPlatforms.reset();
-    scene.key.reset();
-    scene.dungeonSide.reset();
-    scene.dungeonMain.reset();
+    scene.level.reset();
     scene.shaderList.clear();
     scene.hudShader.reset();
     scene.ghostFigure.reset();
@@ -232,6 +255,6 @@ void shutdownGamePhysics() {
     physicsWorld.releasePhysics();
 }
 
-void shutdownGameCamera() {
-    mutableGameScene().startupCamera.reset();
+void shutdownGameCamera(Game& game) {
+    game.scene->startupCamera.reset();
 }

@@ -3,15 +3,17 @@
 // the framework shut-down and the end of GLFW. Everything runs on the main thread with the
 // window's context current.
 //
-// Start-up order: physics world, start-up camera, player, frustum, music, the six programs, the
-// shader list, the lights, the level models, the model lists, the torch particles, the text
-// renderer, the scene target and its dynamic resolution, the run clock. The frame update, as its
-// stages, is in app/frame_stages.h.
+// Start-up order: physics world, the level's description and checks, start-up camera at its
+// spawn, player, frustum, music, the six programs, the shader list, the level (its lights,
+// models, model lists, torch particles), the text renderer, the scene target and its dynamic
+// resolution, the run clock. The frame update, as its stages, is in app/frame_stages.h.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/files/file_jobs.h"
 #include "app/fixed_step.h"
 #include "app/frame_clock.h"
 #include "app/frame_stages.h"
@@ -24,6 +26,10 @@
 #include "app/play/game_flow.h"
 
 struct GLFWwindow;
+struct GameScene;
+class GameLevel;
+struct Level;
+struct ModelPlace;
 struct LevelIdentity;
 struct Settings;
 
@@ -34,8 +40,15 @@ struct Game {
     // The fixed-step clock starts half a step in: frames as long as a step, give or take the
     // display clock's jitter, then take one step each instead of 0 and 2 by turns, as they would
     // at a whole step's boundary.
-    Game() { simulation.accumulator = simulationStepLength / 2.0; }
+    Game();
+    ~Game();
 
+    // The file worker writing the player's files off the frame: first, so it goes last and
+    // writes what the rest posted on its way out.
+    FileJobs files;
+    // The window, the programs, the passes, the scene target and the level played (held by
+    // pointer, so the game's header needs no GL header).
+    std::unique_ptr<GameScene> scene;
     FixedStep simulation{simulationStepLength, maxStepsPerFrame};
     // The cursor went unread (the end screen) since the last mouse look.
     bool cursorUnread = false;
@@ -56,9 +69,11 @@ struct Game {
     CommandNotices commandNotices;
     // The run's race against the best run, and where its records go.
     Race race;
+    // Where E takes the key and opens the door in the level played.
+    LevelZones zones;
 };
 
-// The game `window` carries: valid from startGame to shutdownGameScene.
+// The game `window` carries: valid from startGame until takeGame.
 Game& gameOf(GLFWwindow* window);
 // The same, or nullptr for no window or a window that carries no game.
 Game* gameIn(GLFWwindow* window);
@@ -67,26 +82,31 @@ Game* gameIn(GLFWwindow* window);
 void windowFocusCallback(GLFWwindow* window, int focused);
 void windowIconifyCallback(GLFWwindow* window, int iconified);
 
-// The scene files the level is made of, below the working directory: their hash tells a ghost
-// recorded on another level (app/play/ghost_file.h).
-const std::vector<std::string>& levelSceneFiles();
+// The level `scene` plays, as its ghosts know it: the hash of its scene files, and for the
+// shipped vault the hash the same files had as FBX text before they were written in binary, so a
+// ghost recorded then stays the level's.
+LevelIdentity levelIdentity(const GameLevel& level);
 
-// The level as its ghosts know it: the hash of its scene files, and the hash the same files had
-// as FBX text before they were written in binary, so a ghost recorded then stays the level's.
-LevelIdentity levelIdentity();
-
-// Builds the game: physics world, cameras, player, programs, lights, models, particles, text.
-// Returns false after printing its own "ERROR: " line when a step the game cannot do without
-// fails; the caller then waits for a key press and exits with status 1. `window` stays alive
-// until shutdownGameCamera has run.
+// Builds the game: physics world, cameras, player, programs, the level, text. The window then
+// carries the game (gameOf). Returns false after printing its own "ERROR: " line when a step the
+// game cannot do without fails; the caller then waits for a key press and exits with status 1.
+// `window` stays alive until shutdownGameCamera has run.
 bool startGame(GLFWwindow* window, const Settings& settings);
 
+// Releases the level `game` plays and plays `level` instead, its files lying as `place` says:
+// the player at its spawn facing its way, a new run, its best time and ghost.
+void playLevel(Game& game, Level level, ModelPlace place);
+
+// The game out of `window`, which carries none afterwards; null when it carried none.
+std::unique_ptr<Game> takeGame(GLFWwindow* window);
+
 // Shut-down, called in this order by the skeleton:
-// the scene objects, in the reverse order of their creation: the text renderer and the torch
-// particles (both left empty), the model lists, the models, the shader list, the HUD program and
-// the five process-wide scene programs (left null); with them every GL object of the game,
-void shutdownGameScene();
+// the scene objects, in the reverse order of their creation: the text renderer (left empty),
+// the level (its models, collision, lights and torch particles), the shader list, the HUD
+// program and the five process-wide scene programs (left null); with them every GL object of
+// the game,
+void shutdownGameScene(Game& game);
 // then, after the framework shut-down, the physics world,
 void shutdownGamePhysics();
 // then, after GLFW has terminated, the start-up camera.
-void shutdownGameCamera();
+void shutdownGameCamera(Game& game);

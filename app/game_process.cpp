@@ -5,9 +5,9 @@
 #include <GLFW/glfw3.h>
 
 #include <iostream>
+#include <memory>
 #include <string>
 
-#include "app/files/file_jobs.h"
 #include "app/files/settings.h"
 #include "app/game.h"
 #include "app/input/window_mode.h"
@@ -132,12 +132,13 @@ GLFWwindow* startGameProcess(const Settings& settings, const WindowOptions& opti
     return window;
 }
 
-void shutdownGameProcess() {
-    shutdownGameScene();
+void shutdownGameProcess(GLFWwindow* window) {
+    const std::unique_ptr<Game> game = takeGame(window);
+    if (game) shutdownGameScene(*game);
     // A screenshot or record still queued (the scene's last ones too) is written before the end.
-    fileJobs.finish();
+    if (game) game->files.finish();
     ShutdownFramework();
     shutdownGamePhysics();
     glfwTerminate();
-    shutdownGameCamera();
+    if (game) shutdownGameCamera(*game);
 }

@@ -37,7 +37,7 @@ GLFWwindow* startGameProcess(const Settings& settings, const WindowOptions& wind
 // GL_LEQUAL and back-face culling on); passes change what they need and say what they leave.
 void setFixedGlState();
 
-// The shut-down of a started game process, in this order: the game's scene objects, the file
-// jobs still queued (app/files/file_jobs.h), the framework, the physics world, GLFW (and the
-// window with it), the start-up camera.
-void shutdownGameProcess();
+// The shut-down of the game process that started `window`, in this order: the game's scene
+// objects, the file jobs still queued (app/files/file_jobs.h), the framework, the physics world,
+// GLFW (and the window with it), the start-up camera, and the game itself.
+void shutdownGameProcess(GLFWwindow* window);

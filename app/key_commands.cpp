@@ -36,7 +36,9 @@ void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods
     if (key == player.keyBindings.key(Action::interact)) {
         // Without a game there is no race, and before start-up has made the player there is no
         // camera to place the zones.
-        if (game != nullptr && player.camera) interact(player.camera->getPosition(), game->race);
+        if (game != nullptr && player.camera) {
+            interact(player.camera->getPosition(), game->zones, game->race, game->files);
+        }
         return;
     }
     switch (key) {

@@ -78,7 +78,8 @@ void BM_LoadStaticModel50kTriangles(benchmark::State& state) {
             world.initPhysics();
             discard.str("");
             state.ResumeTiming();
-            StaticModel model("dense.fbx", glm::vec3(0.0f), shaders, world, frustum);
+            StaticModel model("dense.fbx", glm::vec3(0.0f), shaders, world, frustum,
+                              ModelPlace{"assets/", "assets/textures/dungeon/"});
             glFinish();
             state.PauseTiming();
             if (model.meshes.size() != 9) {

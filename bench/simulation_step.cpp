@@ -41,7 +41,7 @@ public:
         started = window != nullptr;
     }
     ~StartedGame() {
-        if (started) shutdownGameProcess();
+        if (started) shutdownGameProcess(window);
     }
     StartedGame(const StartedGame&) = delete;
     StartedGame& operator=(const StartedGame&) = delete;

@@ -56,7 +56,12 @@ void addPointLight(const aiScene& scene, const aiLight& source) {
 }  // namespace
 
 void loadLights(const std::string& path) {
-    const aiScene* scene = importScene(path, aiProcessPreset_TargetRealtime_MaxQuality);
+    loadLightsBelow("assets/", path);
+}
+
+void loadLightsBelow(const std::string& scenesRoot, const std::string& path) {
+    const aiScene* scene =
+        importSceneBelow(scenesRoot, path, aiProcessPreset_TargetRealtime_MaxQuality);
     if (scene == nullptr) return;
     for (unsigned int i = 0; i < scene->mNumLights; ++i) {
         const aiLight& source = *scene->mLights[i];

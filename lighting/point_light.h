@@ -42,7 +42,8 @@ struct LightSet {
     std::vector<PointLight> glowLights;    // node name containing "glow" (case-sensitive)
 };
 
-// Filled once by loadLights at start-up, read-only afterwards.
+// Filled by loadLights when a level is loaded, read-only while it is played, emptied when it is
+// released.
 extern LightSet lightSet;
 
 // Imports "assets/" + path and appends its light sources to `lightSet`, in file order. A point
@@ -51,6 +52,8 @@ extern LightSet lightSet;
 // lights of other kinds (spot, area) are skipped. A file that cannot be imported prints
 // "Could not load file <path>: <importer error>" on standard error and adds nothing.
 void loadLights(const std::string& path);
+// The same for a scene file below `scenesRoot` (a folder path ending in '/').
+void loadLightsBelow(const std::string& scenesRoot, const std::string& path);
 
 // Makes each program of the list current in turn and sets "pointLight.position",
 // "pointLight.color" and "pointLight.attenuation" from the light. The colour gets a tint that

@@ -154,6 +154,13 @@ TriangleMeshGeometry PhysicsWorld::cookTriangleMesh(const std::vector<glm::vec3>
     return {std::make_shared<CookedTriangleMesh>(positions, std::move(kept))};
 }
 
+void PhysicsWorld::removeStaticMeshes() {
+    if (collisionWorld) {
+        for (auto& s : staticObjects) collisionWorld->removeCollisionObject(&s->object);
+    }
+    staticObjects.clear();
+}
+
 bool PhysicsWorld::addStaticMesh(const TriangleMeshGeometry& geometry) {
     if (!geometry.hasMesh() || !collisionWorld) return false;
     auto s = std::make_unique<StaticObject>();

@@ -90,6 +90,10 @@ public:
     // Adds a static, query-only object with the cooked mesh at the identity pose. Returns false
     // (and adds nothing) when the geometry has no mesh or the world is not initialised.
     bool addStaticMesh(const TriangleMeshGeometry& geometry);
+    // Takes every object addStaticMesh added out of the world (the ground plane stays): a level
+    // released whole takes its collision along.
+    void removeStaticMeshes();
+    std::size_t staticMeshCount() const { return staticObjects.size(); }
 
     bool initialised() const { return collisionWorld != nullptr; }
 

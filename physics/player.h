@@ -34,9 +34,9 @@ struct Player {
     ControllerCollisionFlags collisionFlags = 0;  // result of the last controller move
     Camera* camera = nullptr;                     // the active camera
     bool playerCameraActive = true;
-    glm::dvec3 eyeOffset{0.0, 2.25, 0.0};      // from the capsule's centre to the eye
-    glm::dvec3 spawnPosition{0.0, 6.0, 20.0};  // capsule start; F2 returns here
-    float moveSpeed = 14.0f;                   // multiplier of the camera's movement vector
+    glm::dvec3 eyeOffset{0.0, 2.25, 0.0};  // from the capsule's centre to the eye
+    glm::dvec3 spawnPosition{0.0};         // capsule start (the level's spawn); F2 returns here
+    float moveSpeed = 14.0f;               // multiplier of the camera's movement vector
 
     // The camera that `toggleCamera` made and that is active now; freed when it is replaced. The
     // start-up camera is never held here.

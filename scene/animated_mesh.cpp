@@ -158,3 +158,9 @@ void AnimatedMesh::buildObstacle(ObstacleContext& context) {
     obstacle = std::make_unique<BoxObstacle>(built.box);
     obstacleContext = &context;
 }
+
+void AnimatedMesh::releaseObstacle() {
+    if (obstacleContext != nullptr && obstacle) obstacleContext->removeObstacle(obstacleHandle);
+    obstacle.reset();
+    obstacleContext = nullptr;
+}

@@ -63,6 +63,8 @@ public:
     // Registers the box around this node's extracted bounds (centre without the matrix's
     // translation, half extents of the turned and scaled box) with `context`.
     void buildObstacle(ObstacleContext& context);
+    // Takes the box out of its context again; nothing for a node without one.
+    void releaseObstacle();
 
     std::vector<std::shared_ptr<AnimatedMesh>> children;
     std::vector<PositionKey> positionKeys;

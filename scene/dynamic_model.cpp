@@ -14,11 +14,12 @@
 DynamicModel::DynamicModel(std::string fileName, glm::vec3 position,
                            std::vector<std::shared_ptr<Shader>> shaders,
                            PhysicsWorld& /*physicsWorld*/, ObstacleContext& obstacleContext,
-                           Frustum& frustum)
-    : Model(std::move(fileName), position, std::move(shaders), frustum),
+                           Frustum& frustum, ModelPlace place)
+    : Model(std::move(fileName), position, std::move(shaders), frustum, std::move(place)),
       obstacleContext(obstacleContext) {
     // No PreTransformVertices: the node tree and its transformations must survive.
-    const aiScene* scene = importScene(this->fileName, aiProcessPreset_TargetRealtime_MaxQuality);
+    const aiScene* scene = importSceneBelow(this->place.scenesRoot, this->fileName,
+                                            aiProcessPreset_TargetRealtime_MaxQuality);
     if (scene == nullptr) return;
     // The root node itself is not animated: its transformation and meshes are ignored.
     const aiNode& root = *scene->mRootNode;
@@ -62,8 +63,11 @@ DynamicModel::DynamicModel(std::string fileName, glm::vec3 position,
     previousPoses = latestPoses;
 }
 
-// The obstacles stay in the context: the game never removes them.
-DynamicModel::~DynamicModel() = default;
+// The platforms' boxes leave the obstacle context with the model: a level released whole takes
+// its platforms' collision along.
+DynamicModel::~DynamicModel() {
+    for (const auto& [name, node] : animatedNodes) node->releaseObstacle();
+}
 
 std::shared_ptr<AnimatedMesh> DynamicModel::visitNode(const aiNode& node, const aiScene& scene,
                                                       const glm::mat4& parentMatrix) {

@@ -21,14 +21,15 @@
 
 class DynamicModel : public Model {
 public:
-    // Imports "assets/" + fileName keeping its node tree. The physics world is not used;
-    // collision nodes add their boxes to `obstacleContext`, which must outlive the model. An
+    // Imports place.scenesRoot + fileName keeping its node tree, its textures from
+    // place.texturesFolder. The physics world is not used; collision nodes add their boxes to
+    // `obstacleContext`, which must outlive the model and loses them with it. An
     // import failure writes one line on standard error and leaves the model empty. A node whose
     // keys cannot be interpolated (AnimatedMesh::keyFault) is refused with one line on standard
     // error and stands at its file transformation; the other nodes animate.
     DynamicModel(std::string fileName, glm::vec3 position,
                  std::vector<std::shared_ptr<Shader>> shaders, PhysicsWorld& physicsWorld,
-                 ObstacleContext& obstacleContext, Frustum& frustum);
+                 ObstacleContext& obstacleContext, Frustum& frustum, ModelPlace place);
     ~DynamicModel() override;
 
     // The frame update's animation step: for each root node in order, advance the clock by

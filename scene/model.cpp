@@ -18,8 +18,9 @@
 namespace {
 
 // The texture of the given slot: none without one; otherwise the cached texture of the same
-// path, or a new one read from "assets/textures/dungeon/" + path and cached.
+// path, or a new one read from `folder` + path and cached.
 std::shared_ptr<const GlTexture> loadMaterialTexture(std::vector<TextureCacheEntry>& textureCache,
+                                                     const std::string& folder,
                                                      const aiMaterial& material,
                                                      aiTextureType type) {
     if (aiGetMaterialTextureCount(&material, type) == 0) {
@@ -36,7 +37,7 @@ std::shared_ptr<const GlTexture> loadMaterialTexture(std::vector<TextureCacheEnt
     auto texture = std::make_shared<GlTexture>(GlTexture::create());
     glBindTexture(GL_TEXTURE_2D, *texture);
     // A file that cannot be read still gets its (empty) texture: the mesh counts as textured.
-    uploadDDS(ReadDDS(("assets/textures/dungeon/" + key).c_str()));
+    uploadDDS(ReadDDS((folder + key).c_str()));
     glBindTexture(GL_TEXTURE_2D, 0);
     textureCache.push_back({texture, key});
     return texture;
@@ -54,12 +55,13 @@ bool isInLightRange(const Mesh& mesh, const PointLight& light) {
 }
 
 Model::Model(std::string fileName, glm::vec3 position, std::vector<std::shared_ptr<Shader>> shaders,
-             Frustum& frustum)
+             Frustum& frustum, ModelPlace place)
     : modelMatrix(glm::translate(glm::mat4(1.0f), position)),
       position(position),
       shaders(std::move(shaders)),
       fileName(std::move(fileName)),
-      frustum(frustum) {
+      frustum(frustum),
+      place(std::move(place)) {
     auto texture = std::make_shared<GlTexture>(GlTexture::create());
     glBindTexture(GL_TEXTURE_2D, *texture);
     DDSUpload topLevelOnly;
@@ -70,8 +72,10 @@ Model::Model(std::string fileName, glm::vec3 position, std::vector<std::shared_p
 }
 
 void Model::applyMaterial(Mesh& mesh, const aiMaterial& material, ModelKind kind) {
-    mesh.diffuseTexture = loadMaterialTexture(textureCache, material, aiTextureType_DIFFUSE);
-    mesh.specularTexture = loadMaterialTexture(textureCache, material, aiTextureType_SPECULAR);
+    mesh.diffuseTexture =
+        loadMaterialTexture(textureCache, place.texturesFolder, material, aiTextureType_DIFFUSE);
+    mesh.specularTexture =
+        loadMaterialTexture(textureCache, place.texturesFolder, material, aiTextureType_SPECULAR);
     const bool dynamic = kind == ModelKind::dynamicModel;
     if (mesh.diffuseTexture) {
         mesh.baseColorDiffuse = glm::vec3(0.0f);
@@ -150,10 +154,11 @@ void Model::addShadowCasters(const PointLight& light, std::vector<Mesh*>& caster
 
 StaticModel::StaticModel(std::string fileName, glm::vec3 position,
                          std::vector<std::shared_ptr<Shader>> shaders, PhysicsWorld& physicsWorld,
-                         Frustum& frustum)
-    : Model(std::move(fileName), position, std::move(shaders), frustum) {
-    const aiScene* scene = importScene(
-        this->fileName, aiProcessPreset_TargetRealtime_MaxQuality | aiProcess_PreTransformVertices);
+                         Frustum& frustum, ModelPlace place)
+    : Model(std::move(fileName), position, std::move(shaders), frustum, std::move(place)) {
+    const aiScene* scene = importSceneBelow(
+        this->place.scenesRoot, this->fileName,
+        aiProcessPreset_TargetRealtime_MaxQuality | aiProcess_PreTransformVertices);
     if (scene == nullptr) return;
     visitNode(*scene->mRootNode, *scene, physicsWorld, modelMatrix);
     aiReleaseImport(scene);

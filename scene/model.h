@@ -40,13 +40,21 @@ struct TextureCacheEntry {
 // translation of its matrix) touches the light's culling sphere. Equality counts as in range.
 bool isInLightRange(const Mesh& mesh, const PointLight& light);
 
+// Where a model's scene file and its materials' textures lie, each a folder path ending in '/':
+// a shipped level's files lie below "assets/", a generated level's in the cache, and the
+// textures folder is the one its level description names.
+struct ModelPlace {
+    std::string scenesRoot;
+    std::string texturesFolder;
+};
+
 class Model {
 public:
     // Places the model at `position` and loads its own copy of the default texture
     // "assets/textures/black_base.dds". `shaders` needs two programs: element 0 shades textured
     // meshes, element 1 untextured ones. The frustum is referenced, not owned.
     Model(std::string fileName, glm::vec3 position, std::vector<std::shared_ptr<Shader>> shaders,
-          Frustum& frustum);
+          Frustum& frustum, ModelPlace place);
     virtual ~Model() = default;
     Model(const Model&) = default;
 
@@ -76,8 +84,9 @@ public:
     std::vector<TextureCacheEntry> textureCache;
     std::vector<std::shared_ptr<Mesh>> meshes;
     std::vector<std::shared_ptr<Shader>> shaders;
-    std::string fileName;  // relative to "assets/"
+    std::string fileName;  // relative to place.scenesRoot
     Frustum& frustum;
+    ModelPlace place;
 
 protected:
     // Which material table column a loader uses.
@@ -90,12 +99,12 @@ protected:
 
 class StaticModel : public Model {
 public:
-    // Imports "assets/" + fileName with every node transformation baked into the vertices and
-    // loads every sub-mesh. An import failure writes one line on standard error and leaves the
-    // model empty.
+    // Imports place.scenesRoot + fileName with every node transformation baked into the vertices
+    // and loads every sub-mesh, its textures from place.texturesFolder. An import failure writes
+    // one line on standard error and leaves the model empty.
     StaticModel(std::string fileName, glm::vec3 position,
                 std::vector<std::shared_ptr<Shader>> shaders, PhysicsWorld& physicsWorld,
-                Frustum& frustum);
+                Frustum& frustum, ModelPlace place);
 
     // Writes "Load mesh: " + name; a "Collision" sub-mesh goes to the physics world, any other
     // becomes a visible mesh with its material and, unless named "Plane"/"no_shadow", its

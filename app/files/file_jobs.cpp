@@ -11,8 +11,6 @@
 #include <system_error>
 #include <utility>
 
-FileJobs fileJobs;
-
 FileJobs::~FileJobs() {
     {
         std::lock_guard<std::mutex> lock(mutex);

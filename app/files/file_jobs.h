@@ -46,6 +46,3 @@ private:
     bool stopping = false;
     std::thread worker;
 };
-
-// The game's file worker.
-extern FileJobs fileJobs;

@@ -227,8 +227,8 @@ void Screenshots::SyncDelete::operator()(GLsync fence) const {
     glDeleteSync(fence);
 }
 
-void Screenshots::frameDrawn(bool requested, glm::ivec2 size) {
-    handOn(false);
+void Screenshots::frameDrawn(bool requested, glm::ivec2 size, FileJobs& files) {
+    handOn(false, files);
     if (!requested || size.x <= 0 || size.y <= 0) return;
 
     // The picture's memory is taken first, where running short costs only this picture; the
@@ -286,11 +286,11 @@ void Screenshots::lost(const char* why) {
     }
 }
 
-void Screenshots::finish() {
-    handOn(true);
+void Screenshots::finish(FileJobs& files) {
+    handOn(true, files);
 }
 
-void Screenshots::handOn(bool wait) {
+void Screenshots::handOn(bool wait, FileJobs& files) {
     while (!copies.empty()) {
         Copy& copy = copies.front();
         // Flushing lets the copy start without waiting for the swap; a wait gives up a second
@@ -326,7 +326,7 @@ void Screenshots::handOn(bool wait) {
 
         bool posted = false;
         try {
-            posted = fileJobs.post([rgb, size, name = std::move(name), reports = outcomes] {
+            posted = files.post([rgb, size, name = std::move(name), reports = outcomes] {
                 ScreenshotOutcome outcome;
                 try {
                     const std::optional<std::string> path = writePicture(

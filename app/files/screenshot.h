@@ -24,6 +24,8 @@
 
 #include "framework/gl_name.h"
 
+class FileJobs;
+
 // The folder screenshots go to; empty when no variable gives a place.
 std::string screenshotFolder();
 // Whether `name` is one the game gives a screenshot ("umbravault-<...>.png").
@@ -87,11 +89,12 @@ public:
     Screenshots& operator=(Screenshots&&) = default;
 
     // After the frame is drawn and before the swap: the copies of earlier frames that are done go
-    // to the file worker, and when `requested` this frame's `size` picture is copied (nothing at
-    // a zero size: a minimised window).
-    void frameDrawn(bool requested, glm::ivec2 size);
-    // Waits for every copy still on the way and hands it to the file worker; releases the buffers.
-    void finish();
+    // to the file worker `files`, and when `requested` this frame's `size` picture is copied
+    // (nothing at a zero size: a minimised window).
+    void frameDrawn(bool requested, glm::ivec2 size, FileJobs& files);
+    // Waits for every copy still on the way and hands it to the file worker `files`; releases the
+    // buffers.
+    void finish(FileJobs& files);
     // Copies asked for and not yet handed to the file worker.
     size_t pending() const { return copies.size(); }
     // The outcomes the file worker reported since the last call, oldest first.
@@ -110,7 +113,7 @@ private:
     };
     // Hands the copies on, oldest first, while their copy is done; with `wait`, every one, each
     // once its copy is done.
-    void handOn(bool wait);
+    void handOn(bool wait, FileJobs& files);
     // A picture lost on the frame's side: its line, and its outcome when memory allows.
     void lost(const char* why);
 

@@ -58,17 +58,17 @@ double get(const MenuValues& values, Setting setting) {
 
 // Both player cameras: the start-up camera and the one F1 made, whichever is active.
 template <typename Change>
-void forEachCamera(Change change) {
-    if (Camera* startup = gameScene().startupCamera.get()) change(*startup);
+void forEachCamera(GameScene& scene, Change change) {
+    if (Camera* startup = scene.startupCamera.get()) change(*startup);
     if (player.toggledCamera) change(*player.toggledCamera);
 }
 
-void applyLens(const MenuValues& values) {
+void applyLens(GameScene& scene, const MenuValues& values) {
     const auto fov = static_cast<float>(glm::radians(get(values, Setting::fieldOfView)));
     const float sensitivity =
         cameraSensitivity(static_cast<float>(get(values, Setting::sensitivity)));
     const bool invert = get(values, Setting::invertLook) > 0.5;
-    forEachCamera([&](Camera& camera) {
+    forEachCamera(scene, [&](Camera& camera) {
         camera.fov = fov;
         camera.sensitivity = sensitivity;
         camera.invertY = invert;
@@ -82,11 +82,11 @@ void applyLens(const MenuValues& values) {
 void GameMenu::applyResolution(const MenuValues& values) {
     Settings settings = inForce;
     toSettings(values, settings);
-    restartGameResolution(resolutionConfig(settings));
+    if (gameScene != nullptr) gameScene->restartResolution(resolutionConfig(settings));
 }
 
 void GameMenu::applyWindow(Setting setting, const MenuValues& values) {
-    GLFWwindow* window = gameScene().window;
+    GLFWwindow* window = gameScene != nullptr ? gameScene->window : nullptr;
     if (window == nullptr) return;
     if (setting == Setting::fullScreen) {
         const bool wanted = get(values, Setting::fullScreen) > 0.5;
@@ -114,14 +114,11 @@ void applySound(const MenuValues& values) {
     applySoundVolumes(gameState.soundVolumes);
 }
 
-void applyBrightness(const MenuValues& values) {
+void applyBrightness(const GameScene& scene, const MenuValues& values) {
     brightness = static_cast<float>(get(values, Setting::brightness));
-    const GameScene& scene = gameScene();
-    for (Model* model :
-         {static_cast<Model*>(scene.dungeonMain.get()),
-          static_cast<Model*>(scene.dungeonSide.get()), static_cast<Model*>(scene.key.get()),
-          static_cast<Model*>(scene.movingPlatforms.get())}) {
-        if (model != nullptr) model->applyBrightness(brightness);
+    if (!scene.level) return;
+    for (const ModelList* list : {&scene.level->sceneList, &scene.level->keyList}) {
+        for (Model* model : *list) model->applyBrightness(brightness);
     }
 }
 
@@ -141,7 +138,7 @@ glm::vec2 framebufferPoint(GLFWwindow* window, glm::ivec2 framebuffer, double x,
 // The values the game changes outside the menu (F11, M, G) as the rows show them, and as the
 // next save writes them.
 void GameMenu::followOutsideChanges() {
-    GLFWwindow* window = gameScene().window;
+    GLFWwindow* window = gameScene != nullptr ? gameScene->window : nullptr;
     const MenuValues before = model.allValues();
     model.setValue(Setting::fullScreen,
                    window != nullptr && glfwGetWindowMonitor(window) != nullptr ? 1 : 0);
@@ -164,7 +161,8 @@ GameMenu::GameMenu() = default;
 GameMenu::~GameMenu() = default;
 
 void GameMenu::start(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered,
-                     WindowPause& pause, WindowMode& windowMode, Race& race) {
+                     WindowPause& pause, WindowMode& windowMode, Race& race, GameScene& scene) {
+    gameScene = &scene;
     gamePause = &pause;
     gameWindowMode = &windowMode;
     gameRace = &race;
@@ -255,8 +253,9 @@ void GameMenu::act(const MenuResult& result) {
         act(model.toggle());
         return;
     }
-    if (result.pressed == MenuButton::quit && gameScene().window != nullptr) {
-        glfwSetWindowShouldClose(gameScene().window, GLFW_TRUE);
+    if (result.pressed == MenuButton::quit && gameScene != nullptr &&
+        gameScene->window != nullptr) {
+        glfwSetWindowShouldClose(gameScene->window, GLFW_TRUE);
     }
     if (gamePause != nullptr) gamePause->menuOpen = model.isOpen();
 }
@@ -281,7 +280,7 @@ void GameMenu::apply(Setting setting, const MenuValues& values) {
             applyWindow(setting, values);
             break;
         case Setting::brightness:
-            applyBrightness(values);
+            if (gameScene != nullptr) applyBrightness(*gameScene, values);
             break;
         case Setting::masterVolume:
         case Setting::musicVolume:
@@ -292,7 +291,7 @@ void GameMenu::apply(Setting setting, const MenuValues& values) {
         case Setting::sensitivity:
         case Setting::invertLook:
         case Setting::fieldOfView:
-            applyLens(values);
+            if (gameScene != nullptr) applyLens(*gameScene, values);
             break;
         case Setting::ghost:
             gameState.showGhost = get(values, Setting::ghost) > 0.5;

@@ -38,6 +38,7 @@ class MenuPainter;
 struct Race;
 class WindowMode;
 class WindowPause;
+struct GameScene;
 
 class GameMenu {
 public:
@@ -47,9 +48,9 @@ public:
     // The menu of the game just started: its values from the settings in force, antialiasing
     // choices from what the driver offers; `pause` (the game's) follows the menu from now on, and
     // the full-screen row switches through `windowMode` (the game's), and Restart run starts a new
-    // run of `race` (the game's).
+    // run of `race` (the game's); the graphics rows change `scene` (the game's).
     void start(const Settings& settings, bool fullScreen, std::vector<int> samplesOffered,
-               WindowPause& pause, WindowMode& windowMode, Race& race);
+               WindowPause& pause, WindowMode& windowMode, Race& race, GameScene& scene);
 
     // Opens or closes the menu and the pause with it.
     void toggle();
@@ -110,4 +111,6 @@ private:
     WindowMode* gameWindowMode = nullptr;
     // The race that game's Restart run starts anew.
     Race* gameRace = nullptr;
+    // That game's window, cameras, level and dynamic resolution.
+    GameScene* gameScene = nullptr;
 };

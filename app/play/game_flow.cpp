@@ -11,18 +11,18 @@
 #include "physics/player.h"
 #include "sound/sound_engine.h"
 
-void interact(const glm::vec3& position, Race& race) {
+void interact(const glm::vec3& position, const LevelZones& zones, Race& race, FileJobs& files) {
     if (gameState.escaped) return;
     // The zones follow the active camera: one flown there with the free camera marks the run.
     if (!player.playerCameraActive) gameState.freeRoamUsed = true;
-    if (keyZone.contains(position) && !gameState.keyTaken) {
+    if (zones.key.contains(position) && !gameState.keyTaken) {
         gameState.keyTaken = true;
         race.ghost.takeKey(gameState.frameTime);
     }
-    if (doorZone.contains(position) && gameState.keyTaken) {
+    if (zones.door.contains(position) && gameState.keyTaken) {
         gameState.escaped = true;
         musicSoundEngine.play2D(doorSoundPath);
-        finishRun(gameState, race);
+        finishRun(gameState, race, files);
     }
 }
 
@@ -66,7 +66,7 @@ RunTime runTime(double elapsed) {
     return {total / 60, total % 60};
 }
 
-void finishRun(GameState& state, Race& race) {
+void finishRun(GameState& state, Race& race, FileJobs& files) {
     const double elapsed =
         static_cast<double>(state.frameTime) - static_cast<double>(state.startTime);
     const auto milliseconds = static_cast<std::int64_t>(std::llround(std::max(elapsed, 0.0) * 1e3));
@@ -82,7 +82,7 @@ void finishRun(GameState& state, Race& race) {
     // The worker gets copies: the paths, the time, and the finished run, which nothing changes
     // any more (the race only replaces its pointer).
     const std::string ghostFile = run ? race.bestRunGhostPath : std::string();
-    const bool posted = fileJobs.post(
+    const bool posted = files.post(
         [path = race.bestTimePath, ghostFile, level = race.levelHash, run, milliseconds] {
             writeBestRun(path, milliseconds, ghostFile, run ? encodeGhost(*run, level) : "");
         });

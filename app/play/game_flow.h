@@ -1,8 +1,8 @@
 // The game flow: the run has one goal, take the key (E in the key zone), carry it to the heavy
 // door and press E there to escape. F2 during play returns to the spawn within the same run (its
 // clock, splits and ghost recording go on); F2 on the end screen and the menu's Restart run start
-// a new one. Here are the two interaction zones, the E and F2 actions on the process-wide game
-// state, and the run clock that the frame update advances once per frame from the wall clock.
+// a new one. Here are the level's two interaction zones, the E and F2 actions on the process-wide
+// game state, and the run clock that the frame update advances once per frame from the wall clock.
 //
 // One run is one clock: the time kept as the record, the splits and the recording for the ghost
 // all count from the same start. A run played with the free-roam camera, for any part of it, is
@@ -15,6 +15,8 @@
 
 #include "app/play/game_state.h"
 #include "app/play/ghost_race.h"
+
+class FileJobs;
 
 // The race against the best run and what it keeps: the ghost race, where the records go, and
 // the level they belong to. The game owns one; a test builds its own.
@@ -39,17 +41,19 @@ struct InteractionZone {
     }
 };
 
-// Where the key lies and where the door opens.
-inline constexpr InteractionZone keyZone{{14.0f, 49.0f, -48.0f}, {21.0f, 51.0f, -41.0f}};
-inline constexpr InteractionZone doorZone{{-3.0f, 46.0f, 41.0f}, {3.0f, 48.0f, 47.0f}};
+// Where the level's key lies and where its door opens, as its description says.
+struct LevelZones {
+    InteractionZone key;
+    InteractionZone door;
+};
 
 inline constexpr const char* doorSoundPath = "assets/audio/heavyDoor.wav";
 
-// E, with the active camera at `position`: takes the key in the key zone (the run's first split,
-// app/play/ghost_race.h; taken again after an F2, the split is the later take), then escapes
+// E, with the active camera at `position`: takes the key in the level's key zone (the run's first
+// split, app/play/ghost_race.h; taken again after an F2, the split is the later take), then escapes
 // through the door when the key is carried (playing the door sound on the music engine) and
-// finishes the run. Does nothing once escaped.
-void interact(const glm::vec3& position, Race& race);
+// finishes the run, its records going to `files`. Does nothing once escaped.
+void interact(const glm::vec3& position, const LevelZones& zones, Race& race, FileJobs& files);
 // F2: the capsule back to the spawn position and the key back in its place. During play that is
 // all: the run, its clock, its splits and its recording go on. On the end screen it starts a new
 // run (newRun without touching the clock, which `updateRunClock` has kept at the present there).
@@ -76,9 +80,9 @@ RunTime runTime(double elapsed);
 // goes into `minutes` and `seconds`, and the race takes its second split; when it beats
 // `bestTime` (or there is none) and `freeRoamUsed` is clear, it becomes the best time, `newBest`
 // is set, its recording becomes the ghost to race, and the records file and the ghost file are
-// replaced by a job on the file worker (app/files/file_jobs.h), off the frame. A file that cannot
-// be written costs its line; the run ends all the same.
-void finishRun(GameState& state, Race& race);
+// replaced by a job on the file worker `files` (app/files/file_jobs.h), off the frame. A file
+// that cannot be written costs its line; the run ends all the same.
+void finishRun(GameState& state, Race& race, FileJobs& files);
 
 // The run clock of one frame, called once per frame before the overlay is drawn, with `now` the
 // wall clock in seconds. While playing, `minutes` and `seconds` become the time from `startTime`

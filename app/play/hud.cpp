@@ -133,7 +133,7 @@ void playingLines(const HudInput& input, const GameState& state, std::vector<Tex
             {"Time: " + std::to_string(state.minutes) + "." + std::to_string(state.seconds),
              W / 1.13f, H / 1.08f, H / 9000.0f, hudColour});
     }
-    if (doorZone.contains(p)) {
+    if (input.zones.door.contains(p)) {
         if (!state.keyTaken) {
             lines.push_back({"The door is locked! There has to be a key somewhere", W / 5.0f,
                              H / 2.16f, H / 6400.0f, hudColour});
@@ -141,7 +141,7 @@ void playingLines(const HudInput& input, const GameState& state, std::vector<Tex
             lines.push_back({pressPrompt("escape"), W / 2.5f, H / 2.16f, H / 5400.0f, hudColour});
         }
     }
-    if (keyZone.contains(p) && !state.keyTaken) {
+    if (input.zones.key.contains(p) && !state.keyTaken) {
         lines.push_back({pressPrompt("take key"), W / 2.5f, H / 2.16f, H / 5400.0f, hudColour});
     }
     if (state.showJumpPower) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/play/command_notices.h"
+#include "app/play/game_flow.h"
 #include "app/play/game_state.h"
 #include "app/play/ghost_race.h"
 #include "overlay/text_renderer.h"
@@ -62,6 +63,7 @@ struct HudInput {
     std::vector<SplitRow> splits;         // the end screen's table
     std::optional<CommandNotice> notice;  // a command's answer, while it is shown
     bool showGoal = false;                // the run's goal, at the start of the level's first run
+    LevelZones zones;                     // where the prompts to take the key and escape show
 };
 
 // The help screen's heading and rows (what H toggles), at their designed places.

@@ -76,6 +76,11 @@ void FramePasses::applyTextureSwitch(const ModelList& sceneList, const ModelList
     textureFormats.set(switches.textures.uncompressed, {&sceneList, &keyList});
 }
 
+void FramePasses::forgetLevelTextures() {
+    textureFormats = TextureFormats();
+    ambientOrder.clear();
+}
+
 void FramePasses::setUniforms(const Camera& camera) {
     setFrameUniforms(camera, switches.glowCulling);
 }

@@ -80,6 +80,10 @@ public:
     void drawLights(const std::vector<std::shared_ptr<Shader>>& shaderList,
                     const ModelList& sceneList, const Camera& camera);
 
+    // The level's models are about to go: the textures the switch changed are forgotten with
+    // them, and the next level's are brought into the switch's form at its first frame.
+    void forgetLevelTextures();
+
     // The whole scene of a frame, the passes in the order at the top of this file, after
     // applyTextureSwitch.
     void drawScene(const Camera& camera, const std::vector<std::shared_ptr<Shader>>& shaderList,

@@ -6,20 +6,6 @@
 
 #include "app/play/game_state.h"
 
-namespace {
-
-GameScene scene;
-
-}  // namespace
-
-const GameScene& gameScene() {
-    return scene;
-}
-
-GameScene& mutableGameScene() {
-    return scene;
-}
-
 DynamicResolution::Config resolutionConfig(const Settings& settings) {
     DynamicResolution::Config config;
     config.enabled = settings.dynamic_resolution;
@@ -36,63 +22,55 @@ DynamicResolution::Config resolutionConfig(const Settings& settings) {
     return config;
 }
 
-glm::ivec2 gameFramebufferSize() {
+glm::ivec2 GameScene::framebufferSize() const {
     glm::ivec2 size(0);
-    if (scene.window != nullptr) glfwGetFramebufferSize(scene.window, &size.x, &size.y);
+    if (window != nullptr) glfwGetFramebufferSize(window, &size.x, &size.y);
     return size;
 }
 
-FramePasses& gamePasses() {
-    return *scene.passes;
+void GameScene::applyTextureSwitch() {
+    passes->applyTextureSwitch(level->sceneList, level->keyList);
 }
 
-void applyGameTextureSwitch() {
-    scene.passes->applyTextureSwitch(scene.sceneList, scene.keyList);
+void GameScene::draw(const Camera& camera, const FramePasses::PassDone& passDone) {
+    passes->drawScene(camera, shaderList, level->sceneList, level->keyList, gameState.keyTaken,
+                      passDone);
 }
 
-void drawGameScene(const Camera& camera, const FramePasses::PassDone& passDone) {
-    scene.passes->drawScene(camera, scene.shaderList, scene.sceneList, scene.keyList,
-                            gameState.keyTaken, passDone);
+glm::ivec2 GameScene::beginTarget(const RenderLevel& at) {
+    const glm::ivec2 windowSize = framebufferSize();
+    beginTarget(at, windowSize);
+    return windowSize;
 }
 
-glm::ivec2 beginSceneTarget(const RenderLevel& level) {
-    const glm::ivec2 window = gameFramebufferSize();
-    beginSceneTarget(level, window);
-    return window;
+void GameScene::beginTarget(const RenderLevel& at, glm::ivec2 windowSize) {
+    target.prepare({scaledSide(windowSize.x, at.scale), scaledSide(windowSize.y, at.scale)},
+                   at.samples);
+    target.begin(windowSize);
 }
 
-void beginSceneTarget(const RenderLevel& level, glm::ivec2 window) {
-    scene.target.prepare({scaledSide(window.x, level.scale), scaledSide(window.y, level.scale)},
-                         level.samples);
-    scene.target.begin(window);
+RenderLevel GameScene::renderLevel() const {
+    return resolution.level();
 }
 
-RenderLevel gameRenderLevel() {
-    return scene.resolution.level();
+void GameScene::restartResolution(const DynamicResolution::Config& config) {
+    resolutionConfig = config;
+    resolution = DynamicResolution(config);
+    costTimer.collect();  // costs measured at the old levels
 }
 
-DynamicResolution::Config gameResolutionConfig() {
-    return scene.resolutionConfig;
+PostPasses::Choice GameScene::postChoice(const RenderLevel& at) const {
+    return PostPasses::choice(at.fxaa, passes->switches.post);
 }
 
-void restartGameResolution(const DynamicResolution::Config& config) {
-    scene.resolutionConfig = config;
-    scene.resolution = DynamicResolution(config);
-    scene.costTimer.collect();  // costs measured at the old levels
+void GameScene::presentTarget() {
+    presentTarget(resolution.level());
 }
 
-PostPasses::Choice postChoice(const RenderLevel& level) {
-    return PostPasses::choice(level.fxaa, scene.passes->switches.post);
+void GameScene::presentTarget(const RenderLevel& at) {
+    presentTarget(at, framebufferSize());
 }
 
-void presentSceneTarget() {
-    presentSceneTarget(scene.resolution.level());
-}
-
-void presentSceneTarget(const RenderLevel& level) {
-    presentSceneTarget(level, gameFramebufferSize());
-}
-
-void presentSceneTarget(const RenderLevel& level, glm::ivec2 window) {
-    scene.post->present(scene.target, window, postChoice(level));
+void GameScene::presentTarget(const RenderLevel& at, glm::ivec2 windowSize) {
+    post->present(target, windowSize, postChoice(at));
 }

@@ -23,14 +23,14 @@
 glm::ivec2 windowSize{800, 800};
 
 void fixLevel(const RenderLevel& level) {
-    if (gameRenderLevel() == level) return;
-    DynamicResolution::Config config = gameResolutionConfig();
+    if (benchGame().scene->renderLevel() == level) return;
+    DynamicResolution::Config config = benchGame().scene->resolutionConfig;
     config.enabled = false;
     config.maxScale = level.scale;
     config.maxSamples = level.samples;
     config.fxaa = level.fxaa;
-    restartGameResolution(config);
-    beginSceneTarget(level);
+    benchGame().scene->restartResolution(config);
+    benchGame().scene->beginTarget(level);
     // The new buffers are first written by that clear: the driver's allocation and the memory's
     // first touch happen here, not in the row's timed frame.
     glFinish();
@@ -105,9 +105,9 @@ void routeFrame(GLFWwindow* window, const Waypoint& at, const RenderLevel& level
     glfwPollEvents();
     camera.aim(at.eye, at.target);
     frustum.update(camera);
-    beginSceneTarget(level);
-    drawGameScene(camera);
-    presentSceneTarget();
+    benchGame().scene->beginTarget(level);
+    benchGame().scene->draw(camera);
+    benchGame().scene->presentTarget();
     run.drawnLights += drawnLights;
     run.culledLights += culledLights;
     run.mostDrawn = std::max(run.mostDrawn, drawnLights);
@@ -118,6 +118,10 @@ void routeFrame(GLFWwindow* window, const Waypoint& at, const RenderLevel& level
     glFinish();
     run.frameMs.push_back(msSince(start));
     run.cpuMs.push_back(processCpuMs() - cpuStart);
+}
+
+Game& benchGame() {
+    return gameOf(glfwGetCurrentContext());
 }
 
 Waypoint spawnView() {
@@ -157,7 +161,7 @@ void wholeFrame(GLFWwindow* window, const Waypoint* at, Run& run) {
     const auto start = Clock::now();
     const double cpuStart = processCpuMs();
     glfwPollEvents();
-    updateFrame(gameOf(gameScene().window), previous, keys);
+    updateFrame(benchGame(), previous, keys);
     glfwSwapBuffers(window);
     glFinish();
     run.frameMs.push_back(msSince(start));
@@ -232,9 +236,9 @@ std::vector<unsigned char> sceneAt(const Waypoint& at, const RenderLevel& level)
     LookAtCamera camera;
     camera.aim(at.eye, at.target);
     frustum.update(camera);
-    beginSceneTarget(level);
-    drawGameScene(camera);
-    presentSceneTarget(level);
+    benchGame().scene->beginTarget(level);
+    benchGame().scene->draw(camera);
+    benchGame().scene->presentTarget(level);
     return windowPixels();
 }
 
@@ -242,7 +246,7 @@ double psnrAgainstFull(const Waypoint& at, const RenderLevel& level) {
     const std::vector<unsigned char> held = sceneAt(at, level);
     const std::vector<unsigned char> full = sceneAt(at, fullLevel);
     // Back at the held level, so the next frame does not pay for the reallocation.
-    beginSceneTarget(level);
+    benchGame().scene->beginTarget(level);
     glFinish();
     return psnr(held, full);
 }

@@ -4,6 +4,8 @@
 // the switch lists and tables the reports share.
 #pragma once
 
+struct Game;
+
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -18,6 +20,9 @@
 #include "app/render/render_switches.h"
 #include "bench/frame_time/frame_route.h"
 #include "physics/key_state.h"
+
+// The game the harness started, carried by its window (the context current on its thread).
+Game& benchGame();
 
 // The window's size (--size); 800 x 800 as the game ships.
 extern glm::ivec2 windowSize;

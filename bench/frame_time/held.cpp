@@ -30,21 +30,22 @@ namespace {
 RenderLevel reportHeld(GLFWwindow* window, double settle, double measure, float floorShare = 0.0f,
                        const RenderSwitches& switches = RenderSwitches::allOn()) {
     static const NoKeys keys;
-    gamePasses().switches = switches;  // as the game ships unless a comparison turns some off
+    (*benchGame().scene->passes).switches =
+        switches;  // as the game ships unless a comparison turns some off
     const bool fxaa = switches.post.fxaa;
     const std::string switchedOff = namesOff(switches);
-    applyGameTextureSwitch();
-    DynamicResolution::Config config = gameResolutionConfig();
+    benchGame().scene->applyTextureSwitch();
+    DynamicResolution::Config config = benchGame().scene->resolutionConfig;
     config.enabled = true;
     if (floorShare > 0.0f) config.floorShare = floorShare;
-    restartGameResolution(config);
+    benchGame().scene->restartResolution(config);
     std::printf(
         "\ndynamic resolution on, window %dx%d, holding %.0f frames a second (budget %.1f ms), "
         "floor %.0f%% of the largest scale, edge smoothing %s%s%s, timed by %s:\n",
         windowSize.x, windowSize.y, config.targetFps, 1000.0 / config.targetFps,
         config.floorShare * 100.0, fxaa ? "on" : "off",
         switchedOff.empty() ? "" : ", off: ", switchedOff.c_str(),
-        gameScene().costTimer.usesTimerQueries() ? "GL timer queries" : "the CPU clock");
+        benchGame().scene->costTimer.usesTimerQueries() ? "GL timer queries" : "the CPU clock");
     std::printf(
         "| where | median ms | p95 ms | held level | changes | PSNR against full |\n"
         "|---|---|---|---|---|---|\n");
@@ -52,38 +53,39 @@ RenderLevel reportHeld(GLFWwindow* window, double settle, double measure, float 
     stops.insert(stops.end(), frameRoute.begin(), frameRoute.end());
     double previous = 1.0 / 60.0;
     std::vector<double> all;
-    RenderLevel atSpawn = gameRenderLevel();
+    RenderLevel atSpawn = benchGame().scene->renderLevel();
     for (size_t k = 0; k < stops.size(); ++k) {
         aimPlayer(stops[k].eye, stops[k].target);
         std::vector<double> held;
         int changes = 0;
-        RenderLevel level = gameRenderLevel();
+        RenderLevel level = benchGame().scene->renderLevel();
         const double wait = k == 0 ? 2.0 * settle : settle;
         for (double elapsed = 0.0; elapsed < wait + measure;) {
             const auto start = Clock::now();
             glfwPollEvents();
             aimPlayer(stops[k].eye, stops[k].target);
-            updateFrame(gameOf(gameScene().window), previous, keys);
+            updateFrame(benchGame(), previous, keys);
             glfwSwapBuffers(window);
             previous = msSince(start) / 1000.0;
             elapsed += previous;
             if (elapsed > wait) {
                 held.push_back(previous * 1000.0);
-                changes += gameRenderLevel() != level;
+                changes += benchGame().scene->renderLevel() != level;
             }
-            level = gameRenderLevel();
+            level = benchGame().scene->renderLevel();
         }
         all.insert(all.end(), held.begin(), held.end());
         if (k == 0) atSpawn = level;
-        const glm::ivec2 size = gameScene().target.size();
+        const glm::ivec2 size = benchGame().scene->target.size();
         const double closeness = psnrAgainstFull(stops[k], level);
-        std::printf("| %s | %.1f | %.1f | %s | %d | %.1f dB |\n",
-                    k == 0 ? "spawn" : ("waypoint " + std::to_string(k - 1)).c_str(),
-                    percentile(held, 0.5), percentile(held, 0.95),
-                    renderLevelText(size.x, size.y, gameScene().target.samples(), level.scale,
-                                    level.fxaa && gamePasses().switches.post.fxaa)
-                        .c_str(),
-                    changes, closeness);
+        std::printf(
+            "| %s | %.1f | %.1f | %s | %d | %.1f dB |\n",
+            k == 0 ? "spawn" : ("waypoint " + std::to_string(k - 1)).c_str(), percentile(held, 0.5),
+            percentile(held, 0.95),
+            renderLevelText(size.x, size.y, benchGame().scene->target.samples(), level.scale,
+                            level.fxaa && (*benchGame().scene->passes).switches.post.fxaa)
+                .c_str(),
+            changes, closeness);
         std::fflush(stdout);
     }
     std::printf("| all | %.1f | %.1f | | | |\n", percentile(all, 0.5), percentile(all, 0.95));
@@ -102,7 +104,7 @@ public:
         setenv("XDG_PICTURES_DIR", folder.c_str(), 1);
     }
     ~ScratchPictures() {
-        fileJobs.finish();
+        benchGame().files.finish();
         std::cout.rdbuf(standardOutput);
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
@@ -165,9 +167,9 @@ void reportScreenshots(GLFWwindow* window, const RenderLevel& level, int shots, 
         glfwPollEvents();
         aimPlayer(spawn.eye, spawn.target);
         gameState.screenshotRequested = way == offTheFrame;
-        updateFrame(gameOf(gameScene().window), previous, keys);
+        updateFrame(benchGame(), previous, keys);
         if (way == inTheFrame) {
-            const glm::ivec2 size = gameScene().resolutionSize;
+            const glm::ivec2 size = benchGame().scene->resolutionSize;
             writeScreenshot(screenshotFolder(), screenshotName(std::time(nullptr)), size.x, size.y,
                             readWindowPixels(size.x, size.y));
         }
@@ -176,7 +178,7 @@ void reportScreenshots(GLFWwindow* window, const RenderLevel& level, int shots, 
         return previous * 1000.0;
     };
 
-    const double budget = 1000.0 / gameResolutionConfig().targetFps;
+    const double budget = 1000.0 / benchGame().scene->resolutionConfig.targetFps;
     fixLevel(level);
     for (double settled = 0.0; settled < 1.0;) settled += frame(noScreenshot) / 1000.0;
     ScreenshotTimes times;
@@ -187,7 +189,7 @@ void reportScreenshots(GLFWwindow* window, const RenderLevel& level, int shots, 
         }
     }
 
-    const glm::ivec2 framebuffer = gameScene().resolutionSize;
+    const glm::ivec2 framebuffer = benchGame().scene->resolutionSize;
     std::printf(
         "\nF12 at the spawn, %s, budget %.1f ms; %d screenshots each way, the ways taking "
         "turns, %d frames after each:\n",
@@ -214,7 +216,7 @@ RenderLevel reportHeldRuns(GLFWwindow* window, const Arguments& arguments) {
             reportHeld(window, 3.0, 4.0, floor, onBut(arguments.heldWithout));
         }
     }
-    gamePasses().switches = RenderSwitches::allOn();
-    applyGameTextureSwitch();
+    (*benchGame().scene->passes).switches = RenderSwitches::allOn();
+    benchGame().scene->applyTextureSwitch();
     return *atSpawn;
 }

@@ -73,22 +73,22 @@ int main(int argc, char** argv) {
     if (arguments.stagesOnly) {
         reportStages(window, arguments.frames, arguments.stagesWithout, arguments.stagesScales,
                      arguments.stagesAtSpawn);
-        shutdownGameProcess();
+        shutdownGameProcess(window);
         return 0;
     }
     if (arguments.psnrOnly) {
         reportPicturePsnr();
-        shutdownGameProcess();
+        shutdownGameProcess(window);
         return 0;
     }
     if (arguments.postOnly) {
         reportPostPasses(window, arguments.frames);
-        shutdownGameProcess();
+        shutdownGameProcess(window);
         return 0;
     }
     if (arguments.heldOnly) {
         reportScreenshots(window, reportHeldRuns(window, arguments), 10, 3);
-        shutdownGameProcess();
+        shutdownGameProcess(window);
         return 0;
     }
     raceAGhostAtTheSpawn(gameOf(window).race.ghost);
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         std::vector<Row> table;
         for (const BenchSetting& row : rows) table.push_back({row.name, row.run});
         printTable(table, rows[0].run);
-        shutdownGameProcess();
+        shutdownGameProcess(window);
         return 0;
     }
     if (arguments.ghostOnly) {
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
         runRows(window, rows, arguments.frames);
         std::printf("\n");
         printTable({{rows[0].name, rows[0].run}, {rows[1].name, rows[1].run}}, rows[1].run);
-        shutdownGameProcess();
+        shutdownGameProcess(window);
         return 0;
     }
     std::vector<BenchSetting> rows = harnessRows(arguments.ppmPrefix);
@@ -118,6 +118,6 @@ int main(int argc, char** argv) {
     reportPostPasses(window, arguments.frames);
     reportScreenshots(window, reportHeldRuns(window, arguments), 10, 3);
 
-    shutdownGameProcess();
+    shutdownGameProcess(window);
     return 0;
 }

@@ -27,7 +27,7 @@ void reportPostPasses(GLFWwindow* window, int frames) {
         {"half size, FXAA + linear upscale", {half, 0, true}, false, {}},
         {"half size, FXAA + sharpening upscale", {half, 0, true}, true, {}},
     };
-    FramePasses& passes = gamePasses();
+    FramePasses& passes = (*benchGame().scene->passes);
     const Waypoint spawn = spawnView();
     for (int i = -2; i < frames; ++i) {
         for (Presentation& row : rows) {
@@ -37,11 +37,11 @@ void reportPostPasses(GLFWwindow* window, int frames) {
             LookAtCamera camera;
             camera.aim(spawn.eye, spawn.target);
             frustum.update(camera);
-            beginSceneTarget(row.level);
-            drawGameScene(camera);
+            benchGame().scene->beginTarget(row.level);
+            benchGame().scene->draw(camera);
             glFinish();
             const auto start = Clock::now();
-            presentSceneTarget(row.level);
+            benchGame().scene->presentTarget(row.level);
             glFinish();
             if (i >= 0) row.ms.push_back(msSince(start));
             glfwSwapBuffers(window);
@@ -83,8 +83,8 @@ void reportPicturePsnr() {
     for (size_t k = 0; k <= frameRoute.size(); ++k) std::printf("---|");
     std::printf("\n");
     for (const Variant& variant : variants) {
-        gamePasses().switches = RenderSwitches::allOn();
-        gamePasses().switches.post.sharpen = variant.sharpen;
+        (*benchGame().scene->passes).switches = RenderSwitches::allOn();
+        (*benchGame().scene->passes).switches.post.sharpen = variant.sharpen;
         std::printf("| %s |", variant.name);
         double sum = 0.0;
         for (const Waypoint& at : frameRoute) {
@@ -95,5 +95,5 @@ void reportPicturePsnr() {
         std::printf(" %.2f |\n", sum / double(frameRoute.size()));
         std::fflush(stdout);
     }
-    gamePasses().switches = RenderSwitches::allOn();
+    (*benchGame().scene->passes).switches = RenderSwitches::allOn();
 }

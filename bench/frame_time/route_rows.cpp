@@ -36,15 +36,15 @@ std::array<std::vector<double>, 4> timePasses(GLFWwindow* window, int frames) {
         const Waypoint at = frameRouteAt(frames > 1 ? float(i) / float(frames - 1) : 0.0f);
         camera.aim(at.eye, at.target);
         frustum.update(camera);
-        beginSceneTarget(fullLevel);
+        benchGame().scene->beginTarget(fullLevel);
         glFinish();
         auto start = Clock::now();
-        drawGameScene(camera, [&](FramePasses::Pass pass) {
+        benchGame().scene->draw(camera, [&](FramePasses::Pass pass) {
             glFinish();
             passes[size_t(pass)].push_back(msSince(start));
             start = Clock::now();
         });
-        presentSceneTarget();
+        benchGame().scene->presentTarget();
         glfwSwapBuffers(window);
         glFinish();
     }
@@ -168,7 +168,7 @@ std::vector<BenchSetting> wholeRows(const std::vector<std::string>& without) {
 }
 
 void runRows(GLFWwindow* window, std::vector<BenchSetting>& settingsList, int frames) {
-    FramePasses& passes = gamePasses();
+    FramePasses& passes = (*benchGame().scene->passes);
     const Waypoint spawn = spawnView();
     const int warmUp = std::max(2, frames / 10);
     for (int i = -warmUp; i < frames; ++i) {
@@ -178,7 +178,7 @@ void runRows(GLFWwindow* window, std::vector<BenchSetting>& settingsList, int fr
             passes.switches = setting.switches;
             passes.lightPass = setting.lightPass;
             gameState.showGhost = setting.ghost;
-            applyGameTextureSwitch();
+            benchGame().scene->applyTextureSwitch();
             fixLevel(setting.level);
             Run scratch;
             Run& run = i < 0 ? scratch : setting.run;
@@ -204,7 +204,7 @@ void runRows(GLFWwindow* window, std::vector<BenchSetting>& settingsList, int fr
     aimPlayer(spawn.eye, spawn.target);
     passes.lightPass = true;
     passes.switches = RenderSwitches::allOn();
-    applyGameTextureSwitch();
+    benchGame().scene->applyTextureSwitch();
     fixLevel(fullLevel);
 }
 
@@ -220,11 +220,11 @@ void reportRows(const std::vector<BenchSetting>& settingsList) {
 }
 
 void reportPasses(GLFWwindow* window, int frames) {
-    FramePasses& passes = gamePasses();
+    FramePasses& passes = (*benchGame().scene->passes);
     const char* passNames[] = {"uniforms", "ambient", "light", "key"};
     for (bool on : {true, false}) {
         passes.switches = on ? RenderSwitches::allOn() : RenderSwitches::allOff();
-        applyGameTextureSwitch();
+        benchGame().scene->applyTextureSwitch();
         const auto timed = timePasses(window, frames);
         std::printf("\npasses to glFinish, every switch %s:\n", on ? "on" : "off");
         for (size_t p = 0; p < timed.size(); ++p) {
@@ -233,7 +233,7 @@ void reportPasses(GLFWwindow* window, int frames) {
         }
     }
     passes.switches = RenderSwitches::allOn();
-    applyGameTextureSwitch();
+    benchGame().scene->applyTextureSwitch();
 }
 
 void reportCounters(const std::vector<BenchSetting>& settingsList) {

@@ -68,7 +68,7 @@ void stageFrame(GLFWwindow* window, const Waypoint& at, const RenderLevel& level
     torchParticles.cull();
     // The flames burn as in the game: a step of the simulation per frame (not timed).
     torchParticles.update(1.0f / 60.0f, camera.position);
-    const glm::ivec2 framebuffer = beginSceneTarget(level);
+    const glm::ivec2 framebuffer = benchGame().scene->beginTarget(level);
     std::array<double, stageCount> frame{}, frameCpu{};
     glFinish();
     auto start = Clock::now();
@@ -87,12 +87,12 @@ void stageFrame(GLFWwindow* window, const Waypoint& at, const RenderLevel& level
             : stage == LightStage::volumes    ? (geometryOnly ? stageVolumeGeometry : stageVolumes)
                                               : stageLitMeshes);
     };
-    gamePasses().lightProbe = &probe;
-    drawGameScene(camera, [&](FramePasses::Pass pass) {
+    (*benchGame().scene->passes).lightProbe = &probe;
+    benchGame().scene->draw(camera, [&](FramePasses::Pass pass) {
         const Stage stages[] = {stageUniforms, stageAmbient, stageLightRest, stageKey};
         lap(stages[size_t(pass)]);
     });
-    gamePasses().lightProbe = nullptr;
+    (*benchGame().scene->passes).lightProbe = nullptr;
     if (!geometryOnly) {
         times.casters += probe.casters;
         times.depthPassCasters += probe.depthPassCasters;
@@ -101,7 +101,7 @@ void stageFrame(GLFWwindow* window, const Waypoint& at, const RenderLevel& level
     }
     torchParticles.drawParticles(camera);
     lap(stageParticles);
-    presentSceneTarget();
+    benchGame().scene->presentTarget();
     lap(stagePresent);
     HudInput hud;
     hud.width = framebuffer.x;
@@ -147,7 +147,7 @@ void reportStages(GLFWwindow* window, int frames, const std::vector<std::string>
         if (!without.empty()) columns.push_back({at + "on but listed", level, onBut(without), {}});
         columns.push_back({at + "off", level, RenderSwitches::allOff(), {}});
     }
-    FramePasses& passes = gamePasses();
+    FramePasses& passes = (*benchGame().scene->passes);
     const int warmUp = std::max(2, frames / 10);
     for (int i = -warmUp; i < frames; ++i) {
         const Waypoint at =
@@ -155,7 +155,7 @@ void reportStages(GLFWwindow* window, int frames, const std::vector<std::string>
                     : frameRouteAt(frames > 1 ? float(std::max(i, 0)) / float(frames - 1) : 0.0f);
         for (Column& column : columns) {
             passes.switches = column.switches;
-            applyGameTextureSwitch();
+            benchGame().scene->applyTextureSwitch();
             fixLevel(column.level);
             for (bool geometryOnly : {false, true}) {
                 StageTimes scratch;
@@ -164,7 +164,7 @@ void reportStages(GLFWwindow* window, int frames, const std::vector<std::string>
         }
     }
     passes.switches = RenderSwitches::allOn();
-    applyGameTextureSwitch();
+    benchGame().scene->applyTextureSwitch();
     fixLevel(fullLevel);
 
     for (const bool cpu : {false, true}) {

@@ -18,6 +18,7 @@
 #include "physics/player.h"
 #include "sound/sound_volumes.h"
 #include "support/gl_context.h"
+#include "support/vault_zones.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ protected:
         gl = new test::GlContext();
         // The key callback finds its game, with the pause, through the window.
         game = new Game();
+        game->zones = vaultZones;
         glfwSetWindowUserPointer(gl->window, game);
         ASSERT_TRUE(physicsWorld.initPhysics()) << physicsWorld.errorMessage;
         startupCamera = new PlayerCamera(0.1f, 100.0f, glm::vec3(0.0f, 6.0f, 20.0f), 1.0f, 1.0f,

@@ -36,8 +36,9 @@ protected:
                                  "items/key.fbx"}) {
             std::unique_ptr<StaticModel> model;
             const std::string printed = captured([&] {
-                model = std::make_unique<StaticModel>(prefix + file, glm::vec3(0.0f), shaders,
-                                                      world, *frustum);
+                model = std::make_unique<StaticModel>(
+                    prefix + file, glm::vec3(0.0f), shaders, world, *frustum,
+                    ModelPlace{"assets/", "assets/textures/dungeon/"});
             });
             int casters = 0;
             for (const auto& mesh : model->meshes) casters += mesh->castsShadow ? 1 : 0;
@@ -48,9 +49,10 @@ protected:
         }
         std::unique_ptr<DynamicModel> moving;
         text += captured([&] {
-            moving = std::make_unique<DynamicModel>(prefix + "scenes/dungeon/movingPlatforms.fbx",
-                                                    glm::vec3(0.0f), shaders, world,
-                                                    *player.obstacleContext, *frustum);
+            moving = std::make_unique<DynamicModel>(
+                prefix + "scenes/dungeon/movingPlatforms.fbx", glm::vec3(0.0f), shaders, world,
+                *player.obstacleContext, *frustum,
+                ModelPlace{"assets/", "assets/textures/dungeon/"});
         });
         out.meshes.push_back(int(moving->meshes.size()));
         for (const auto& [name, node] : moving->animatedNodes) {

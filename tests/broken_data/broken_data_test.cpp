@@ -115,9 +115,25 @@ Expectation shadowProgramGoesOn(Break how) {
     return e;
 }
 
+// A scene file the level's checks cannot read refuses the level with its line; the vault is
+// then played as far as its files go.
 Expectation sceneReported(const std::string& file) {
     Expectation e;
     e.required = {"Could not load file " + quoted(file) + ": .*"};
+    e.allowed = e.required;
+    e.allowed.push_back("ERROR: Level 'assets/scenes/dungeon/level\\.ini' is not offered: .*");
+    return e;
+}
+
+// Without its description the vault cannot be placed: the start-up ends after the lines.
+Expectation levelStops(Break how) {
+    Expectation e;
+    e.exitStatus = 1;
+    e.required = {"ERROR: No level named 'vault' ships with the game\\.",
+                  "Press Enter to continue\\.\\.\\."};
+    if (how != Break::missing) {
+        e.required.push_back("ERROR: Level 'assets/scenes/dungeon/level\\.ini' is not offered: .*");
+    }
     e.allowed = e.required;
     return e;
 }
@@ -229,9 +245,9 @@ std::vector<Case> cases() {
     });
     // Read by nobody: breaking it changes nothing.
     add("fonts/LICENSE-LiberationSans.txt", [](Break) { return unread(); });
-    // The level's description is not read by the game yet; the level library's own matrix
-    // (tests/level/broken_level_test.cpp) breaks it.
-    add("scenes/dungeon/level.ini", [](Break) { return unread(); });
+    // The level's description: what is wrong with one that can be read is the level library's
+    // own matrix (tests/level/broken_level_test.cpp).
+    add("scenes/dungeon/level.ini", [](Break how) { return levelStops(how); });
     return all;
 }
 

@@ -77,14 +77,15 @@ protected:
         started = started && startGame(context->window, settings);
     }
     static void TearDownTestSuite() {
+        std::unique_ptr<Game> game = takeGame(context->window);
+        if (game) shutdownGameScene(*game);
         if (started) {
-            shutdownGameScene();
             ShutdownFramework();
             shutdownGamePhysics();
         }
         delete context;
         context = nullptr;
-        shutdownGameCamera();
+        if (game) shutdownGameCamera(*game);
     }
 
     void SetUp() override { ASSERT_TRUE(context && context->ok() && started); }
@@ -96,11 +97,11 @@ protected:
     };
 
     Picture draw(const LookAtCamera& camera, const RenderSwitches& switches) {
-        gamePasses().switches = switches;
+        (*gameOf(context->window).scene->passes).switches = switches;
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         frustum.update(camera);
-        drawGameScene(camera);
+        gameOf(context->window).scene->draw(camera);
         return {context->readPixels(), drawnLights, culledLights};
     }
 
@@ -108,10 +109,10 @@ protected:
     // back (resolved) from the target itself: the window of this test is multisampled, and a
     // blit cannot draw into a multisampled framebuffer.
     std::vector<test::Rgba> drawThroughTarget(const LookAtCamera& camera) {
-        gamePasses().switches = RenderSwitches::allOn();
-        beginSceneTarget({1.0f, 4});
+        (*gameOf(context->window).scene->passes).switches = RenderSwitches::allOn();
+        gameOf(context->window).scene->beginTarget({1.0f, 4});
         frustum.update(camera);
-        drawGameScene(camera);
+        gameOf(context->window).scene->draw(camera);
         std::vector<test::Rgba> pixels = context->readPixels();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, viewSize, viewSize);
@@ -172,12 +173,12 @@ TEST_F(FramePicture, FrontToBackPassesFewerAmbientFragments) {
     GLuint query = 0;
     glGenQueries(1, &query);
     const auto ambientSamples = [&](const LookAtCamera& camera, bool frontToBack) {
-        gamePasses().switches = RenderSwitches::allOn();
-        gamePasses().switches.frontToBack = frontToBack;
+        (*gameOf(context->window).scene->passes).switches = RenderSwitches::allOn();
+        (*gameOf(context->window).scene->passes).switches.frontToBack = frontToBack;
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         frustum.update(camera);
-        drawGameScene(camera, [&](FramePasses::Pass pass) {
+        gameOf(context->window).scene->draw(camera, [&](FramePasses::Pass pass) {
             if (pass == FramePasses::Pass::uniforms) glBeginQuery(GL_SAMPLES_PASSED, query);
             if (pass == FramePasses::Pass::ambient) glEndQuery(GL_SAMPLES_PASSED);
         });
@@ -197,7 +198,7 @@ TEST_F(FramePicture, FrontToBackPassesFewerAmbientFragments) {
     }
     EXPECT_LT(sorted, 0.95 * listed);
     glDeleteQueries(1, &query);
-    gamePasses().switches = RenderSwitches::allOn();
+    (*gameOf(context->window).scene->passes).switches = RenderSwitches::allOn();
 }
 
 // The scene target at full size with 4x multisampling draws what the window's own multisampled
@@ -213,8 +214,8 @@ TEST_F(FramePicture, TheSceneTargetAtFullSizeDrawsWhatTheWindowDid) {
         const LookAtCamera camera(frameRoute[k].eye, frameRoute[k].target);
         const Picture direct = draw(camera, RenderSwitches::allOn());
         const std::vector<test::Rgba> target = drawThroughTarget(camera);
-        EXPECT_EQ(gameScene().target.size(), glm::ivec2(viewSize));
-        EXPECT_EQ(gameScene().target.samples(), 4);
+        EXPECT_EQ(gameOf(context->window).scene->target.size(), glm::ivec2(viewSize));
+        EXPECT_EQ(gameOf(context->window).scene->target.samples(), 4);
         const Comparison c = compare(direct.pixels, target);
         EXPECT_GE(c.within2, 0.995) << "largest difference " << c.largest;
         EXPECT_LE(c.over16, viewSize * viewSize / 2000) << "largest difference " << c.largest;
@@ -227,7 +228,7 @@ TEST_F(FramePicture, TheSceneTargetAtFullSizeDrawsWhatTheWindowDid) {
 TEST_F(FramePicture, EyeInsideAShadowVolume) {
     bool found = false;
     for (const PointLight& light : lightSet.shadowLights) {
-        for (const Model* model : gameScene().sceneList) {
+        for (const Model* model : gameOf(context->window).scene->level->sceneList) {
             for (const std::shared_ptr<Mesh>& mesh : model->meshes) {
                 if (!mesh->castsShadow || mesh->boundsRadius > 3.0f) continue;
                 const glm::vec3 centre = mesh->boundsCentre + glm::vec3(mesh->modelMatrix[3]);
@@ -292,7 +293,10 @@ TEST_F(FramePicture, LightJustBehindAWall) {
 // Catches: a conversion that leaves the textures compressed (the picture test would then pass
 // without testing it), loses mipmap levels or texels, or cannot restore the loaded blocks.
 TEST_F(FramePicture, TexturesSwitchBetweenCompressedAndPlainKeepingEveryLevel) {
-    const GLuint texture = gameScene().sceneList.front()->textureCache.front().texture->get();
+    const GLuint texture = gameOf(context->window)
+                               .scene->level->sceneList.front()
+                               ->textureCache.front()
+                               .texture->get();
     const auto levels = [&] {
         struct Level {
             GLint compressed = 0, width = 0;

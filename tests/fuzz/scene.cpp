@@ -123,12 +123,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!world.initPhysics()) fail(world.errorMessage.c_str());
     {
         // Its GL objects go with it at the end of the block.
-        StaticModel level("fuzz.fbx", glm::vec3(0.0f), g.shaders, world, g.frustum);
+        StaticModel level("fuzz.fbx", glm::vec3(0.0f), g.shaders, world, g.frustum,
+                          ModelPlace{"assets/", "assets/textures/dungeon/"});
     }
     {
         ObstacleContext obstacles(*world.collisionWorld);
         DynamicModel platforms("fuzz.fbx", glm::vec3(0.0f, -1.0f, 2.0f), g.shaders, world,
-                               obstacles, g.frustum);
+                               obstacles, g.frustum,
+                               ModelPlace{"assets/", "assets/textures/dungeon/"});
         // Frames of uneven length, one long enough to wrap the clock.
         for (float deltaTime : {0.0f, 1.0f / 60.0f, 0.5f, 20.0f, 1.0f / 30.0f}) {
             platforms.animate(deltaTime);

@@ -11,6 +11,7 @@
 #include "app/play/ghost_file.h"
 #include "support/game_runner.h"
 #include "support/process.h"
+#include "support/vault_zones.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ std::uint64_t asciiLevelHash() {
          "--ascii", "--out", out.path()});
     EXPECT_EQ(written.exitStatus, 0) << written.output;
     std::uint64_t hash = fnv1a(nullptr, 0);
-    for (const std::string& file : levelSceneFiles()) {
+    for (const std::string& file : vaultSceneFiles()) {
         hash = fnv1a(file.data(), file.size() + 1, hash);
         const std::string text =
             test::readFile(out.file(file.substr(std::string("assets/").size())));
@@ -51,7 +52,7 @@ std::uint64_t asciiLevelHash() {
 // start-up, or a sound one refused, a ghost recorded when the scene files were FBX text among
 // them.
 TEST(GameGhost, ABrokenGhostFileCostsOneLineAndTheGamePlays) {
-    const std::uint64_t level = levelHash(levelSceneFiles());  // the repository's assets
+    const std::uint64_t level = levelHash(vaultSceneFiles());  // the repository's assets
     const std::uint64_t asciiLevel = asciiLevelHash();
     ASSERT_NE(asciiLevel, level) << "the shipped files are the text form again";
     const std::string good = encodeGhost(keptRun(), level);

@@ -98,8 +98,8 @@ TEST_F(CommandAnswers, MAndF12AreAnsweredAtTheTopForTwoSeconds) {
     frame();  // the copy of this frame is on its way
     EXPECT_EQ(test::runningGame().commandNotices.current(gameState.frameTime), std::nullopt)
         << "before the file";
-    mutableGameScene().screenshots.finish();
-    fileJobs.finish();
+    test::runningGame().scene->screenshots.finish(test::runningGame().files);
+    test::runningGame().files.finish();
     frame();  // hears of the written file
     const std::vector<test::Rgba> saved = frame();
     ::testing::internal::GetCapturedStdout();
@@ -126,14 +126,14 @@ TEST_F(CommandAnswers, TheGoalShowsUntilThePlayerMoves) {
     frame();  // the first frame of a fresh game takes its first cursor sample
     const glm::dvec3 start = player.controller->getPosition();
     const std::vector<test::Rgba> withGoal = frame();
-    EXPECT_FALSE(gameScene().goalHint.gone());
+    EXPECT_FALSE(test::runningGame().scene->goalHint.gone());
 
     player.controller->setPosition(start + glm::dvec3(1.0, 0.0, 0.0));
     frame();
-    EXPECT_TRUE(gameScene().goalHint.gone());
+    EXPECT_TRUE(test::runningGame().scene->goalHint.gone());
     player.controller->setPosition(start);
     const std::vector<test::Rgba> without = frame();
-    ASSERT_TRUE(gameScene().goalHint.gone());
+    ASSERT_TRUE(test::runningGame().scene->goalHint.gone());
 
     // The one line below the middle, across it.
     const Difference goal = differenceOf(withGoal, without, size);

@@ -23,6 +23,7 @@
 #include "shadows/light_pass.h"
 #include "support/game_runner.h"
 #include "support/gl_context.h"
+#include "support/vault_zones.h"
 
 namespace {
 
@@ -64,9 +65,11 @@ TEST_F(GameFrames, TheSpawnHallIsLitWithoutGlErrors) {
 // picture (it must be a late ambient-only pass: no light, no shadow, no change elsewhere).
 TEST_F(GameFrames, TheKeyIsDrawnOnlyUntilTaken) {
     BoundingBox box{glm::vec3(1e9f), glm::vec3(-1e9f)};
-    ASSERT_EQ(gameScene().keyList.size(), 1u);
-    ASSERT_EQ(gameScene().keyList[0], gameScene().key.get()) << "the key list holds a copy";
-    for (const auto& mesh : gameScene().keyList[0]->meshes) {
+    ASSERT_EQ(test::runningGame().scene->level->keyList.size(), 1u);
+    ASSERT_EQ(test::runningGame().scene->level->keyList[0],
+              test::runningGame().scene->level->key.get())
+        << "the key list holds a copy";
+    for (const auto& mesh : test::runningGame().scene->level->keyList[0]->meshes) {
         const BoundingBox b = mesh->getBoundingBox();
         box.min = glm::min(box.min, b.min);
         box.max = glm::max(box.max, b.max);
@@ -152,8 +155,10 @@ TEST_F(GameFrames, ThePassesLeaveTheStateTheFrameRelies) {
     for (bool keyTaken : {false, true}) {
         SCOPED_TRACE(keyTaken ? "key taken" : "key drawn");
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        gamePasses().drawScene(*player.camera, gameScene().shaderList, gameScene().sceneList,
-                               gameScene().keyList, keyTaken);
+        (*test::runningGame().scene->passes)
+            .drawScene(*player.camera, test::runningGame().scene->shaderList,
+                       test::runningGame().scene->level->sceneList,
+                       test::runningGame().scene->level->keyList, keyTaken);
         GLboolean depthWrites = GL_FALSE;
         glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrites);
         EXPECT_EQ(depthWrites, GL_TRUE);
@@ -182,7 +187,7 @@ TEST_F(GameFrames, FaceCullingStaysAsFLeftItThroughTheWholeFrame) {
     ASSERT_TRUE(gameState.faceCulling);
     for (const bool faceCulling : {false, true}) {
         SCOPED_TRACE(faceCulling ? "culling on" : "culling off");
-        keyCallback(gameScene().window, GLFW_KEY_F, 0, GLFW_RELEASE, 0);
+        keyCallback(test::runningGame().scene->window, GLFW_KEY_F, 0, GLFW_RELEASE, 0);
         ASSERT_EQ(gameState.faceCulling, faceCulling);
         frame(1.0f / 60.0f);
         EXPECT_GT(drawnLights, 0) << "no shadow light drawn: the light pass went untested";

@@ -199,7 +199,7 @@ TEST_F(PauseMenu, WhileOpenNothingStepsAndClosingCatchesNothingUp) {
 // (or only the active one, or not its projection).
 TEST_F(PauseMenu, TheControlsPageTurnsBothPlayerCameras) {
     toggleCamera();  // the free camera made by F1 and the start-up camera behind it
-    const Camera& startup = *gameScene().startupCamera;
+    const Camera& startup = *test::runningGame().scene->startupCamera;
     const glm::mat4 before = player.camera->projection;
     openOn(MenuPage::controls, 2);
     const double fov = test::runningGame().menu.model.value(Setting::fieldOfView);
@@ -247,11 +247,11 @@ TEST_F(PauseMenu, TheGraphicsPageSizesTheSceneTargetAndLightsTheMaterials) {
     }
     key(GLFW_KEY_F10);
     test::InProcessGame::frame(1.0 / 60.0);
-    const GameScene& scene = gameScene();
+    const GameScene& scene = *test::runningGame().scene;
     EXPECT_EQ(scene.target.drawnSize(scene.resolutionSize), scene.resolutionSize / 2);
     EXPECT_EQ(scene.target.samples(), wanted);
 
-    const Mesh& mesh = *scene.dungeonMain->meshes.front();
+    const Mesh& mesh = *scene.level->main->meshes.front();
     const float ambient = mesh.materialCoefficients.x;
     openOn(MenuPage::graphics, 6);
     key(GLFW_KEY_RIGHT);
@@ -271,10 +271,10 @@ TEST_F(PauseMenu, EveryAntialiasingChoiceDrawsAsTheStartUpWouldDrawIt) {
         test::runningGame().menu.model.setValue(Setting::antialiasing, value);
         test::runningGame().menu.apply(Setting::antialiasing,
                                        test::runningGame().menu.model.allValues());
-        const RenderLevel level = gameRenderLevel();
+        const RenderLevel level = test::runningGame().scene->renderLevel();
         EXPECT_EQ(level.samples, antialiasingSamples(choice));
         EXPECT_EQ(level.fxaa, choice == Antialiasing::fxaa);
-        Settings read = gameScene().settings;
+        Settings read = test::runningGame().scene->settings;
         toSettings(test::runningGame().menu.model.allValues(), read);
         EXPECT_EQ(read.antialiasing, choice);
         EXPECT_EQ(DynamicResolution(resolutionConfig(read)).level(), level);

@@ -25,10 +25,10 @@ class SceneScale : public test::InProcessGameSuite {
 protected:
     // The scene passes from `camera` through the scene target at `level`, as the window shows it.
     static std::vector<test::Rgba> scene(const LookAtCamera& camera, const RenderLevel& level) {
-        beginSceneTarget(level);
+        test::runningGame().scene->beginTarget(level);
         frustum.update(camera);
-        drawGameScene(camera);
-        presentSceneTarget();
+        test::runningGame().scene->draw(camera);
+        test::runningGame().scene->presentTarget();
         return gl->readPixels();
     }
 
@@ -69,7 +69,7 @@ TEST_F(SceneScale, TheHalfSizePictureLinesUpWithTheFullSizeOne) {
         const LookAtCamera camera(frameRoute[k].eye, frameRoute[k].target);
         const std::vector<test::Rgba> full = scene(camera, {1.0f, 0});
         const std::vector<test::Rgba> half = scene(camera, {0.5f, 0});
-        EXPECT_EQ(gameScene().target.size(), glm::ivec2(size / 2));
+        EXPECT_EQ(test::runningGame().scene->target.size(), glm::ivec2(size / 2));
 
         const std::vector<double> fullBlocks = blocks(full);
         const std::vector<double> halfBlocks = blocks(half);
@@ -92,10 +92,10 @@ TEST_F(SceneScale, TheHalfSizePictureLinesUpWithTheFullSizeOne) {
 TEST_F(SceneScale, TheHudStaysSharpWhateverTheScale) {
     textRenderer.showHelp = true;
     auto textPixels = [&](float scale) {
-        DynamicResolution::Config config = gameResolutionConfig();
+        DynamicResolution::Config config = test::runningGame().scene->resolutionConfig;
         config.enabled = false;
         config.maxScale = scale;
-        restartGameResolution(config);
+        test::runningGame().scene->restartResolution(config);
         test::InProcessGame::frame(0.0);
         std::vector<bool> text;
         for (const test::Rgba& p : gl->readPixels()) {
@@ -107,7 +107,7 @@ TEST_F(SceneScale, TheHudStaysSharpWhateverTheScale) {
     };
     const std::vector<bool> full = textPixels(1.0f);
     const std::vector<bool> half = textPixels(0.5f);
-    EXPECT_EQ(gameScene().target.size(), glm::ivec2(size / 2));
+    EXPECT_EQ(test::runningGame().scene->target.size(), glm::ivec2(size / 2));
     int both = 0, either = 0;
     for (size_t i = 0; i < full.size(); ++i) {
         both += full[i] && half[i];
@@ -118,7 +118,7 @@ TEST_F(SceneScale, TheHudStaysSharpWhateverTheScale) {
     // whole and the two sets would part.
     EXPECT_GT(both, 50) << "the HUD's grey glyphs";
     EXPECT_GE(double(both) / double(either), 0.95);
-    restartGameResolution(gameResolutionConfig());
+    test::runningGame().scene->restartResolution(test::runningGame().scene->resolutionConfig);
 }
 
 }  // namespace

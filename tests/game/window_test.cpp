@@ -108,15 +108,15 @@ TEST_F(GameWindow, F12SavesEachFrameItIsReleasedInOnce) {
     ::testing::internal::CaptureStdout();
     for (int i = 0; i < 5; ++i) f12();
     test::InProcessGame::frame(1.0 / 60.0);
-    mutableGameScene().screenshots.finish();
-    fileJobs.finish();
+    test::runningGame().scene->screenshots.finish(test::runningGame().files);
+    test::runningGame().files.finish();
     const size_t oneFrame = pictures() - before;
     for (int i = 0; i < 2; ++i) {
         f12();
         test::InProcessGame::frame(1.0 / 60.0);
     }
-    mutableGameScene().screenshots.finish();
-    fileJobs.finish();
+    test::runningGame().scene->screenshots.finish(test::runningGame().files);
+    test::runningGame().files.finish();
     const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(oneFrame, 1u) << printed;
     EXPECT_EQ(pictures() - before, 3u) << printed;
@@ -213,14 +213,14 @@ TEST_F(GameWindow, LeavingTheWindowPausesAndComingBackPlaysOnWithoutCatchingUp) 
     windowFocusCallback(gl->window, GLFW_FALSE);
     frame(1.0 / 60.0);
     const glm::dvec3 away = player.controller->getPosition();
-    const float platforms = gameScene().movingPlatforms->animationClock;
+    const float platforms = test::runningGame().scene->level->platforms->animationClock;
     const GameState before = gameState;
     const float yaw = player.camera->yaw;
     for (double seconds : {0.5, 0.016, 40.0, 0.1, 3.0}) {
         keys.cursor += glm::ivec2(37, -11);  // the mouse wanders over other windows
         frame(seconds);
         EXPECT_EQ(player.controller->getPosition(), away);
-        EXPECT_EQ(gameScene().movingPlatforms->animationClock, platforms);
+        EXPECT_EQ(test::runningGame().scene->level->platforms->animationClock, platforms);
         EXPECT_EQ(gameState.minutes, before.minutes);
         EXPECT_EQ(gameState.seconds, before.seconds);
     }
@@ -228,13 +228,13 @@ TEST_F(GameWindow, LeavingTheWindowPausesAndComingBackPlaysOnWithoutCatchingUp) 
 
     windowFocusCallback(gl->window, GLFW_TRUE);
     frame(1.0 / 60.0);  // the frame back: no steps for the time away
-    EXPECT_EQ(gameScene().movingPlatforms->animationClock, platforms);
+    EXPECT_EQ(test::runningGame().scene->level->platforms->animationClock, platforms);
     EXPECT_EQ(player.camera->yaw, yaw) << "the view jumped by the cursor's wandering";
     for (int i = 0; i < 30; ++i) frame(1.0 / 60.0);  // W is still down in the script
     const glm::dvec3 after = player.controller->getPosition();
     EXPECT_NEAR(after.x, away.x, 1e-3);
     EXPECT_NEAR(after.z, away.z, 1e-3) << "the key held at the focus loss walked on";
-    EXPECT_NE(gameScene().movingPlatforms->animationClock, platforms);
+    EXPECT_NE(test::runningGame().scene->level->platforms->animationClock, platforms);
     EXPECT_LE(gameState.minutes * 60 + gameState.seconds, before.minutes * 60 + before.seconds + 1)
         << "the time away was counted";
 
@@ -298,14 +298,15 @@ TEST_F(GameWindow, AKeyOrAClickIsTheFocusOfAWindowThatMissedItsFocusEvent) {
         test::InProcessGame::frame(1.0 / 60.0);
         ASSERT_TRUE(test::runningGame().pause.away());
         c.input();
-        const float platforms = gameScene().movingPlatforms->animationClock;
+        const float platforms = test::runningGame().scene->level->platforms->animationClock;
         test::InProcessGame::frame(1.0 / 60.0);
         test::InProcessGame::frame(1.0 / 60.0);
         EXPECT_EQ(test::runningGame().pause.away(), c.away);
         EXPECT_EQ(test::runningGame().menu.isOpen(), c.menuOpen);
         EXPECT_EQ(textRenderer.showHelp, std::string(c.what) != "H hides the help");
         // Playing: the platforms move on (the menu pauses the game itself).
-        EXPECT_EQ(gameScene().movingPlatforms->animationClock != platforms, !c.away && !c.menuOpen);
+        EXPECT_EQ(test::runningGame().scene->level->platforms->animationClock != platforms,
+                  !c.away && !c.menuOpen);
         if (test::runningGame().menu.isOpen()) key(GLFW_KEY_F10);
         EXPECT_FALSE(test::runningGame().menu.isOpen());
     }

@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "app/files/file_jobs.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
 #include "shipped_level.h"
 #include "support/climb_route.h"
 
 namespace {
+
+// The worker the records of the runs played here go to.
+FileJobs files;
 
 constexpr float dt = 1.0f / 60.0f;
 
@@ -39,11 +43,11 @@ TEST_F(Climb, FromTheSpawnTakesTheKeyAndEscapesThroughTheDoor) {
     gameState = GameState{};
     Race race;
     ASSERT_TRUE(route->toKeyZone());
-    interact(player.camera->getPosition(), race);
+    interact(player.camera->getPosition(), vaultZones, race, files);
     ASSERT_TRUE(gameState.keyTaken);
 
     ASSERT_TRUE(route->toDoorZone());
-    interact(player.camera->getPosition(), race);
+    interact(player.camera->getPosition(), vaultZones, race, files);
     EXPECT_TRUE(gameState.escaped);
 
     EXPECT_EQ(route->ridden(),

@@ -82,19 +82,12 @@ TEST_F(VaultDescription, ReadsSectionKeyAndAreaNamesInAnyCase) {
     EXPECT_EQ(d->spawn, glm::vec3(0.0f, 6.0f, 20.0f));
 }
 
-// What the game and the harness hold in their code today is what the description says, so
-// reading the description in their place changes nothing.
-TEST_F(VaultDescription, SaysWhatTheGameAndTheHarnessKnowOfTheVault) {
+// What the harness holds in its code today is what the description says, so reading the
+// description in its place changes nothing.
+TEST_F(VaultDescription, SaysWhatTheHarnessKnowsOfTheVault) {
     std::ostringstream log;
     const std::optional<LevelDescription> d = readLevelDescription(vaultPath, log);
     ASSERT_TRUE(d) << log.str();
-    EXPECT_EQ(glm::dvec3(d->spawn), Player{}.spawnPosition);
-    EXPECT_EQ(d->yaw,
-              PlayerCamera(0.1f, 100.0f, glm::vec3(0.0f), 1.0f, 1.0f, 0.001f, player.sounds()).yaw);
-    EXPECT_EQ(d->keyZone.min, keyZone.min);
-    EXPECT_EQ(d->keyZone.max, keyZone.max);
-    EXPECT_EQ(d->doorZone.min, doorZone.min);
-    EXPECT_EQ(d->doorZone.max, doorZone.max);
     ASSERT_EQ(d->views.size(), frameRoute.size());
     for (std::size_t i = 0; i < frameRoute.size(); ++i) {
         EXPECT_EQ(d->views[i].eye, frameRoute[i].eye) << "view " << i + 1;

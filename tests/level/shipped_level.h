@@ -71,19 +71,23 @@ protected:
         const glm::vec3 origin(0.0f);
         output["dungeonMain"] = captured([&] {
             main = std::make_unique<StaticModel>("scenes/dungeon/dungeonMain.fbx", origin, shaders,
-                                                 world, *frustum);
+                                                 world, *frustum,
+                                                 ModelPlace{"assets/", "assets/textures/dungeon/"});
         });
         output["dungeonSide"] = captured([&] {
             side = std::make_unique<StaticModel>("scenes/dungeon/dungeonSide.fbx", origin, shaders,
-                                                 world, *frustum);
+                                                 world, *frustum,
+                                                 ModelPlace{"assets/", "assets/textures/dungeon/"});
         });
         output["key"] = captured([&] {
-            key = std::make_unique<StaticModel>("items/key.fbx", origin, shaders, world, *frustum);
+            key = std::make_unique<StaticModel>("items/key.fbx", origin, shaders, world, *frustum,
+                                                ModelPlace{"assets/", "assets/textures/dungeon/"});
         });
         output["movingPlatforms"] = captured([&] {
             platforms =
                 std::make_unique<DynamicModel>("scenes/dungeon/movingPlatforms.fbx", origin,
-                                               shaders, world, *player.obstacleContext, *frustum);
+                                               shaders, world, *player.obstacleContext, *frustum,
+                                               ModelPlace{"assets/", "assets/textures/dungeon/"});
         });
     }
 

@@ -37,6 +37,7 @@
 #include "support/climb_route.h"
 #include "support/game_runner.h"
 #include "support/process.h"
+#include "support/vault_zones.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ protected:
         camera.jumpPower = PlayerCamera::restingJumpPower;
         camera.jumpForward = PlayerCamera::restingJumpForward;
         camera.inJump = camera.chargingJump = false;
-        DynamicModel& platforms = *gameScene().movingPlatforms;
+        DynamicModel& platforms = *test::runningGame().scene->level->platforms;
         platforms.animationClock = 0.0f;
         platforms.animate(0.0f);
     }
@@ -134,7 +135,7 @@ protected:
 // The platforms' positions (their named nodes), in name order.
 std::vector<glm::vec3> platformPositions() {
     std::vector<glm::vec3> positions;
-    for (const auto& [name, node] : gameScene().movingPlatforms->animatedNodes) {
+    for (const auto& [name, node] : test::runningGame().scene->level->platforms->animatedNodes) {
         if (!node->name.empty()) positions.emplace_back(node->modelMatrix[3]);
     }
     return positions;
@@ -188,7 +189,7 @@ protected:
         if (HasFatalFailure()) return;  // the game did not start: nothing below exists
         lengths = std::make_unique<FrameLengths>(GetParam());
         route = std::make_unique<test::ClimbRoute>([this] { return climbFrame(); },
-                                                   *gameScene().movingPlatforms);
+                                                   *test::runningGame().scene->level->platforms);
     }
 
     // One frame as the window's loop runs it (without polling and the buffer swap), with the
@@ -321,9 +322,10 @@ TEST_P(PlaythroughAtRate, SpawnClimbKeyDoorEndScreenAndRestart) {
     EXPECT_EQ(gameState.minutes, 0);
     EXPECT_EQ(gameState.seconds, 0);
     EXPECT_LT(titlePixels(), titleBefore + 10) << "the end screen is still shown";
-    ASSERT_EQ(gameScene().keyList.size(), 1u);
-    EXPECT_EQ(frustum.drawnCount - drawnWithoutKey,
-              static_cast<std::int32_t>(gameScene().keyList[0]->meshes.size()))
+    ASSERT_EQ(test::runningGame().scene->level->keyList.size(), 1u);
+    EXPECT_EQ(
+        frustum.drawnCount - drawnWithoutKey,
+        static_cast<std::int32_t>(test::runningGame().scene->level->keyList[0]->meshes.size()))
         << "the key is not drawn again";
     EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();
 }
@@ -346,7 +348,7 @@ protected:
         gameState.bestTime = best;
         race().ghost.startRun();
         route = std::make_unique<test::ClimbRoute>([this] { return climbFrame(); },
-                                                   *gameScene().movingPlatforms);
+                                                   *test::runningGame().scene->level->platforms);
         nextDraw = 0.0;
     }
 
@@ -386,7 +388,7 @@ TEST_P(PlaythroughRace, TheSecondRunRacesTheFirstRunsGhost) {
     // The first sample is the player after the run's first step: at the spawn's eye.
     const glm::vec3 spawnEye(player.spawnPosition + player.eyeOffset);
     EXPECT_LT(glm::distance(first.samples.front().eye, spawnEye), 0.5f);
-    fileJobs.finish();
+    test::runningGame().files.finish();
     EXPECT_EQ(readBestTime(race().bestTimePath), gameState.bestTime);
     const std::optional<GhostRun> kept =
         readGhost(race().bestRunGhostPath, race().levelHash, stepLength, gameState.bestTime);
@@ -429,7 +431,7 @@ TEST_P(PlaythroughRace, TheSecondRunRacesTheFirstRunsGhost) {
     EXPECT_EQ(table[0].thisRun, splitTimeText(secondKey, stepLength));
     EXPECT_EQ(table[1].best, splitTimeText(first.doorStep, stepLength));
     EXPECT_EQ(table[1].thisRun, splitTimeText(race().ghost.recording().doorStep, stepLength));
-    fileJobs.finish();
+    test::runningGame().files.finish();
     race().bestTimePath.clear();
     race().bestRunGhostPath.clear();
     EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();

@@ -26,6 +26,7 @@
 #include "physics/player.h"
 #include "support/game_runner.h"
 #include "support/scripted_input.h"
+#include "support/vault_zones.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ protected:
     void TearDown() override {
         if (test::runningGame().menu.isOpen()) test::runningGame().menu.toggle();
         test::runningGame().pause = WindowPause();
-        fileJobs.finish();
+        test::runningGame().files.finish();
         race().bestTimePath.clear();
         race().bestRunGhostPath.clear();
         test::runningGame().clock.source = nullptr;
@@ -109,7 +110,7 @@ protected:
         ASSERT_TRUE(doorZone.contains(player.camera->getPosition()));
         press(GLFW_KEY_E);
         ASSERT_TRUE(gameState.escaped);
-        fileJobs.finish();
+        test::runningGame().files.finish();
     }
     // The run's time as the timer times it, in whole milliseconds.
     static std::int64_t timerMilliseconds(double runStart) {

@@ -208,7 +208,8 @@ protected:
     }
     std::unique_ptr<DynamicModel> load(const std::string& file) {
         return std::make_unique<DynamicModel>(file, glm::vec3(0.0f), shaders, world, *obstacles,
-                                              frustum);
+                                              frustum,
+                                              ModelPlace{"assets/", "assets/textures/dungeon/"});
     }
     glm::dvec3 obstacleAt(const AnimatedMesh& node) const {
         const BoxObstacle* box = obstacles->getObstacle(node.obstacleHandle);

@@ -57,7 +57,8 @@ float firstHitHeight(PhysicsWorld& world, float x, float z) {
 
 TEST_F(StaticModelTest, CollisionSubMeshBecomesPhysicsTheOthersBecomeShadowedMeshes) {
     testing::internal::CaptureStdout();
-    StaticModel model("three_meshes.fbx", glm::vec3(0.0f), shaders, world, frustum);
+    StaticModel model("three_meshes.fbx", glm::vec3(0.0f), shaders, world, frustum,
+                      ModelPlace{"assets/", "assets/textures/dungeon/"});
     const std::string out = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(countOf(out, "Load mesh: "), 3) << out;
@@ -87,7 +88,8 @@ TEST_F(StaticModelTest, CollisionSubMeshBecomesPhysicsTheOthersBecomeShadowedMes
 
 TEST_F(StaticModelTest, NamesDecideShadowsAndOnlyTheExactCollisionMaterialIsPhysical) {
     testing::internal::CaptureStdout();
-    StaticModel model("names.fbx", glm::vec3(0.0f), shaders, world, frustum);
+    StaticModel model("names.fbx", glm::vec3(0.0f), shaders, world, frustum,
+                      ModelPlace{"assets/", "assets/textures/dungeon/"});
     const std::string out = testing::internal::GetCapturedStdout();
 
     struct Case {
@@ -142,7 +144,8 @@ TEST_F(StaticModelTest, NamesDecideShadowsAndOnlyTheExactCollisionMaterialIsPhys
 TEST_F(StaticModelTest, MaterialTableAndPerModelTextureCache) {
     const float savedBrightness = brightness;
     brightness = 2.0f;
-    StaticModel model("textures.fbx", glm::vec3(0.0f), shaders, world, frustum);
+    StaticModel model("textures.fbx", glm::vec3(0.0f), shaders, world, frustum,
+                      ModelPlace{"assets/", "assets/textures/dungeon/"});
     brightness = savedBrightness;
 
     std::vector<std::string> paths;
@@ -177,13 +180,15 @@ TEST_F(StaticModelTest, MaterialTableAndPerModelTextureCache) {
     EXPECT_EQ(colourless->shader, otherFlat);
 
     // A second model loads its own copies.
-    StaticModel second("textures.fbx", glm::vec3(0.0f), shaders, world, frustum);
+    StaticModel second("textures.fbx", glm::vec3(0.0f), shaders, world, frustum,
+                       ModelPlace{"assets/", "assets/textures/dungeon/"});
     EXPECT_NE(second.textureCache[0].texture->get(), model.textureCache[0].texture->get());
     EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
 }
 
 TEST_F(StaticModelTest, DrawWithShaderDrawsWhatTheFrustumAcceptsInItsBaseColour) {
-    StaticModel model("three_meshes.fbx", glm::vec3(0.0f), shaders, world, frustum);
+    StaticModel model("three_meshes.fbx", glm::vec3(0.0f), shaders, world, frustum,
+                      ModelPlace{"assets/", "assets/textures/dungeon/"});
     // Untextured materials keep their diffuse colour and shininess.
     const auto floor = meshAtX(model, 0.0f);
     expectVec(floor->baseColorDiffuse, {0.6f, 0.5f, 0.4f});
@@ -226,7 +231,8 @@ TEST_F(StaticModelTest, DrawWithShaderDrawsWhatTheFrustumAcceptsInItsBaseColour)
 // copies of models that the start-up owns), or left behind once the last copy has gone.
 TEST_F(StaticModelTest, CopiesShareTheGlObjectsWhichGoWithTheLastCopy) {
     auto original =
-        std::make_unique<StaticModel>("textures.fbx", glm::vec3(0.0f), shaders, world, frustum);
+        std::make_unique<StaticModel>("textures.fbx", glm::vec3(0.0f), shaders, world, frustum,
+                                      ModelPlace{"assets/", "assets/textures/dungeon/"});
     std::vector<GLuint> buffers, vertexArrays, textures{*original->defaultTexture};
     for (const auto& entry : original->textureCache) textures.push_back(*entry.texture);
     for (const auto& mesh : original->meshes) {
@@ -267,8 +273,10 @@ TEST_F(StaticModelTest, MissingFileWritesOneErrorLineAndLeavesEmptyModels) {
     ObstacleContext obstacles(*world.collisionWorld);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    StaticModel still("nothing_here.fbx", glm::vec3(0.0f), shaders, world, frustum);
-    DynamicModel moving("nothing_here.fbx", glm::vec3(0.0f), shaders, world, obstacles, frustum);
+    StaticModel still("nothing_here.fbx", glm::vec3(0.0f), shaders, world, frustum,
+                      ModelPlace{"assets/", "assets/textures/dungeon/"});
+    DynamicModel moving("nothing_here.fbx", glm::vec3(0.0f), shaders, world, obstacles, frustum,
+                        ModelPlace{"assets/", "assets/textures/dungeon/"});
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string out = testing::internal::GetCapturedStdout();
 

@@ -169,7 +169,8 @@ protected:
 
     void load(const std::string& file) {
         scene.clear();
-        model = std::make_unique<StaticModel>(file, glm::vec3(0.0f), shaders, world, frustum);
+        model = std::make_unique<StaticModel>(file, glm::vec3(0.0f), shaders, world, frustum,
+                                              ModelPlace{"assets/", "assets/textures/dungeon/"});
         scene.push_back(model.get());
     }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/play/game_flow.h"
+#include "support/vault_zones.h"
 #include "level/route_walk.h"
 #include "physics/camera.h"
 #include "physics/collision_flags.h"

@@ -256,7 +256,8 @@ GLFWwindow* startGameWindow(int size, const Settings& settings, std::string& out
 }  // namespace
 
 Game& runningGame() {
-    return gameOf(gameScene().window);
+    // The game's window is the context current on the test's thread.
+    return gameOf(glfwGetCurrentContext());
 }
 
 InProcessGame::InProcessGame(int size) : InProcessGame(size, squareWindow(size)) {}
@@ -277,12 +278,12 @@ InProcessGame::InProcessGame(int size, const Settings& settings)
     start.pitch = player.camera->pitch;
     start.capsule = player.controller->getPosition();
     start.collisionFlags = player.collisionFlags;
-    start.platformClock = gameScene().movingPlatforms->animationClock;
+    start.platformClock = runningGame().scene->level->platforms->animationClock;
     start.accumulator = runningGame().simulation.accumulator;
 }
 
 InProcessGame::~InProcessGame() {
-    if (started) shutdownGameProcess();
+    if (started) shutdownGameProcess(gl.window);
 }
 
 void InProcessGame::frame(double deltaTime) {
@@ -308,14 +309,14 @@ void InProcessGame::restoreStart() {
     camera.inJump = camera.chargingJump = false;
     player.controller->setPosition(start.capsule);
     player.collisionFlags = start.collisionFlags;
-    DynamicModel& platforms = *gameScene().movingPlatforms;
+    DynamicModel& platforms = *runningGame().scene->level->platforms;
     platforms.animationClock = start.platformClock;
     platforms.animate(0.0f);
     runningGame().simulation.accumulator = start.accumulator;
     gameState = start.game;
     textRenderer.showHelp = start.showHelp;
     frustum.enabled = start.culling;
-    mutableGameScene().goalHint = GoalHint();
+    runningGame().scene->goalHint = GoalHint();
     runningGame().commandNotices.clear();
     setFixedGlState();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

@@ -23,6 +23,9 @@ using ::testing::HasSubstr;
 
 namespace {
 
+// The worker the files written here go to.
+FileJobs fileWorker;
+
 struct Png {
     int width = 0;
     int height = 0;
@@ -216,16 +219,16 @@ TEST(Screenshot, EachF12SavesTheFrameItWasPressedInOffTheFrame) {
     ::testing::internal::CaptureStdout();
     paint(w, h, red, green);
     const std::vector<test::Rgba> first = gl.readPixels();
-    shots.frameDrawn(true, {w, h});
+    shots.frameDrawn(true, {w, h}, fileWorker);
     EXPECT_EQ(shots.pending(), 1u) << "the frame that asked waited for its copy";
     paint(w, h, blue, red);  // the next frame draws over the window
     const std::vector<test::Rgba> second = gl.readPixels();
-    shots.frameDrawn(true, {w, h});
-    shots.frameDrawn(true, {0, 0});
-    shots.frameDrawn(false, {w, h});
-    shots.finish();
+    shots.frameDrawn(true, {w, h}, fileWorker);
+    shots.frameDrawn(true, {0, 0}, fileWorker);
+    shots.frameDrawn(false, {w, h}, fileWorker);
+    shots.finish(fileWorker);
     EXPECT_EQ(shots.pending(), 0u);
-    fileJobs.finish();
+    fileWorker.finish();
     const std::string printed = ::testing::internal::GetCapturedStdout();
 
     const std::vector<std::string> paths = savedPaths(printed);
@@ -266,9 +269,9 @@ TEST(Screenshot, EachF12SavesTheFrameItWasPressedInOffTheFrame) {
     dir.write("blocked", "a file where the folder would go");
     const test::ScopedEnv blocked("XDG_PICTURES_DIR", dir.file("blocked").c_str());
     ::testing::internal::CaptureStdout();
-    shots.frameDrawn(true, {w, h});
-    shots.finish();
-    fileJobs.finish();
+    shots.frameDrawn(true, {w, h}, fileWorker);
+    shots.finish(fileWorker);
+    fileWorker.finish();
     const std::string refused = ::testing::internal::GetCapturedStdout();
     EXPECT_THAT(refused, HasSubstr("Could not save a screenshot in '" +
                                    dir.file("blocked/umbravault") + "' ("));
@@ -365,22 +368,22 @@ int shootShortOfMemory() {
     Screenshots shots;
     // The frame's own memory for the picture runs short.
     if (!limitMemory(picture / 2)) return 5;
-    shots.frameDrawn(true, {w, h});
+    shots.frameDrawn(true, {w, h}, fileWorker);
     liftMemoryLimit();
     // Enough for the picture, not for the graphics driver's buffer of the same size as well.
     if (!limitMemory(picture * 3 / 2)) return 5;
-    shots.frameDrawn(true, {w, h});
+    shots.frameDrawn(true, {w, h}, fileWorker);
     liftMemoryLimit();
     // The copy made; then short of memory when it is handed on: the file worker has no thread
     // yet, and none can be started.
-    shots.frameDrawn(true, {w, h});
+    shots.frameDrawn(true, {w, h}, fileWorker);
     if (!limitMemory(picture / 2)) return 5;
-    shots.finish();
+    shots.finish(fileWorker);
     liftMemoryLimit();
     // With memory again, F12 works as ever: the game went on.
-    shots.frameDrawn(true, {w, h});
-    shots.finish();
-    fileJobs.finish();
+    shots.frameDrawn(true, {w, h}, fileWorker);
+    shots.finish(fileWorker);
+    fileWorker.finish();
     return shots.pending() == 0 ? 0 : 6;
 }
 REGISTER_CHILD_CASE(screenshotsShortOfMemory, shootShortOfMemory);

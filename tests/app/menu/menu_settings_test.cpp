@@ -15,6 +15,7 @@
 #include "app/menu/game_menu.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
+#include "app/render/game_scene.h"
 #include "physics/player.h"
 #include "support/process.h"
 
@@ -25,6 +26,7 @@ namespace {
 WindowPause menuPause;
 WindowMode menuWindowMode;
 Race menuRace;
+GameScene menuScene;
 
 // The menu open on the Controls page with the row of `action` selected.
 Menu controlsAt(Action action) {
@@ -129,7 +131,7 @@ TEST_F(MenuSaving, LeavingAPageWritesWhatReadsBackAndKeepsThePlayersLines) {
     const std::string userPath = userSettingsPath();
     ASSERT_EQ(userPath, config.file("umbravault/settings.ini"));
     const Settings start = loadSettings(settingsPath, userPath);
-    menu.start(start, false, {2, 4}, menuPause, menuWindowMode, menuRace);
+    menu.start(start, false, {2, 4}, menuPause, menuWindowMode, menuRace, menuScene);
 
     menu.toggle();
     menu.act(menu.model.click(3));  // Sound
@@ -167,7 +169,7 @@ TEST_F(MenuSaving, AFolderThatCannotBeWrittenCostsOneLineOnThePage) {
     test::TempDir config;
     config.write("umbravault", "a file where the folder should be");
     test::ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
-    menu.start(Settings(), false, {}, menuPause, menuWindowMode, menuRace);
+    menu.start(Settings(), false, {}, menuPause, menuWindowMode, menuRace, menuScene);
     menu.toggle();
     menu.act(menu.model.click(3));
     press(MenuInput::left);
@@ -187,7 +189,7 @@ TEST_F(MenuSaving, ValuesSwitchedOutsideTheMenuAreShownAndSavedAsShown) {
     test::TempDir config;
     test::ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
     const bool ghost = gameState.showGhost;
-    menu.start(Settings(), false, {}, menuPause, menuWindowMode, menuRace);
+    menu.start(Settings(), false, {}, menuPause, menuWindowMode, menuRace, menuScene);
     menu.toggle();
     menu.act(menu.model.click(2));  // Graphics
     press(MenuInput::back);

@@ -23,8 +23,12 @@
 #include "physics/player.h"
 #include "sound/sound_engine.h"
 #include "support/process.h"
+#include "support/vault_zones.h"
 
 namespace {
+
+// The worker the records of the runs played here go to.
+FileJobs files;
 
 // Catches: inclusive bounds, a zone tested on the wrong axis.
 TEST(GameFlowZones, HaveStrictBounds) {
@@ -159,7 +163,7 @@ TEST_F(GameFlow, InteractTakesTheKeyThenOpensTheDoor) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        interact(step.p, race);
+        interact(step.p, vaultZones, race, files);
         EXPECT_EQ(gameState.keyTaken, step.keyTaken);
         EXPECT_EQ(gameState.escaped, step.escaped);
     }
@@ -167,7 +171,7 @@ TEST_F(GameFlow, InteractTakesTheKeyThenOpensTheDoor) {
 
     // Once escaped, E does nothing, even in the key zone after the key went back.
     gameState.keyTaken = false;
-    interact({15.0f, 50.0f, -45.0f}, race);
+    interact({15.0f, 50.0f, -45.0f}, vaultZones, race, files);
     EXPECT_FALSE(gameState.keyTaken);
 }
 
@@ -190,7 +194,7 @@ TEST_F(GameFlow, RestartAfterEscapingStartsANewRunFromZero) {
     gameState.startTime = 0.0f;
     gameState.frameTime = 65.4f;
     updateRunClock(gameState, 65.5);
-    interact({0.0f, 47.0f, 44.0f}, race);
+    interact({0.0f, 47.0f, 44.0f}, vaultZones, race, files);
     ASSERT_TRUE(gameState.escaped);
     // End screen frames: the clock runs on, the run time holds, the start follows the clock.
     for (double now : {70.0, 80.0, 90.0}) {
@@ -234,13 +238,13 @@ TEST_F(GameFlow, AFinishedRunKeepsTheBetterTime) {
         gameState.keyTaken = true;
         gameState.startTime = clock;
         gameState.frameTime = clock + run.seconds;
-        interact({0.0f, 47.0f, 44.0f}, race);
+        interact({0.0f, 47.0f, 44.0f}, vaultZones, race, files);
         ASSERT_TRUE(gameState.escaped);
         EXPECT_EQ(gameState.newBest, run.newBest);
         EXPECT_EQ(gameState.bestTime, run.best);
         EXPECT_EQ(gameState.minutes, run.minutes);
         EXPECT_EQ(gameState.seconds, run.shownSeconds);
-        fileJobs.finish();
+        files.finish();
         EXPECT_EQ(readBestTime(race.bestTimePath), run.best);
         clock += 500.0;
     }
@@ -252,8 +256,8 @@ TEST_F(GameFlow, AFinishedRunKeepsTheBetterTime) {
     gameState.startTime = clock;
     gameState.frameTime = clock + 60.0;
     ::testing::internal::CaptureStdout();
-    interact({0.0f, 47.0f, 44.0f}, race);
-    fileJobs.finish();
+    interact({0.0f, 47.0f, 44.0f}, vaultZones, race, files);
+    files.finish();
     const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_TRUE(gameState.escaped);
     EXPECT_TRUE(gameState.newBest);
@@ -269,18 +273,18 @@ TEST_F(GameFlow, TheRecordIsWrittenOffTheFrame) {
     race.bestTimePath = dir.file("umbravault/records.ini");
     std::promise<void> go;
     std::shared_future<void> released = go.get_future().share();
-    fileJobs.post([released] { released.wait(); });
+    files.post([released] { released.wait(); });
     restart(race);
     gameState.keyTaken = true;
     gameState.bestTime.reset();
     gameState.startTime = 10.0;
     gameState.frameTime = 70.0;
-    interact({0.0f, 47.0f, 44.0f}, race);
+    interact({0.0f, 47.0f, 44.0f}, vaultZones, race, files);
     ASSERT_TRUE(gameState.escaped);
     EXPECT_EQ(gameState.bestTime, 60'000);
     EXPECT_FALSE(std::filesystem::exists(race.bestTimePath)) << "written inside the key callback";
     go.set_value();
-    fileJobs.finish();
+    files.finish();
     EXPECT_EQ(readBestTime(race.bestTimePath), 60'000);
     race.bestTimePath.clear();
 }
@@ -293,7 +297,7 @@ TEST_F(GameFlow, AnF2DuringPlayIsPartOfTheRun) {
     gameState.startTime = gameState.frameTime = 100.0;
     race.ghost.startRun();
     play(40);
-    interact(inKeyZone, race);
+    interact(inKeyZone, vaultZones, race, files);
     ASSERT_TRUE(gameState.keyTaken);
     play(20);
     restart(race);  // F2
@@ -303,9 +307,9 @@ TEST_F(GameFlow, AnF2DuringPlayIsPartOfTheRun) {
     EXPECT_EQ(race.ghost.stepsTaken(), 60u);
     EXPECT_EQ(race.ghost.recording().samples.size(), 60u);
     play(60);
-    interact(inKeyZone, race);
+    interact(inKeyZone, vaultZones, race, files);
     play(30);
-    interact(inDoorZone, race);
+    interact(inDoorZone, vaultZones, race, files);
     ASSERT_TRUE(gameState.escaped);
 
     // 150 steps of 1/60 s from the run's start: 2.5 s on the timer, in the record and the ghost.
@@ -318,7 +322,7 @@ TEST_F(GameFlow, AnF2DuringPlayIsPartOfTheRun) {
     const std::vector<SplitRow> table = race.ghost.table();
     EXPECT_EQ(table[0].thisRun, "0:02.00");
     EXPECT_EQ(table[1].thisRun, "0:02.50");
-    fileJobs.finish();
+    files.finish();
     EXPECT_EQ(readBestTime(race.bestTimePath), 2500);
     const std::optional<GhostRun> kept =
         readGhost(race.bestRunGhostPath, race.levelHash, run.stepLength, 2500);
@@ -341,10 +345,10 @@ TEST_F(GameFlow, TheMenusRestartStartsTheClockTheSplitsAndTheRecordingAgain) {
         gameState.startTime = gameState.frameTime = 100.0;
         race.ghost.startRun();
         play(40);
-        interact(inKeyZone, race);
+        interact(inKeyZone, vaultZones, race, files);
         play(200);
         if (escapedFirst) {
-            interact(inDoorZone, race);
+            interact(inDoorZone, vaultZones, race, files);
             ASSERT_TRUE(gameState.escaped);
             gameState.frameTime += 3.0;
             updateRunClock(gameState, gameState.frameTime);
@@ -363,16 +367,16 @@ TEST_F(GameFlow, TheMenusRestartStartsTheClockTheSplitsAndTheRecordingAgain) {
 
         play(96);
         EXPECT_EQ(gameState.seconds, 2) << "1.6 s since the restart";
-        interact(inKeyZone, race);
+        interact(inKeyZone, vaultZones, race, files);
         play(24);
-        interact(inDoorZone, race);
+        interact(inDoorZone, vaultZones, race, files);
         ASSERT_TRUE(gameState.escaped);
         EXPECT_EQ(gameState.minutes, 0);
         EXPECT_EQ(gameState.seconds, 2);
         EXPECT_EQ(race.ghost.recording().samples.size(), 120u);
         EXPECT_EQ(race.ghost.recording().samples.front().eye, glm::vec3(1.0f, 1.0f, -1.0f));
         EXPECT_EQ(race.ghost.table()[0].thisRun, "0:01.60");
-        fileJobs.finish();
+        files.finish();
         // The first run (4 s) was kept when it escaped; the restarted one (2 s) beats it.
         EXPECT_EQ(readBestTime(race.bestTimePath), 2000);
         const std::optional<GhostRun> kept = readGhost(race.bestRunGhostPath, race.levelHash,
@@ -459,11 +463,11 @@ TEST_F(GameFlow, ARunWithFreeRoamIsFinishedButNotKept) {
 
         c.beforeTheRun();
         play(60);
-        interact(inKeyZone, race);
+        interact(inKeyZone, vaultZones, race, files);
         play(60);
-        interact(inDoorZone, race);
+        interact(inDoorZone, vaultZones, race, files);
         ASSERT_TRUE(gameState.escaped);
-        fileJobs.finish();
+        files.finish();
 
         EXPECT_EQ(gameState.newBest, c.kept);
         HudInput window;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/play/game_flow.h"
+#include "support/vault_zones.h"
 #include "overlay/text_renderer.h"
 #include "physics/action_keys.h"
 #include "physics/camera.h"
@@ -27,6 +28,7 @@ constexpr float tolerance = 0.002f;
 
 HudInput at800(glm::vec3 position = glm::vec3(0.0f, 8.25f, 20.0f), float jumpPower = 2.25f) {
     HudInput input;
+    input.zones = vaultZones;
     input.width = 800;
     input.height = 800;
     input.cameraPosition = position;
@@ -260,6 +262,7 @@ bool inside(const TextExtent& e, float W, float H) {
 // Every overlay the game can show, with numbers as long as a long session makes them.
 std::vector<std::vector<TextLine>> everyOverlay(int W, int H) {
     HudInput input;
+    input.zones = vaultZones;
     input.width = W;
     input.height = H;
     input.jumpPower = 4.25f;

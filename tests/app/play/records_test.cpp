@@ -28,6 +28,9 @@ using ::testing::HasSubstr;
 
 namespace {
 
+// The worker the files written here go to.
+FileJobs files;
+
 // The names of the files in `folder`, sorted.
 std::vector<std::string> filesIn(const std::string& folder) {
     std::vector<std::string> names;
@@ -282,10 +285,10 @@ TEST(BestTimes, AnotherAccountCannotOpenTheDataFolderTheGameMade) {
 REGISTER_CHILD_CASE(recordWhileTheFolderIsLocked, [] {
     // As the game posts a record at the end of a run, with a screenshot's job behind it, and
     // waits for both at the exit.
-    fileJobs.post([] { writeBestRun(recordsPath(), 45'000, ghostPath(), "a ghost"); });
+    files.post([] { writeBestRun(recordsPath(), 45'000, ghostPath(), "a ghost"); });
     bool later = false;
-    fileJobs.post([&later] { later = true; });
-    fileJobs.finish();
+    files.post([&later] { later = true; });
+    files.finish();
     return later ? 0 : 1;
 });
 
