@@ -202,8 +202,7 @@ void drawOverlay(Game& game, const FrameRecord& frame) {
     hud.drawnLights = drawnLights;
     hud.culledLights = culledLights;
     hud.frameTime = game.frameTimes.average();
-    hud.split = game.race.ghost.notice(gameState.frameTime);
-    if (gameState.escaped) hud.splits = game.race.ghost.table();
+    showRace(game.race, gameState, hud);
     hud.notice = game.commandNotices.current(gameState.frameTime);
     hud.zones = game.zones;
     hud.showGoal = scene.goalHint.shows(

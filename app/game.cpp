@@ -70,23 +70,21 @@ void startSceneTarget(GameScene& scene, const Settings& settings) {
 // itself (app/files/replace_file.h says how it knows).
 void removeLeftoverFiles(FileJobs& files) {
     files.post([records = recordsPath(), ghost = ghostPath(), settings = userSettingsPath()] {
-        for (const std::string& path : {records, ghost, settings}) {
+        for (const std::string& path : {records, settings}) {
             if (!path.empty()) removeStaleStagedFilesOf(path);
         }
+        // Every level's ghost lies beside the vault's.
+        if (!ghost.empty()) removeStaleStagedFiles(folderOf(ghost), isGhostFileName);
         removeStaleScreenshotFiles();
     });
 }
 
-// The best time and the best run's ghost of the level `scene` plays, from the player's files.
-void startRace(Race& race, const GameLevel& level) {
-    race.bestTimePath = recordsPath();
-    gameState.bestTime = readBestTime(race.bestTimePath);
-    race.bestRunGhostPath = ghostPath();
-    const LevelIdentity identity = levelIdentity(level);
-    race.levelHash = identity.hash;
-    std::optional<GhostRun> best =
-        readGhost(race.bestRunGhostPath, identity, simulationStepLength, gameState.bestTime);
-    race.ghost.setBest(best ? std::make_shared<const GhostRun>(std::move(*best)) : nullptr);
+// The best time and the best run's ghost of `level` from the player's files, or the proof's
+// run where the player has none there yet.
+void startRace(Game& game, const GameLevel& level, const std::optional<GhostRun>& proof) {
+    const LevelDescription& description = level.description();
+    startLevelRace(game.race, gameState, levelIdentity(level), description.name,
+                   description.title, proof, simulationStepLength, game.files);
 }
 
 // The player at the level's spawn, facing its way, as F2 puts it back there.
@@ -151,7 +149,7 @@ LevelIdentity levelIdentity(const GameLevel& level) {
     return LevelIdentity(hash, {asciiFilesHash});
 }
 
-void playLevel(Game& game, Level level, ModelPlace place) {
+void playLevel(Game& game, Level level, ModelPlace place, const std::optional<GhostRun>& proof) {
     GameScene& scene = *game.scene;
     // The old level goes whole before the new one takes its place: its textures, buffers,
     // collision, lights and flames.
@@ -160,7 +158,7 @@ void playLevel(Game& game, Level level, ModelPlace place) {
     placePlayerAtSpawn(level.description);
     scene.level = std::make_unique<GameLevel>(std::move(level), std::move(place), scene.shaderList);
     game.zones = scene.level->zones();
-    startRace(game.race, *scene.level);
+    startRace(game, *scene.level, proof);
     newRun(game.race);
     scene.goalHint = GoalHint();
 }
@@ -210,7 +208,7 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     scene.ghostFigure = std::make_unique<GhostFigure>();
 
     const std::string textures = "assets/" + description.textures + "/";
-    playLevel(*game, std::move(*level), ModelPlace{"assets/", textures});
+    playLevel(*game, std::move(*level), ModelPlace{"assets/", textures}, std::nullopt);
 
     textRenderer = TextRenderer(scene.hudShader);
 

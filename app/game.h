@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct GameScene;
 class GameLevel;
 struct Level;
 struct ModelPlace;
+struct GhostRun;
 struct LevelIdentity;
 struct Settings;
 
@@ -94,8 +96,9 @@ LevelIdentity levelIdentity(const GameLevel& level);
 bool startGame(GLFWwindow* window, const Settings& settings);
 
 // Releases the level `game` plays and plays `level` instead, its files lying as `place` says:
-// the player at its spawn facing its way, a new run, its best time and ghost.
-void playLevel(Game& game, Level level, ModelPlace place);
+// the player at its spawn facing its way, a new run, its best time and ghost, or the `proof`'s
+// run to race while the player has no best run there.
+void playLevel(Game& game, Level level, ModelPlace place, const std::optional<GhostRun>& proof);
 
 // The game out of `window`, which carries none afterwards; null when it carried none.
 std::unique_ptr<Game> takeGame(GLFWwindow* window);

@@ -36,6 +36,15 @@ std::string asFileReaderSees(const std::string& bytes) {
 
 }  // namespace
 
+int iniEntries(const std::string& bytes, std::vector<IniEntry>& entries) {
+    const std::string text = asFileReaderSees(bytes);
+    const auto keep = [](void* user, const char* section, const char* key, const char* value) {
+        static_cast<std::vector<IniEntry>*>(user)->push_back({section, key, value});
+        return 1;
+    };
+    return ini_parse_string(text.c_str(), keep, &entries);
+}
+
 INIReader iniFromBytes(const std::string& bytes) {
     const std::string text = asFileReaderSees(bytes);
     return INIReader(text.data(), text.size());

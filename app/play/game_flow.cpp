@@ -83,11 +83,36 @@ void finishRun(GameState& state, Race& race, FileJobs& files) {
     // any more (the race only replaces its pointer).
     const std::string ghostFile = run ? race.bestRunGhostPath : std::string();
     const bool posted = files.post(
-        [path = race.bestTimePath, ghostFile, level = race.levelHash, run, milliseconds] {
-            writeBestRun(path, milliseconds, ghostFile, run ? encodeGhost(*run, level) : "");
+        [path = race.bestTimePath, ghostFile, level = race.recordKey(), run, milliseconds] {
+            writeBestRun(path, level, milliseconds, ghostFile,
+                         run ? encodeGhost(*run, level.hash) : "");
         });
     if (!posted) {
         std::cout << "Could not keep the best time in '" << race.bestTimePath
+                  << "' (not enough memory to hand it to the file worker)." << std::endl;
+    }
+}
+
+void startLevelRace(Race& race, GameState& state, const LevelIdentity& level,
+                    const std::string& name, const std::string& title,
+                    const std::optional<GhostRun>& proof, double stepLength, FileJobs& files) {
+    race.levelHash = level.hash;
+    race.levelName = name;
+    race.levelTitle = title;
+    const LevelRecordKey key = race.recordKey();
+    race.bestTimePath = recordsPath();
+    race.bestRunGhostPath = ghostPathFor(key);
+    state.bestTime = readBestTime(race.bestTimePath, key);
+    std::optional<GhostRun> best =
+        readGhost(race.bestRunGhostPath, level, stepLength, state.bestTime);
+    race.ghost.setBest(best ? std::make_shared<const GhostRun>(std::move(*best)) : nullptr);
+    if (!state.bestTime && proof && proof->stepLength == stepLength) {
+        race.ghost.setProof(std::make_shared<const GhostRun>(*proof));
+    }
+    race.ghost.startRun();
+    if (race.bestTimePath.empty() || key.isVault()) return;
+    if (!files.post([path = race.bestTimePath, key] { notePlayed(path, key); })) {
+        std::cout << "Could not keep the levels played in '" << race.bestTimePath
                   << "' (not enough memory to hand it to the file worker)." << std::endl;
     }
 }

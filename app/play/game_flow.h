@@ -11,10 +11,12 @@
 
 #include <cstdint>
 #include <glm/vec3.hpp>
+#include <optional>
 #include <string>
 
 #include "app/play/game_state.h"
 #include "app/play/ghost_race.h"
+#include "app/play/records.h"
 
 class FileJobs;
 
@@ -29,7 +31,25 @@ struct Race {
     std::string bestRunGhostPath;
     // The hash of the level the game plays.
     std::uint64_t levelHash = 0;
+    // The level's name (what the settings and the records call it) and its title (what the end
+    // screen shows), from its description.
+    std::string levelName = vaultLevelName;
+    std::string levelTitle;
+
+    // The level as the records file knows it.
+    LevelRecordKey recordKey() const { return {levelHash, levelName, levelTitle}; }
 };
+
+// The race on a level, at the start and after each change of level: the level's name, title and
+// hash (`level.hash`, with which its ghosts are written), where its records go (recordsPath(),
+// ghostPathFor), its best time into `state.bestTime`, its best run's ghost from its file (one
+// recorded under any of `level`'s hashes) and, while the player has no best time there, the
+// `proof`'s run (proofGhost) in its place; the level noted as played on the file worker `files`
+// (notePlayed); and the first run's recording started. A proof of another step length than
+// `stepLength` is not raced.
+void startLevelRace(Race& race, GameState& state, const LevelIdentity& level,
+                    const std::string& name, const std::string& title,
+                    const std::optional<GhostRun>& proof, double stepLength, FileJobs& files);
 
 // A box the camera position must lie strictly inside.
 struct InteractionZone {

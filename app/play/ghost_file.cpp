@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "app/files/replace_file.h"
 #include "app/files/xdg_dirs.h"
 #include "app/play/records.h"
 #include "io/read_limits.h"
@@ -195,6 +196,31 @@ GhostDecode decodeGhost(const std::string& bytes, const LevelIdentity& level, do
 std::string ghostPath() {
     const std::string base = xdgBaseDir("XDG_DATA_HOME", ".local/share");
     return base.empty() ? "" : base + "/umbravault/best-run.ghost";
+}
+
+namespace {
+
+constexpr const char* levelGhostPrefix = "best-run-";
+constexpr const char* ghostSuffix = ".ghost";
+
+}  // namespace
+
+std::string ghostPathFor(const LevelRecordKey& level) {
+    const std::string vault = ghostPath();
+    if (level.isVault() || vault.empty()) return vault;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(level.hash));
+    return folderOf(vault) + "/" + levelGhostPrefix + hex + ghostSuffix;
+}
+
+bool isGhostFileName(const std::string& name) {
+    if (name == "best-run.ghost") return true;
+    const std::string prefix = levelGhostPrefix, suffix = ghostSuffix;
+    if (name.size() != prefix.size() + 16 + suffix.size()) return false;
+    if (name.compare(0, prefix.size(), prefix) != 0) return false;
+    if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) return false;
+    const std::string hex = name.substr(prefix.size(), 16);
+    return hex.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 std::optional<GhostRun> readGhost(const std::string& path, const LevelIdentity& level,

@@ -1,6 +1,7 @@
 // The best run's ghost: where the player was at every simulation step of the fastest finished
-// run, kept in $XDG_DATA_HOME/umbravault/best-run.ghost beside the best-times file
-// (app/play/records.h) and replaced in the same step as the record, the ghost first.
+// run of a level, kept beside the best-times file (app/play/records.h) in
+// $XDG_DATA_HOME/umbravault/best-run.ghost for the vault and best-run-<hash>.ghost for another
+// level, and replaced in the same step as the record, the ghost first.
 //
 // Why two files and the ghost first: the record stays the small text file players and older
 // versions read, and the ghost carries the record's time in its header. A game killed between
@@ -31,6 +32,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "app/play/records.h"
 
 // The player after one simulation step.
 struct GhostSample {
@@ -93,8 +96,15 @@ struct GhostDecode {
 // The run in `bytes` when they are a whole, sound ghost of the level `level` at `stepLength`.
 GhostDecode decodeGhost(const std::string& bytes, const LevelIdentity& level, double stepLength);
 
-// The ghost file of this account; empty when neither variable gives a place.
+// The vault's ghost file of this account; empty when neither variable gives a place.
 std::string ghostPath();
+// The ghost file of `level`: the vault's is ghostPath(), as it was before levels had their own;
+// another level's lies beside it as best-run-<the level's hash, 16 hex digits>.ghost, named from
+// the hash alone. Empty when neither variable gives a place.
+std::string ghostPathFor(const LevelRecordKey& level);
+// Whether `name` is the name of a ghost file ghostPathFor gives (the start-up's clean-up of
+// temporary files left by a killed game looks for theirs).
+bool isGhostFileName(const std::string& name);
 
 // The ghost at `path` for this level and step length, recorded with the best time `bestTime`.
 // A missing file is no ghost and prints nothing; anything else that gives no ghost prints

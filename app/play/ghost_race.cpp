@@ -10,6 +10,8 @@
 #include <iostream>
 #include <utility>
 
+#include "level/dungeon_proof.h"
+
 namespace {
 
 std::int64_t hundredths(std::uint32_t steps, double stepLength) {
@@ -48,11 +50,34 @@ std::string splitDifferenceText(std::uint32_t steps, std::uint32_t bestSteps, do
     return text;
 }
 
+std::optional<GhostRun> proofGhost(const ProofRun& proof) {
+    const std::size_t count = proof.samples.size();
+    if (!proof.finished || count == 0 || count > longestGhostSamples || proof.doorStep != count ||
+        proof.keyStep == 0 || proof.keyStep > count) {
+        return std::nullopt;
+    }
+    GhostRun run;
+    run.stepLength = proof.stepLength;
+    run.timeMs = std::llround(proof.seconds() * 1000.0);
+    run.keyStep = proof.keyStep;
+    run.doorStep = proof.doorStep;
+    run.samples.reserve(count);
+    for (const ProofSample& s : proof.samples) {
+        if (!std::isfinite(s.eye.x) || !std::isfinite(s.eye.y) || !std::isfinite(s.eye.z) ||
+            !std::isfinite(s.yaw) || !std::isfinite(s.pitch)) {
+            return std::nullopt;
+        }
+        run.samples.push_back({s.eye, s.yaw, s.pitch, s.keyCarried});
+    }
+    return run;
+}
+
 void GhostRace::startRun() {
     current = GhostRun();
     tooLong = false;
     steps = 0;
     raced = bestRun;
+    racedIsProof = bestIsProof;
     shownUntil = -1.0;
 }
 
@@ -87,13 +112,25 @@ std::shared_ptr<const GhostRun> GhostRace::finish(double now, std::int64_t timeM
     current.doorStep = steps;
     current.timeMs = timeMs;
     split("Door", steps, raced ? raced->doorStep : 0, now);
+    // A player's best time ends the proof's race, whether or not the run can be replayed.
+    if (newBest && bestIsProof) {
+        bestRun = nullptr;
+        bestIsProof = false;
+    }
     // A run with no step in it (the door opened before the first step) has nothing to replay.
     if (!newBest || tooLong || current.samples.empty() || current.keyStep == 0) return nullptr;
     bestRun = std::make_shared<const GhostRun>(current);
+    bestIsProof = false;
     return bestRun;
 }
 
 void GhostRace::setBest(std::shared_ptr<const GhostRun> run) {
+    bestRun = std::move(run);
+    bestIsProof = false;
+}
+
+void GhostRace::setProof(std::shared_ptr<const GhostRun> run) {
+    bestIsProof = run != nullptr;
     bestRun = std::move(run);
 }
 

@@ -5,6 +5,10 @@
 // the run, the key taken and the door opened, each kept as the number of steps taken; reaching
 // one shows its time and the difference to the best run's for three seconds, and the end screen
 // lists both.
+//
+// A dungeon is played to the end by the game's own player before it is offered
+// (level/dungeon_proof.h); until the player has a best run there, that proof's run is the one
+// raced: its ghost, its splits and its time, the "proof time".
 #pragma once
 
 #include <cstdint>
@@ -16,6 +20,7 @@
 
 #include "app/play/ghost_file.h"
 
+struct ProofRun;
 // Where the ghost stands in a drawn frame: a sample blended between two steps.
 using GhostPose = GhostSample;
 
@@ -42,6 +47,11 @@ std::string splitTimeText(std::uint32_t steps, double stepLength);
 std::string splitDifferenceText(std::uint32_t steps, std::uint32_t bestSteps, double stepLength,
                                 int* lead = nullptr);
 
+// The proof's run as a ghost; none when it did not finish or is no whole run (no step, the key
+// not taken, more than an hour of steps, a sample that is not finite), as the ghost file's reader
+// would refuse it.
+std::optional<GhostRun> proofGhost(const ProofRun& proof);
+
 class GhostRace {
 public:
     // How long a split line stays on the HUD, in seconds of the frame clock.
@@ -57,14 +67,22 @@ public:
     void takeKey(double now);
     // The door opened at `now` after a run of `timeMs` on the run clock: the second split. When
     // `newBest` the run becomes the best run raced from the next start and is returned (for the
-    // file); a run too long to record returns null.
+    // file), in place of the proof too; a run too long to record returns null, and a new best
+    // that cannot be raced leaves no run to race, not the proof.
     std::shared_ptr<const GhostRun> finish(double now, std::int64_t timeMs, bool newBest);
     // The best run to race from the next start (read from the file at start-up); null: none.
     void setBest(std::shared_ptr<const GhostRun> run);
+    // The level's proof run to race from the next start, while the player has no best run there:
+    // the next new best replaces it, as a best run would be. Null: none.
+    void setProof(std::shared_ptr<const GhostRun> run);
+    // The run raced in this run is the level's proof (its time the proof time), not a best run.
+    bool racingProof() const { return raced != nullptr && racedIsProof; }
 
     // The best run and the run being played (its steps so far).
     const GhostRun* best() const { return bestRun.get(); }
     const GhostRun& recording() const { return current; }
+    // The run raced in this run (the best run or the proof); null: none.
+    const GhostRun* racedRun() const { return raced.get(); }
     std::uint32_t stepsTaken() const { return steps; }
 
     // The ghost in a frame drawn `alpha` of the way from the run's previous step to its latest,
@@ -84,6 +102,8 @@ private:
     std::uint32_t steps = 0;
     std::shared_ptr<const GhostRun> bestRun;  // raced from the next start
     std::shared_ptr<const GhostRun> raced;    // raced in this run
+    bool bestIsProof = false;                 // bestRun is the level's proof
+    bool racedIsProof = false;                // raced is the level's proof
     SplitNotice shown;
     double shownUntil = -1.0;
 };

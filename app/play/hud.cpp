@@ -188,7 +188,7 @@ void splitTableLines(const HudInput& input, std::vector<TextLine>& lines) {
                              splitTableBlock, i});
         }
     };
-    row({"Checkpoint", "This run", "Best", "Difference"}, H / 4.0f);
+    row({"Checkpoint", "This run", input.proofTime ? "Proof" : "Best", "Difference"}, H / 4.0f);
     float y = H / 4.0f;
     for (const SplitRow& r : input.splits) {
         y -= H / 22.0f;
@@ -196,9 +196,20 @@ void splitTableLines(const HudInput& input, std::vector<TextLine>& lines) {
     }
 }
 
+// "<m> minutes and <s> seconds" of a time in milliseconds, as the timer would round it.
+std::string minutesAndSeconds(std::int64_t milliseconds) {
+    const RunTime time = runTime(static_cast<double>(milliseconds) / 1000.0);
+    return std::to_string(time.minutes) + " minutes and " + std::to_string(time.seconds) +
+           " seconds";
+}
+
 void endScreenLines(const HudInput& input, const GameState& state, std::vector<TextLine>& lines) {
     const float W = static_cast<float>(input.width);
     const float H = static_cast<float>(input.height);
+    // The level, so a player can tell a friend which one to race: centred above the title.
+    if (!input.levelTitle.empty()) {
+        lines.push_back({input.levelTitle, W / 2.0f, H / 1.42f, H / 5400.0f, hudColour, 0.5f});
+    }
     lines.push_back({"YOU ESCAPED", W / 3.69f, H / 1.8f, H / 2160.0f, titleColour});
     lines.push_back({"in " + std::to_string(state.minutes) + " minutes and " +
                          std::to_string(state.seconds) + " seconds",
@@ -207,12 +218,16 @@ void endScreenLines(const HudInput& input, const GameState& state, std::vector<T
         lines.push_back(
             {"free roam used: not recorded", W / 2.56f, H / 2.32f, H / 7200.0f, hudColour});
     } else if (state.newBest) {
-        lines.push_back({"New best!", W / 2.56f, H / 2.32f, H / 7200.0f, titleColour});
+        // The first best of a proven level: the proof's time beside it, the one it raced.
+        const std::string proof =
+            input.proofTime ? "  Proof time: " + minutesAndSeconds(*input.proofTime) : "";
+        lines.push_back({"New best!" + proof, W / 2.56f, H / 2.32f, H / 7200.0f, titleColour});
     } else if (state.bestTime) {
-        const RunTime best = runTime(static_cast<double>(*state.bestTime) / 1000.0);
-        lines.push_back({"Best: " + std::to_string(best.minutes) + " minutes and " +
-                             std::to_string(best.seconds) + " seconds",
-                         W / 2.56f, H / 2.32f, H / 7200.0f, hudColour});
+        lines.push_back({"Best: " + minutesAndSeconds(*state.bestTime), W / 2.56f, H / 2.32f,
+                         H / 7200.0f, hudColour});
+    } else if (input.proofTime) {
+        lines.push_back({"Proof time: " + minutesAndSeconds(*input.proofTime), W / 2.56f, H / 2.32f,
+                         H / 7200.0f, hudColour});
     }
     lines.push_back({"F2:           Restart", W / 2.56f, H / 2.7f, H / 5400.0f, hudColour});
     lines.push_back({"Escape:   End game", W / 2.56f, H / 3.086f, H / 5400.0f, hudColour});
@@ -313,6 +328,14 @@ void render(const std::vector<TextLine>& lines, int width, int height) {
 std::int32_t jumpPowerPercent(float jumpPower) {
     const float percent = (jumpPower - 2.25f) * 0.5f * 100.0f;
     return std::min(roundToInt(percent), 100);
+}
+
+void showRace(const Race& race, const GameState& state, HudInput& input) {
+    input.split = race.ghost.notice(state.frameTime);
+    if (state.escaped) input.splits = race.ghost.table();
+    input.levelTitle = race.levelTitle;
+    input.proofTime.reset();
+    if (race.ghost.racingProof()) input.proofTime = race.ghost.racedRun()->timeMs;
 }
 
 std::vector<TextLine> helpScreenLines(int H, int W) {

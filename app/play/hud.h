@@ -56,15 +56,24 @@ struct HudInput {
     std::int32_t culledMeshes = 0;
     std::int32_t drawnLights = 0;  // light pass counters of this frame
     std::int32_t culledLights = 0;
-    double frameTime = 0.0;               // mean frame duration over the last second, in seconds
-    std::string renderLevel;              // the scene's render size and samples (renderLevelText)
-    bool paused = false;                  // the window was left: "Paused" over the view
-    std::optional<SplitNotice> split;     // a checkpoint just reached (app/play/ghost_race.h)
-    std::vector<SplitRow> splits;         // the end screen's table
+    double frameTime = 0.0;            // mean frame duration over the last second, in seconds
+    std::string renderLevel;           // the scene's render size and samples (renderLevelText)
+    bool paused = false;               // the window was left: "Paused" over the view
+    std::optional<SplitNotice> split;  // a checkpoint just reached (app/play/ghost_race.h)
+    std::vector<SplitRow> splits;      // the end screen's table
+    std::string levelTitle;            // the level, named on the end screen
+    // The proof's time while the run races the level's proof (app/play/ghost_race.h): shown
+    // where the best time would be.
+    std::optional<std::int64_t> proofTime;
     std::optional<CommandNotice> notice;  // a command's answer, while it is shown
     bool showGoal = false;                // the run's goal, at the start of the level's first run
     LevelZones zones;                     // where the prompts to take the key and escape show
 };
+
+struct Race;
+// What of `race` one frame's overlay shows at the frame clock `state.frameTime`: the split line,
+// the end screen's table once escaped, the level's title and the proof time.
+void showRace(const Race& race, const GameState& state, HudInput& input);
 
 // The help screen's heading and rows (what H toggles), at their designed places.
 std::vector<TextLine> helpScreenLines(int H, int W);
@@ -72,8 +81,9 @@ std::vector<TextLine> helpScreenLines(int H, int W);
 // The overlay of one frame in drawing order, at the designed places. While playing: the help
 // screen when `showHelp`, then the timer (the run clock's `minutes` and `seconds`), the prompts,
 // the jump power and the culling panel, as switched in `state`, the goal when `showGoal`, and
-// "Paused" while paused. Once escaped: the end screen only, with "New best!" or the best time
-// under the run's time, or why the run was not kept ("free roam used: not recorded"). While
+// "Paused" while paused. Once escaped: the end screen only, the level's title above it, with
+// "New best!", the best time or the proof time under the run's time, or why the run was not
+// kept ("free roam used: not recorded"). While
 // playing, a split line in green when ahead of the best run, red when behind (the sign says it
 // too); on the end screen, the splits' table under the keys. In both, a command's notice centred
 // at the top.

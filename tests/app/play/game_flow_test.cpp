@@ -386,6 +386,112 @@ TEST_F(GameFlow, TheMenusRestartStartsTheClockTheSplitsAndTheRecordingAgain) {
     }
 }
 
+// Catches a level started against another level's best run, the proof raced while the player
+// has a best time there (or not raced while there is none), a level never noted as played, and
+// the first finished run of a proven level written over the vault's record or ghost instead of
+// its own, or not raced from the next start in the proof's place.
+TEST_F(GameFlow, ALevelIsRacedAgainstItsBestRunOrItsProof) {
+    const LevelIdentity dungeon(0xd00d'0000'0000'0001ull);
+    const LevelRecordKey key{dungeon.hash, "dungeon_424242", "Dungeon 424242"};
+    GhostRun proof;
+    proof.timeMs = 90'000;
+    proof.samples.assign(5, GhostSample{{7.0f, 8.0f, 9.0f}, 0.5f, 0.0f, false});
+    proof.keyStep = 2;
+    proof.doorStep = 5;
+    GhostRun best = proof;
+    best.timeMs = 50'000;
+    best.samples.assign(4, GhostSample{{1.0f, 2.0f, 3.0f}, 0.0f, 0.0f, false});
+    best.doorStep = 4;
+    GhostRun otherStep = proof;
+    otherStep.stepLength = 1.0 / 30.0;
+    struct Case {
+        const char* what;
+        bool bestTime, bestGhost;
+        const GhostRun* proof;
+        const GhostRun* raced;  // null: none
+    };
+    const Case cases[] = {
+        {"no best time there", false, false, &proof, &proof},
+        {"a best time and its ghost", true, true, &proof, &best},
+        {"a best time whose ghost is gone", true, false, &proof, nullptr},
+        {"no proof", false, false, nullptr, nullptr},
+        {"a proof of another step length", false, false, &otherStep, nullptr},
+    };
+    const double step = 1.0 / 60.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const test::ScopedEnv data("XDG_DATA_HOME", dir.path().c_str());
+        ASSERT_EQ(writeBestRun(recordsPath(), 60'000, ghostPath(), encodeGhost(best, 11)),
+                  RecordOutcome::written);
+        if (c.bestTime) {
+            ASSERT_EQ(
+                writeBestRun(recordsPath(), key, best.timeMs, c.bestGhost ? ghostPathFor(key) : "",
+                             encodeGhost(best, dungeon.hash)),
+                RecordOutcome::written);
+        }
+        race = Race();
+        gameState = GameState();
+        startLevelRace(race, gameState, dungeon, key.name, key.title,
+                       c.proof ? std::optional<GhostRun>(*c.proof) : std::nullopt, step, files);
+        files.finish();
+        EXPECT_EQ(race.bestTimePath, recordsPath());
+        EXPECT_EQ(race.bestRunGhostPath, ghostPathFor(key));
+        EXPECT_EQ(race.levelTitle, "Dungeon 424242");
+        EXPECT_EQ(gameState.bestTime,
+                  c.bestTime ? std::optional<std::int64_t>(best.timeMs) : std::nullopt);
+        EXPECT_EQ(race.ghost.racingProof(), c.raced == &proof);
+        if (c.raced == nullptr) {
+            EXPECT_EQ(race.ghost.racedRun(), nullptr);
+        } else {
+            ASSERT_NE(race.ghost.racedRun(), nullptr);
+            EXPECT_EQ(race.ghost.racedRun()->timeMs, c.raced->timeMs);
+        }
+        const std::vector<RecentLevel> recent = recentLevels(recordsPath());
+        ASSERT_EQ(recent.size(), 1u) << "noted as played";
+        EXPECT_EQ(recent[0].name, "dungeon_424242");
+        EXPECT_EQ(recent[0].title, "Dungeon 424242");
+        if (c.raced != &proof) continue;
+
+        // The first kept run: the dungeon's record and ghost, the vault's left as they were.
+        const std::string vaultGhost = test::readFile(ghostPath());
+        gameState.startTime = gameState.frameTime = 100.0;
+        play(30);
+        interact(inKeyZone, vaultZones, race, files);
+        play(30);
+        interact(inDoorZone, vaultZones, race, files);
+        ASSERT_TRUE(gameState.escaped);
+        EXPECT_TRUE(gameState.newBest);
+        files.finish();
+        EXPECT_EQ(readBestTime(recordsPath(), key), 1000);
+        EXPECT_EQ(readBestTime(recordsPath()), 60'000);
+        EXPECT_EQ(test::readFile(ghostPath()), vaultGhost);
+        // The next start races it, not the proof.
+        startLevelRace(race, gameState, dungeon, key.name, key.title, proof, step, files);
+        files.finish();
+        EXPECT_FALSE(race.ghost.racingProof());
+        ASSERT_NE(race.ghost.racedRun(), nullptr);
+        EXPECT_EQ(race.ghost.racedRun()->timeMs, 1000);
+        EXPECT_EQ(race.ghost.racedRun()->samples.size(), 60u);
+    }
+    race = Race();
+}
+
+// Catches the vault noted among the levels played last, which lists the other levels only.
+TEST_F(GameFlow, TheVaultIsNotNotedAsPlayed) {
+    test::TempDir dir;
+    const test::ScopedEnv data("XDG_DATA_HOME", dir.path().c_str());
+    ASSERT_TRUE(writeBestTime(recordsPath(), 60'000));
+    const std::string before = test::readFile(recordsPath());
+    startLevelRace(race, gameState, LevelIdentity(5), vaultLevelName, "The Vault", std::nullopt,
+                   1.0 / 60.0, files);
+    files.finish();
+    EXPECT_EQ(gameState.bestTime, 60'000);
+    EXPECT_EQ(race.bestRunGhostPath, ghostPath());
+    EXPECT_EQ(test::readFile(recordsPath()), before);
+    race = Race();
+}
+
 // Catches a run played with the free-roam camera (flown to the key and the door, or only for a
 // while) kept as the best time with its ghost, the mark lost at an F2 during play, a new run
 // begun with the free camera counted as clean, and free roam on the end screen held against the

@@ -202,6 +202,62 @@ TEST(GhostFile, ALevelKnownByEarlierHashesKeepsTheirGhosts) {
         << "a bare hash knows the level by that one alone";
 }
 
+// Catches one ghost file for every level (a dungeon's best run replacing the vault's), the
+// vault's moved from where every earlier version kept it, and a file name made from the level's
+// name or title, which come from outside: only the hash names it.
+TEST(GhostFile, EachLevelHasAGhostFileOfItsOwn) {
+    test::TempDir dir;
+    const test::ScopedEnv data("XDG_DATA_HOME", dir.path().c_str());
+    const LevelRecordKey vault;
+    const LevelRecordKey dungeon{0x00c0'ffee'0000'0042ull, "../../x", "/etc/passwd"};
+    EXPECT_EQ(ghostPathFor(vault), dir.file("umbravault/best-run.ghost"));
+    EXPECT_EQ(ghostPathFor(vault), ghostPath());
+    EXPECT_EQ(ghostPathFor(dungeon), dir.file("umbravault/best-run-00c0ffee00000042.ghost"));
+    EXPECT_EQ(ghostPathFor({0, "a", "b"}), dir.file("umbravault/best-run-0000000000000000.ghost"));
+
+    const GhostRun vaultRun = madeRun(30, 60'000), dungeonRun = madeRun(12, 40'000);
+    const std::uint64_t dungeonHash = dungeon.hash;
+    ASSERT_EQ(writeBestRun(recordsPath(), vault, vaultRun.timeMs, ghostPathFor(vault),
+                           encodeGhost(vaultRun, level)),
+              RecordOutcome::written);
+    ASSERT_EQ(writeBestRun(recordsPath(), dungeon, dungeonRun.timeMs, ghostPathFor(dungeon),
+                           encodeGhost(dungeonRun, dungeonHash)),
+              RecordOutcome::written);
+    std::string printed;
+    const std::optional<GhostRun> vaultRead =
+        readQuietly(ghostPathFor(vault), readBestTime(recordsPath(), vault), printed);
+    ASSERT_TRUE(vaultRead.has_value()) << printed;
+    expectSameRun(*vaultRead, vaultRun);
+    ::testing::internal::CaptureStdout();
+    const std::optional<GhostRun> dungeonRead =
+        readGhost(ghostPathFor(dungeon), dungeonHash, step, readBestTime(recordsPath(), dungeon));
+    printed = ::testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(dungeonRead.has_value()) << printed;
+    expectSameRun(*dungeonRead, dungeonRun);
+
+    // The names the start-up's clean-up takes for ghosts: those ghostPathFor gives, no other.
+    const struct {
+        const char* name;
+        bool ghost;
+    } names[] = {
+        {"best-run.ghost", true},
+        {"best-run-00c0ffee00000042.ghost", true},
+        {"best-run-00C0FFEE00000042.ghost", false},
+        {"best-run-00c0ffee0000004.ghost", false},
+        {"best-run-00c0ffee000000420.ghost", false},
+        {"best-run-00c0ffee0000004g.ghost", false},
+        {"best-run-00c0ffee00000042.ghost.new-abcdef", false},
+        {"records.ini", false},
+    };
+    for (const auto& n : names) EXPECT_EQ(isGhostFileName(n.name), n.ghost) << n.name;
+    EXPECT_TRUE(isGhostFileName(std::filesystem::path(ghostPathFor(dungeon)).filename().string()));
+
+    const test::ScopedEnv noData("XDG_DATA_HOME", nullptr);
+    const test::ScopedEnv noHome("HOME", nullptr);
+    EXPECT_EQ(ghostPathFor(dungeon), "");
+    EXPECT_EQ(ghostPathFor(vault), "");
+}
+
 // Catches: a pipe in the ghost's place whose open waits for a writer (the start never came), or
 // /dev/zero read for ever; each is no file, with one line, as a folder is.
 TEST(GhostFile, WhatIsNoRegularFileIsRefusedAtOnce) {

@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
 
+#include "app/play/game_flow.h"
 #include "app/play/hud.h"
+#include "level/dungeon_proof.h"
 
 namespace {
 
@@ -113,6 +118,132 @@ TEST(GhostRace, TheBestRunIsRacedStepByStep) {
     EXPECT_EQ(notice->text, "Key 0:00.50  +0:00.00");
     EXPECT_EQ(notice->lead, 0);
     EXPECT_EQ(r.best()->samples.size(), 90u);
+}
+
+// A finished proof of `steps` steps with the eye moving 1 along x a step and the key taken
+// after `keyAt`, as proveRoute keeps it.
+ProofRun madeProof(std::uint32_t steps, std::uint32_t keyAt) {
+    ProofRun proof;
+    proof.finished = true;
+    for (std::uint32_t i = 1; i <= steps; ++i) {
+        proof.samples.push_back({{float(i), 2.0f, -float(i)}, 0.1f * float(i), 0.0f, i > keyAt});
+    }
+    proof.keyStep = keyAt;
+    proof.doorStep = steps;
+    return proof;
+}
+
+// Catches a proof made into a ghost that the ghost file's reader would refuse (its splits not
+// fitting its samples, a time not the proof's), a proof that never finished raced, and a sample
+// dropped or changed on the way.
+TEST(ProofGhost, AFinishedProofIsAWholeGhost) {
+    const ProofRun proof = madeProof(90, 30);
+    const std::optional<GhostRun> ghost = proofGhost(proof);
+    ASSERT_TRUE(ghost.has_value());
+    EXPECT_EQ(ghost->timeMs, 1500);
+    EXPECT_EQ(ghost->keyStep, 30u);
+    EXPECT_EQ(ghost->doorStep, 90u);
+    const GhostDecode decoded = decodeGhost(encodeGhost(*ghost, 7), 7, step);
+    ASSERT_TRUE(decoded.run) << decoded.why;
+    ASSERT_EQ(decoded.run->samples.size(), 90u);
+    for (std::size_t i = 0; i < 90; ++i) {
+        EXPECT_EQ(decoded.run->samples[i].eye, proof.samples[i].eye);
+        EXPECT_EQ(decoded.run->samples[i].yaw, proof.samples[i].yaw);
+        EXPECT_EQ(decoded.run->samples[i].keyCarried, proof.samples[i].keyCarried);
+    }
+    struct Case {
+        const char* what;
+        std::function<void(ProofRun&)> change;
+    };
+    const Case refused[] = {
+        {"not finished", [](ProofRun& p) { p.finished = false; }},
+        {"no step", [](ProofRun& p) { p.samples.clear(), p.keyStep = p.doorStep = 0; }},
+        {"the key never taken", [](ProofRun& p) { p.keyStep = 0; }},
+        {"the key after the door", [](ProofRun& p) { p.keyStep = 91; }},
+        {"the door before the last step", [](ProofRun& p) { p.doorStep = 89; }},
+        {"a sample not finite", [](ProofRun& p) { p.samples[5].eye.y = std::nanf(""); }},
+        {"longer than an hour",
+         [](ProofRun& p) {
+             p.samples.resize(longestGhostSamples + 1);
+             p.doorStep = longestGhostSamples + 1;
+         }},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        ProofRun broken = proof;
+        c.change(broken);
+        EXPECT_EQ(proofGhost(broken), std::nullopt);
+    }
+}
+
+// Catches the proof raced after the player has a best run there (or not raced before), its
+// splits not the ones to beat, the proof time missing from the end screen or shown as a best
+// time, and a new best the race cannot replay leaving the proof in its place.
+TEST(GhostRace, TheProofIsRacedUntilThePlayerHasABestRun) {
+    Race game;
+    game.levelTitle = "Dungeon 424242";
+    GhostRace& r = game.ghost;
+    r.setProof(std::make_shared<const GhostRun>(*proofGhost(madeProof(90, 30))));
+    GameState state;
+    HudInput input;
+    input.width = input.height = 800;
+    const auto endScreen = [&] {
+        state.escaped = true;
+        showRace(game, state, input);
+        std::vector<std::string> texts;
+        for (const TextLine& line : hudLines(input, state, false)) texts.push_back(line.text);
+        return texts;
+    };
+    const auto shows = [](const std::vector<std::string>& texts, const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+
+    r.startRun();
+    EXPECT_TRUE(r.racingProof());
+    for (int i = 0; i < 41; ++i) r.recordStep({});
+    ASSERT_TRUE(r.pose(0.5f).has_value());
+    EXPECT_FLOAT_EQ(r.pose(0.5f)->eye.x, 40.5f) << "the proof's run, step by step";
+
+    // A run not kept (free roam): raced against the proof's splits, the proof time shown, and
+    // the proof raced again.
+    race(r, 120, 40, 0.0, false);
+    std::vector<SplitRow> table = r.table();
+    EXPECT_EQ(table[0].best, "0:00.50");
+    EXPECT_EQ(table[1].best, "0:01.50");
+    std::vector<std::string> texts = endScreen();
+    EXPECT_EQ(input.proofTime, 1500);
+    EXPECT_EQ(input.levelTitle, "Dungeon 424242");
+    EXPECT_TRUE(shows(texts, "Proof time: 0 minutes and 2 seconds"));
+    EXPECT_TRUE(shows(texts, "Proof")) << "the table's heading";
+    EXPECT_FALSE(shows(texts, "Best"));
+    EXPECT_TRUE(shows(texts, "Dungeon 424242"));
+    r.startRun();
+    EXPECT_TRUE(r.racingProof());
+
+    // The first kept run is the player's best, beside the proof time it raced; then it is the
+    // one raced.
+    race(r, 120, 40, 100.0, true);
+    state.newBest = true;
+    state.bestTime = 2000;
+    texts = endScreen();
+    EXPECT_TRUE(shows(texts, "New best!  Proof time: 0 minutes and 2 seconds"));
+    r.startRun();
+    EXPECT_FALSE(r.racingProof());
+    ASSERT_NE(r.best(), nullptr);
+    EXPECT_EQ(r.best()->samples.size(), 120u);
+    state.newBest = false;
+    texts = endScreen();
+    EXPECT_EQ(input.proofTime, std::nullopt);
+    EXPECT_TRUE(shows(texts, "Best: 0 minutes and 2 seconds"));
+    EXPECT_TRUE(shows(texts, "Best"));
+
+    // A new best with nothing to replay (the door before the first step) ends the proof's race.
+    r.setProof(std::make_shared<const GhostRun>(*proofGhost(madeProof(90, 30))));
+    r.startRun();
+    EXPECT_EQ(r.finish(0.0, 0, true), nullptr);
+    r.startRun();
+    EXPECT_FALSE(r.racingProof());
+    EXPECT_EQ(r.best(), nullptr);
 }
 
 // Catches: the split line missing from the playing overlay or in the wrong colour, the end

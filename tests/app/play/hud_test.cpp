@@ -225,6 +225,23 @@ TEST(Hud, EndScreenReplacesEverything) {
     const auto beaten = hudLines(at800(), state, false);
     ASSERT_EQ(beaten.size(), 5u);
     expectLine(beaten[2], "New best!", 312.5f, 344.828f, 0.111111f, yellow);
+
+    // A proven level with no best run yet: its title centred above, the proof time where the
+    // best would be, and beside the first best.
+    HudInput proven = at800();
+    proven.levelTitle = "Dungeon 424242";
+    proven.proofTime = 89'500;
+    state.newBest = false;
+    state.bestTime.reset();
+    const auto raced = hudLines(proven, state, false);
+    ASSERT_EQ(raced.size(), 6u) << ::testing::PrintToString(texts(raced));
+    expectLine(raced[0], "Dungeon 424242", 400.0f, 563.380f, 0.148148f, grey);
+    EXPECT_EQ(raced[0].align, 0.5f);
+    expectLine(raced[3], "Proof time: 1 minutes and 30 seconds", 312.5f, 344.828f, 0.111111f, grey);
+    state.newBest = true;
+    state.bestTime = 88'000;
+    expectLine(hudLines(proven, state, false)[3], "New best!  Proof time: 1 minutes and 30 seconds",
+               312.5f, 344.828f, 0.111111f, yellow);
 }
 
 // The glyphs of the game's font, rasterised without a window: what the layout is measured with.
@@ -292,8 +309,20 @@ std::vector<std::vector<TextLine>> everyOverlay(int W, int H) {
     state.bestTime = 59'999'000;
     input.splits = {{"Key", "59:59.98", "0:41.20", "+59:18.78"},
                     {"Door", "59:59.99", "1:10.00", "+58:49.99"}};
+    // A title as long as a level description allows (60 characters).
+    input.levelTitle = "The Sunken Halls of the Old Kings Beneath the Grey Mountains";
+    overlays.push_back(hudLines(input, state, true));
+    // The first best of a proven level, beside its proof time.
+    input.levelTitle = "Daily 2027-01-04";
+    input.proofTime = 59'999'000;
+    state.newBest = true;
     overlays.push_back(hudLines(input, state, true));
     return overlays;
+}
+
+bool isEndScreen(const std::vector<TextLine>& lines) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const TextLine& line) { return line.text == "YOU ESCAPED"; });
 }
 
 const glm::ivec2 windowSizes[] = {{640, 480},   {800, 800},   {800, 600},  {1280, 720},
@@ -373,7 +402,8 @@ TEST(HudFit, EveryLineLiesInsideTheWindowFromSmallToLarge) {
 TEST(HudFit, NoTwoLinesOfThePlayingOverlayOverlap) {
     for (const glm::ivec2 size : windowSizes) {
         const auto overlays = everyOverlay(size.x, size.y);
-        for (std::size_t o = 0; o + 1 < overlays.size(); ++o) {
+        for (std::size_t o = 0; o < overlays.size(); ++o) {
+            if (isEndScreen(overlays[o])) continue;
             SCOPED_TRACE(::testing::PrintToString(size.x) + "x" + ::testing::PrintToString(size.y) +
                          " overlay " + std::to_string(o));
             const auto lines = fitToWindow(overlays[o], gameGlyphs(), size.x, size.y);
@@ -395,34 +425,37 @@ TEST(HudFit, NoTwoLinesOfThePlayingOverlayOverlap) {
 // two lines of the end screen overlapping, at every window size.
 TEST(HudFit, TheEndScreenReadsAsLinesAndColumnsApart) {
     for (const glm::ivec2 size : windowSizes) {
-        SCOPED_TRACE(::testing::PrintToString(size.x) + "x" + ::testing::PrintToString(size.y));
-        const auto lines =
-            fitToWindow(everyOverlay(size.x, size.y).back(), gameGlyphs(), size.x, size.y);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            for (std::size_t j = i + 1; j < lines.size(); ++j) {
-                const TextExtent a = inkOf(lines[i]), b = inkOf(lines[j]);
-                const bool apart =
-                    a.right < b.left || b.right < a.left || a.top < b.bottom || b.top < a.bottom;
-                EXPECT_TRUE(apart)
-                    << "\"" << lines[i].text << "\" over \"" << lines[j].text << "\"";
+        for (const auto& endScreen : everyOverlay(size.x, size.y)) {
+            if (!isEndScreen(endScreen)) continue;
+            SCOPED_TRACE(::testing::PrintToString(size.x) + "x" + ::testing::PrintToString(size.y) +
+                         " " + endScreen.front().text);
+            const auto lines = fitToWindow(endScreen, gameGlyphs(), size.x, size.y);
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                for (std::size_t j = i + 1; j < lines.size(); ++j) {
+                    const TextExtent a = inkOf(lines[i]), b = inkOf(lines[j]);
+                    const bool apart = a.right < b.left || b.right < a.left || a.top < b.bottom ||
+                                       b.top < a.bottom;
+                    EXPECT_TRUE(apart)
+                        << "\"" << lines[i].text << "\" over \"" << lines[j].text << "\"";
+                }
             }
-        }
-        // The table: four columns, a row's cells on one baseline, a gap of at least half an em
-        // between columns, the times' right edges in line.
-        std::vector<const TextLine*> cells;
-        for (const TextLine& line : lines) {
-            if (line.column >= 0) cells.push_back(&line);
-        }
-        ASSERT_EQ(cells.size(), 12u);
-        for (int row = 0; row < 3; ++row) {
-            for (int column = 1; column < 4; ++column) {
-                const TextLine& left = *cells[size_t(row * 4 + column - 1)];
-                const TextLine& cell = *cells[size_t(row * 4 + column)];
-                EXPECT_EQ(cell.y, left.y);
-                EXPECT_GT(extentOf(cell).left - extentOf(left).right, 132.0f * cell.scale)
-                    << "\"" << left.text << "\" and \"" << cell.text << "\"";
-                EXPECT_NEAR(extentOf(cell).right, extentOf(*cells[size_t(column)]).right, 0.01f)
-                    << "\"" << cell.text << "\" ends where its column ends";
+            // The table: four columns, a row's cells on one baseline, a gap of at least half an em
+            // between columns, the times' right edges in line.
+            std::vector<const TextLine*> cells;
+            for (const TextLine& line : lines) {
+                if (line.column >= 0) cells.push_back(&line);
+            }
+            ASSERT_EQ(cells.size(), 12u);
+            for (int row = 0; row < 3; ++row) {
+                for (int column = 1; column < 4; ++column) {
+                    const TextLine& left = *cells[size_t(row * 4 + column - 1)];
+                    const TextLine& cell = *cells[size_t(row * 4 + column)];
+                    EXPECT_EQ(cell.y, left.y);
+                    EXPECT_GT(extentOf(cell).left - extentOf(left).right, 132.0f * cell.scale)
+                        << "\"" << left.text << "\" and \"" << cell.text << "\"";
+                    EXPECT_NEAR(extentOf(cell).right, extentOf(*cells[size_t(column)]).right, 0.01f)
+                        << "\"" << cell.text << "\" ends where its column ends";
+                }
             }
         }
     }

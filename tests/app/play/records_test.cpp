@@ -15,9 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "app/files/file_jobs.h"
+#include "app/files/ini_file.h"
 #include "app/files/replace_file.h"
 #include "app/play/ghost_file.h"
 #include "support/child_case.h"
@@ -316,6 +318,221 @@ TEST(BestTimes, ALockHeldElsewhereCostsTheRecordAndOneLineNotTheFileWorker) {
         << "the staged record and ghost were left behind";
     std::string read;
     EXPECT_EQ(readQuietly(path, read), 90'000);
+}
+
+const LevelRecordKey vault;
+const LevelRecordKey dungeonA{0x00c0'ffee'0000'0042ull, "dungeon_424242", "Dungeon 424242"};
+const LevelRecordKey dungeonB{0xfeed'0000'0000'0007ull, "daily_20270104", "Daily 2027-01-04"};
+
+std::optional<std::int64_t> readQuietly(const std::string& path, const LevelRecordKey& level) {
+    ::testing::internal::CaptureStdout();
+    const auto best = readBestTime(path, level);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "") << "reading " << level.name;
+    return best;
+}
+
+// Catches a file from before levels had their own records read as no record (the player loses
+// the vault's best time), the vault's time given to another level, and a write of another level
+// that drops the vault's [best] or moves it where an older game no longer finds it.
+TEST(BestTimesPerLevel, TodaysFileStaysTheVaultsRecord) {
+    test::TempDir dir;
+    const std::string path = dir.file("umbravault/records.ini");
+    dir.write("umbravault/records.ini", "[best]\ntime_ms = 61002\n");
+    EXPECT_EQ(readQuietly(path, vault), 61'002);
+    std::string printed;
+    EXPECT_EQ(readQuietly(path, printed), 61'002) << "the vault's, as its callers read it";
+    EXPECT_EQ(readQuietly(path, dungeonA), std::nullopt);
+    EXPECT_TRUE(recentLevels(path).empty());
+
+    ASSERT_TRUE(writeBestTime(path, dungeonA, 83'417));
+    EXPECT_EQ(readQuietly(path, vault), 61'002);
+    EXPECT_EQ(readQuietly(path, dungeonA), 83'417);
+    // What an older game reads: [best] time_ms through INIReader, the rest unknown to it.
+    const INIReader older = iniFromBytes(test::readFile(path));
+    EXPECT_EQ(older.ParseError(), 0);
+    EXPECT_EQ(older.Get("best", "time_ms", ""), "61002");
+    // A vault-only file keeps the bytes every earlier version wrote.
+    test::TempDir other;
+    ASSERT_TRUE(writeBestTime(other.file("records.ini"), vault, 45'000));
+    EXPECT_EQ(test::readFile(other.file("records.ini")), "[best]\ntime_ms = 45000\n");
+}
+
+// Catches a level's record replacing another's (one best time for every level), a level found by
+// its name or title instead of its hash, and a worse time of one level kept over another's.
+TEST(BestTimesPerLevel, LevelsAreKeptApart) {
+    test::TempDir dir;
+    const std::string path = dir.file("umbravault/records.ini");
+    struct Write {
+        const LevelRecordKey* level;
+        std::int64_t offered;
+        RecordOutcome outcome;
+        std::optional<std::int64_t> vault, a, b;  // the file afterwards
+    };
+    const Write writes[] = {
+        {&vault, 60'000, RecordOutcome::written, 60'000, std::nullopt, std::nullopt},
+        {&dungeonA, 90'000, RecordOutcome::written, 60'000, 90'000, std::nullopt},
+        {&dungeonB, 70'000, RecordOutcome::written, 60'000, 90'000, 70'000},
+        {&dungeonA, 50'000, RecordOutcome::written, 60'000, 50'000, 70'000},
+        {&dungeonB, 80'000, RecordOutcome::betterKept, 60'000, 50'000, 70'000},
+        {&vault, 55'000, RecordOutcome::written, 55'000, 50'000, 70'000},
+        {&dungeonB, 65'000, RecordOutcome::written, 55'000, 50'000, 65'000},
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.level->name + " " + std::to_string(w.offered));
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(writeBestRun(path, *w.level, w.offered, "", ""), w.outcome);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(readQuietly(path, vault), w.vault);
+        EXPECT_EQ(readQuietly(path, dungeonA), w.a);
+        EXPECT_EQ(readQuietly(path, dungeonB), w.b);
+    }
+    // Another hash under the same name is another level (the same seed from another generator).
+    LevelRecordKey renamed = dungeonA;
+    renamed.hash += 1;
+    EXPECT_EQ(readQuietly(path, renamed), std::nullopt);
+    EXPECT_EQ(filesIn(dir.file("umbravault")), std::vector<std::string>{"records.ini"});
+}
+
+// Catches a write that builds the new file from what it read at its start: another game's better
+// time of the same level overwritten, or another level's entry that game wrote meanwhile lost.
+TEST(BestTimesPerLevel, WhatAnotherGameWroteMeanwhileStays) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> otherGame;
+        RecordOutcome outcome;
+        std::optional<std::int64_t> a, b;  // the file afterwards; this game offers A 50 s
+        std::size_t recent;                // levels in the list of those played last
+    };
+    const Case cases[] = {
+        {"a better time of the same level",
+         [](const std::string& p) { EXPECT_TRUE(writeBestTime(p, dungeonA, 40'000)); },
+         RecordOutcome::betterKept, 40'000, std::nullopt, 1},
+        {"a worse time of the same level",
+         [](const std::string& p) { EXPECT_TRUE(writeBestTime(p, dungeonA, 55'000)); },
+         RecordOutcome::written, 50'000, std::nullopt, 1},
+        {"a time of another level",
+         [](const std::string& p) { EXPECT_TRUE(writeBestTime(p, dungeonB, 70'000)); },
+         RecordOutcome::written, 50'000, 70'000, 2},
+        {"another level played", [](const std::string& p) { EXPECT_TRUE(notePlayed(p, dungeonB)); },
+         RecordOutcome::written, 50'000, std::nullopt, 2},
+        {"the vault's time", [](const std::string& p) { EXPECT_TRUE(writeBestTime(p, 30'000)); },
+         RecordOutcome::written, 50'000, std::nullopt, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const std::string path = dir.file("umbravault/records.ini");
+        ASSERT_TRUE(writeBestTime(path, vault, 60'000));
+        ::testing::internal::CaptureStdout();
+        const RecordOutcome outcome =
+            writeBestRun(path, dungeonA, 50'000, "", "", [&] { c.otherGame(path); });
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(test::countOf(printed, "Could not"), 0) << printed;
+        EXPECT_EQ(readQuietly(path, dungeonA), c.a);
+        EXPECT_EQ(readQuietly(path, dungeonB), c.b);
+        const bool vaultWritten = std::string(c.what) == "the vault's time";
+        EXPECT_EQ(readQuietly(path, vault), vaultWritten ? 30'000 : 60'000);
+        EXPECT_EQ(recentLevels(path).size(), c.recent);
+        EXPECT_EQ(filesIn(dir.file("umbravault")), std::vector<std::string>{"records.ini"});
+    }
+}
+
+// Catches the list of the levels played last in the wrong order, longer than ten, holding the
+// vault, a level played again not moved to the front, a best time lost when its level falls out
+// of the list, and the file growing by every dungeon ever opened.
+TEST(BestTimesPerLevel, TheLevelsPlayedLastLatestFirstAtMostTen) {
+    test::TempDir dir;
+    const std::string path = dir.file("umbravault/records.ini");
+    const auto level = [](int n) {
+        return LevelRecordKey{0x1000u + std::uint64_t(n), "dungeon_" + std::to_string(n),
+                              "Dungeon " + std::to_string(n)};
+    };
+    ASSERT_TRUE(writeBestTime(path, vault, 60'000));
+    ASSERT_TRUE(notePlayed(path, vault));
+    for (int n = 1; n <= 13; ++n) {
+        ASSERT_TRUE(notePlayed(path, level(n)));
+        if (n == 1 || n == 5) ASSERT_TRUE(writeBestTime(path, level(n), 1000 * n));
+    }
+    ASSERT_TRUE(notePlayed(path, level(7)));  // played again
+    std::vector<std::string> names;
+    for (const RecentLevel& r : recentLevels(path)) names.push_back(r.name);
+    const std::vector<std::string> latestFirst = {
+        "dungeon_7", "dungeon_13", "dungeon_12", "dungeon_11", "dungeon_10",
+        "dungeon_9", "dungeon_8",  "dungeon_6",  "dungeon_5",  "dungeon_4"};
+    EXPECT_EQ(names, latestFirst);
+    const std::vector<RecentLevel> recent = recentLevels(path);
+    EXPECT_EQ(recent[0].title, "Dungeon 7");
+    EXPECT_EQ(recent[0].hash, level(7).hash);
+    EXPECT_EQ(recent[0].bestTime, std::nullopt);
+    EXPECT_EQ(recent[8].bestTime, 5000);
+    EXPECT_EQ(recentLevels(path, 3).size(), 3u);
+    // Out of the list: the finished level keeps its time, the unfinished ones are forgotten.
+    EXPECT_EQ(readQuietly(path, level(1)), 1000);
+    EXPECT_EQ(readQuietly(path, vault), 60'000);
+    const std::string text = test::readFile(path);
+    EXPECT_EQ(test::countOf(text, "[level "), 12) << "two finished, ten played last\n" << text;
+    EXPECT_EQ(test::countOf(text, "dungeon_2\n"), 0) << text;
+    // A finished level played again comes to the front with its time.
+    ASSERT_TRUE(notePlayed(path, level(1)));
+    EXPECT_EQ(recentLevels(path).front().name, "dungeon_1");
+    EXPECT_EQ(recentLevels(path).front().bestTime, 1000);
+}
+
+// Catches a level's name or title written into the file as it came: a line break in it would
+// start a section of its own and write over the vault's record.
+TEST(BestTimesPerLevel, TextThatWouldNotReadBackIsNotStored) {
+    struct Case {
+        const char* what;
+        std::string title;
+        std::string stored;  // what the list shows
+    };
+    const Case cases[] = {
+        {"plain", "Dungeon 424242", "Dungeon 424242"},
+        {"a line break", "x\n[best]\ntime_ms = 1", "dungeon_424242"},
+        {"a carriage return", "x\r[best]", "dungeon_424242"},
+        {"an inline comment", "Dungeon ; of the day", "dungeon_424242"},
+        {"spaces at its ends", " Dungeon ", "dungeon_424242"},
+        {"semicolon without a space", "Dungeon;1", "Dungeon;1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const std::string path = dir.file("records.ini");
+        ASSERT_TRUE(writeBestTime(path, vault, 60'000));
+        LevelRecordKey level = dungeonA;
+        level.title = c.title;
+        ASSERT_TRUE(writeBestTime(path, level, 70'000));
+        EXPECT_EQ(readQuietly(path, vault), 60'000);
+        EXPECT_EQ(readQuietly(path, dungeonA), 70'000);
+        ASSERT_EQ(recentLevels(path).size(), 1u);
+        EXPECT_EQ(recentLevels(path).front().title, c.stored);
+    }
+}
+
+// Catches one broken entry taking the other levels' records with it, or a broken time of the
+// level read without its line.
+TEST(BestTimesPerLevel, ABrokenEntryCostsItsLevelOnly) {
+    test::TempDir dir;
+    const std::string path = dir.file("records.ini");
+    dir.write("records.ini",
+              "[best]\ntime_ms = 61002\n\n[level 00c0ffee00000042]\nname = dungeon_424242\n"
+              "time_ms = soon\n\n[LEVEL FEED000000000007]\nname = daily_20270104\n"
+              "time_ms = 70000\nplayed = 3\n\n[level 12]\ntime_ms = 5\n");
+    EXPECT_EQ(readQuietly(path, vault), 61'002);
+    EXPECT_EQ(readQuietly(path, dungeonB), 70'000) << "a section's name in any case";
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(readBestTime(path, dungeonA), std::nullopt);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Could not read the best time from '" + path +
+                  "' ([level 00c0ffee00000042] time_ms = soon is not a whole number of "
+                  "milliseconds from 0 to 1000000000000); starting without one.\n");
+    // The next best of that level replaces it; the others stay.
+    ASSERT_TRUE(writeBestTime(path, dungeonA, 80'000));
+    EXPECT_EQ(readQuietly(path, dungeonA), 80'000);
+    EXPECT_EQ(readQuietly(path, dungeonB), 70'000);
+    EXPECT_EQ(readQuietly(path, vault), 61'002);
 }
 
 TEST(BestTimes, ThePathFollowsTheXdgBaseDirectoryRules) {
