@@ -22,6 +22,7 @@
 #include "app/play/command_notices.h"
 #include "app/play/game_state.h"
 #include "app/play/ghost_race.h"
+#include "app/render/portal_counters.h"
 #include "overlay/text_renderer.h"
 
 // The jump-power percentage the HUD prints: the charge above the resting 2.25 as a share of
@@ -55,6 +56,9 @@ struct HudInput {
     std::int32_t culledMeshes = 0;
     std::int32_t drawnLights = 0;  // light pass counters of this frame
     std::int32_t culledLights = 0;
+    // The portal culling's counters of this frame (app/render/portal_culling.h), as the scene
+    // passes left them unless the frame sets them.
+    PortalCounters portals = portalCounters;
     double frameTime = 0.0;               // mean frame duration over the last second, in seconds
     std::string renderLevel;              // the scene's render size and samples (renderLevelText)
     bool paused = false;                  // the window was left: "Paused" over the view

@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/render/portal_counters.h"
 #include "level/level_checks.h"
 #include "level/level_description.h"
 #include "level/portal_flow.h"
@@ -34,18 +35,6 @@
 
 // How far behind an area's face its walls may stand, with room to spare.
 inline constexpr float areaSlack = 0.5f;
-
-// What the F7 panel shows of the portal culling in the last frame; `active` is false when the
-// frame was drawn without it (no level data, the switch off, the eye in no area).
-struct PortalCounters {
-    bool active = false;
-    std::int32_t areasSeen = 0;
-    std::int32_t areas = 0;
-    std::int32_t culledMeshes = 0;  // meshes of the scene and the key left out
-    std::int32_t culledLights = 0;  // shadow lights left out (the light pass's count)
-    std::int32_t culledGlows = 0;
-};
-extern PortalCounters portalCounters;
 
 // A level's areas, portals and the areas its checks assigned to its lights, meshes and platforms.
 class PortalWorld {

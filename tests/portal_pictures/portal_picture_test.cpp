@@ -226,7 +226,6 @@ TEST_F(PortalPicture, ShadowThroughAPortalFromAnAreaOutOfSight) {
             if (portal.areas[0] != home && portal.areas[1] != home) continue;
             const int next = portal.areas[0] == home ? portal.areas[1] : portal.areas[0];
             const int a = portal.axis;
-            const float plane = portal.rectangle.min[a];
             const LevelBox& r = portal.rectangle;
             // Rays from the torch through a grid over the portal's opening.
             for (float u = 0.25f; u < 1.0f && found < 2; u += 0.125f) {
