@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 #include "app/game.h"
@@ -15,6 +17,8 @@
 #include "app/input/window_pause.h"
 #include "app/render/frame_passes.h"
 #include "app/render/game_scene.h"
+#include "app/render/portal_culling.h"
+#include "level/level.h"
 #include "lighting/frustum.h"
 #include "physics/look_at_camera.h"
 #include "physics/player.h"
@@ -110,6 +114,8 @@ void routeFrame(GLFWwindow* window, const Waypoint& at, const RenderLevel& level
     presentSceneTarget();
     run.drawnLights += drawnLights;
     run.culledLights += culledLights;
+    run.portalLights += portalCulledLights;
+    run.portalMeshes += portalCounters.culledMeshes;
     run.mostDrawn = std::max(run.mostDrawn, drawnLights);
     run.drawnMeshes += frustum.drawnCount;
     run.culledMeshes += frustum.culledCount;
@@ -206,6 +212,25 @@ std::string namesOff(const RenderSwitches& switches) {
     return names;
 }
 
+namespace {
+
+// The shipped level's culling data, read with loadLevel and handed to the game's passes; kept
+// for the whole run. Until the game hands the passes the level it plays, the harness does it.
+void handLevelCulling() {
+    static std::optional<Level> level;
+    static std::unique_ptr<PortalWorld> world;
+    std::ostringstream log;
+    level = loadLevel("assets/scenes/dungeon/level.ini", log);
+    if (!level) {
+        std::cerr << log.str() << "The harness runs without the portal culling.\n";
+        return;
+    }
+    world = std::make_unique<PortalWorld>(level->description, level->areas);
+    gamePasses().setPortalWorld(world.get());
+}
+
+}  // namespace
+
 GLFWwindow* startHarness() {
     std::filesystem::current_path(UMBRA_SOURCE_DIR);
     Settings settings;
@@ -225,6 +250,7 @@ GLFWwindow* startHarness() {
     if (window == nullptr) std::cerr << startupLines.str() << std::flush;
     // The harness plays its window whether or not the desktop gave it the focus at the start.
     if (window != nullptr) windowFocusCallback(window, GLFW_TRUE);
+    if (window != nullptr) handLevelCulling();
     return window;
 }
 
