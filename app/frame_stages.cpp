@@ -201,6 +201,7 @@ void drawOverlay(Game& game, const FrameRecord& frame) {
     hud.culledMeshes = frustum.culledCount;
     hud.drawnLights = drawnLights;
     hud.culledLights = culledLights;
+    hud.portals = scene.passes->portalCounters;
     hud.frameTime = game.frameTimes.average();
     showRace(game.race, gameState, hud);
     hud.notice = game.commandNotices.current(gameState.frameTime);

@@ -83,8 +83,8 @@ void removeLeftoverFiles(FileJobs& files) {
 // run where the player has none there yet.
 void startRace(Game& game, const GameLevel& level, const std::optional<GhostRun>& proof) {
     const LevelDescription& description = level.description();
-    startLevelRace(game.race, gameState, levelIdentity(level), description.name,
-                   description.title, proof, simulationStepLength, game.files);
+    startLevelRace(game.race, gameState, levelIdentity(level), description.name, description.title,
+                   proof, simulationStepLength, game.files);
 }
 
 // The player at the level's spawn, facing its way, as F2 puts it back there.
@@ -153,11 +153,15 @@ void playLevel(Game& game, Level level, ModelPlace place, const std::optional<Gh
     GameScene& scene = *game.scene;
     // The old level goes whole before the new one takes its place: its textures, buffers,
     // collision, lights and flames.
-    if (scene.passes) scene.passes->forgetLevelTextures();
+    if (scene.passes) {
+        scene.passes->forgetLevelTextures();
+        scene.passes->setPortalWorld(nullptr);
+    }
     scene.level.reset();
     placePlayerAtSpawn(level.description);
     scene.level = std::make_unique<GameLevel>(std::move(level), std::move(place), scene.shaderList);
     game.zones = scene.level->zones();
+    if (scene.passes) scene.passes->setPortalWorld(scene.level->portals.get());
     startRace(game, *scene.level, proof);
     newRun(game.race);
     scene.goalHint = GoalHint();

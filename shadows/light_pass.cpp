@@ -38,6 +38,7 @@
 
 std::int32_t drawnLights = 0;
 std::int32_t culledLights = 0;
+std::int32_t portalCulledLights = 0;
 
 namespace {
 
@@ -90,9 +91,15 @@ struct PlannedVolume {
 void drawVolumes(ExtendedShader& program, const ModelList& sceneList, const PointLight& light,
                  const VolumeView& view, const LightPassSwitches& switches,
                  std::vector<Mesh*>& casters, std::vector<PlannedVolume>& planned,
-                 LightPassProbe* probe) {
+                 LightPassProbe* probe, const LightCulling* culling, std::size_t index) {
     casters.clear();
     for (const Model* model : sceneList) model->addShadowCasters(light, casters);
+    if (culling) {
+        casters.erase(
+            std::remove_if(casters.begin(), casters.end(),
+                           [&](const Mesh* mesh) { return !culling->mayCast(index, *mesh); }),
+            casters.end());
+    }
     planned.clear();
     for (Mesh* mesh : casters) {
         const VolumePlan plan =
@@ -153,6 +160,18 @@ void setLightingState(bool faceCulling) {
 // The angles (from the view axis, in one plane through it) that a circle of radius `r` round
 // (`across`, `depth`) covers, as the projection's tangents; depth counts forward from the eye.
 // Returns false when the circle lies wholly behind the eye.
+// Model::drawLitBy with the culling's word on each mesh asked first.
+void drawLitMeshes(Model& model, const PointLight& light, const LightCulling& culling,
+                   std::size_t index) {
+    for (const std::shared_ptr<Mesh>& mesh : model.meshes) {
+        if (culling.mayLight(index, *mesh) && model.inView(*mesh) && isInLightRange(*mesh, light)) {
+            mesh->draw();
+        }
+    }
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
 bool tangentRange(float across, float depth, float r, float& low, float& high) {
     const float halfPi = glm::half_pi<float>();
     const float d = std::sqrt(across * across + depth * depth);
@@ -197,9 +216,11 @@ glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
 
 void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
                    const ModelList& sceneList, const CameraView& camera,
-                   const LightPassSwitches& switches, LightPassProbe* probe) {
+                   const LightPassSwitches& switches, LightPassProbe* probe,
+                   const LightCulling* culling) {
     culledLights = 0;
     drawnLights = 0;
+    portalCulledLights = 0;
     // The volumes need culling off; the player's choice comes back for the lit meshes and after.
     const bool faceCulling = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
 
@@ -211,7 +232,8 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
     glm::ivec4 viewport;
     glGetIntegerv(GL_VIEWPORT, &viewport.x);
     const glm::mat4& view = camera.view;
-    if (switches.lightScissor) glEnable(GL_SCISSOR_TEST);
+    const bool scissor = switches.lightScissor || culling;
+    if (scissor) glEnable(GL_SCISSOR_TEST);
 
     const VolumeView volumes = volumeView(camera.projection, camera.position);
     std::vector<Mesh*> casters;
@@ -224,15 +246,19 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
             ++culledLights;
             continue;
         }
-        ++drawnLights;
         glm::ivec4 rect = viewport;
         if (switches.lightScissor) {
             rect = sphereScissor(view, camera.projection, viewport, light.position, lightReach);
-            // An empty rectangle (nothing of the sphere on screen, possible with culling off)
-            // still goes through the light's draws, so the frustum's counters stay as without
-            // the scissor; the rasteriser drops everything at once.
-            glScissor(rect.x, rect.y, rect.z, rect.w);
         }
+        if (culling && !culling->lightSeen(i, rect)) {
+            ++portalCulledLights;
+            continue;
+        }
+        ++drawnLights;
+        // An empty rectangle (nothing of the sphere on screen, possible with culling off) still
+        // goes through the light's draws, so the frustum's counters stay as without the scissor;
+        // the rasteriser drops everything at once.
+        if (scissor) glScissor(rect.x, rect.y, rect.z, rect.w);
         setLightUniforms(light, shaderList);
         if (shadowVolumeShader) {
             shadowVolumeShader->use();
@@ -246,13 +272,19 @@ void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
         if (discard) glEnable(GL_RASTERIZER_DISCARD);
         if (shadowVolumeShader) {
             drawVolumes(*shadowVolumeShader, sceneList, light, volumes, switches, casters, planned,
-                        probe);
+                        probe, culling, i);
         }
         if (discard) glDisable(GL_RASTERIZER_DISCARD);
         stageDone(probe, LightStage::volumes);
 
         setLightingState(faceCulling);
-        for (Model* model : sceneList) model->drawLitBy(light);
+        for (Model* model : sceneList) {
+            if (culling) {
+                drawLitMeshes(*model, light, *culling, i);
+            } else {
+                model->drawLitBy(light);
+            }
+        }
         stageDone(probe, LightStage::litMeshes);
     }
 

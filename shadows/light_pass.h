@@ -15,12 +15,14 @@
 #include "scene/model.h"
 #include "shadows/light_switches.h"
 
-// Lights drawn and lights skipped by the frustum in the last pass; reset at the start of every
-// pass. Shown by the heads-up display ("drawn lights: ", "culled lights: "). A light counts as
-// drawn when its sphere passes the frustum test, whatever its scissor rectangle then holds; the
-// two always add up to the number of shadow lights.
+// Lights drawn, lights skipped by the frustum and lights skipped by the portal culling in the
+// last pass; reset at the start of every pass. Shown by the heads-up display ("drawn lights: ",
+// "culled lights: "). A light counts as drawn when its sphere passes the frustum test and the
+// portal culling (when there is one) keeps it, whatever its scissor rectangle then holds; the
+// three always add up to the number of shadow lights.
 extern std::int32_t drawnLights;
 extern std::int32_t culledLights;
+extern std::int32_t portalCulledLights;
 
 // A profile's hook into the pass (the frame harness times the stages of each light with it):
 // `stageDone` is called after each stage of each drawn light, and with `discardVolumeFill` the
@@ -33,6 +35,24 @@ struct LightPassProbe {
     // Added up over the lights: casters in range, those drawn depth-pass, and of those the ones
     // drawn with their far cap.
     int casters = 0, depthPassCasters = 0, depthPassFarCaps = 0;
+};
+
+// What the portal culling (app/render/portal_culling.h) lets the pass skip in this frame: lights
+// whose reach holds no area in sight, the part of a light's rectangle no such area is seen
+// through, meshes in no area in sight, and casters that cannot shadow what the light lights
+// there. `light` is an index into lightSet.shadowLights. Without one the pass draws every light
+// the frustum keeps, as it always has.
+class LightCulling {
+public:
+    virtual ~LightCulling() = default;
+    // Whether the light is drawn at all; if so, `rect` (x, y, width, height) is cut to what the
+    // light's areas in sight are seen through.
+    virtual bool lightSeen(std::size_t light, glm::ivec4& rect) const = 0;
+    // Whether the mesh may show the light's light (it is drawn lit where the frustum and the
+    // light's range also allow).
+    virtual bool mayLight(std::size_t light, const Mesh& mesh) const = 0;
+    // Whether the caster's volume may shadow anything in sight that the light lights.
+    virtual bool mayCast(std::size_t light, const Mesh& mesh) const = 0;
 };
 
 // The window rectangle (x, y, width, height, in pixels of `viewport`) that holds everything of
@@ -57,7 +77,10 @@ glm::ivec4 sphereScissor(const glm::mat4& view, const glm::mat4& projection,
 // (GL_BACK in the window), depth function GL_LEQUAL, stencil function (GL_EQUAL, 0, 0xFF), stencil
 // operations all GL_KEEP, stencil write mask all ones; if none was drawn, those stay as they were.
 // Vertex array 0 is bound and GL_TEXTURE0 selected after any model was drawn; the current program
-// is whichever drew last. A `probe` is told of each stage and counts the casters.
+// is whichever drew last. A `probe` is told of each stage and counts the casters. With `culling`
+// the scissor test is on for every light (its rectangle cut to the culling's), and the lights,
+// lit meshes and casters it rules out are left out.
 void drawLightPass(const std::vector<std::shared_ptr<Shader>>& shaderList,
                    const ModelList& sceneList, const CameraView& camera,
-                   const LightPassSwitches& switches, LightPassProbe* probe = nullptr);
+                   const LightPassSwitches& switches, LightPassProbe* probe = nullptr,
+                   const LightCulling* culling = nullptr);

@@ -117,8 +117,22 @@ void cullingPanelLines(const HudInput& input, float W, float H, std::vector<Text
     }
     line("frame time: " + std::to_string(roundToInt(input.frameTime * 1000.0)) + " ms",
          top + spacing);
-    line("culled lights: " + std::to_string(input.culledLights), top);
-    line("culled meshes: " + std::to_string(input.culledMeshes), H / 12.2f);
+    // With the portal culling, the areas seen above the frame time and what the portals left out
+    // after the frustum's counts.
+    const PortalCounters& portals = input.portals;
+    if (portals.active) {
+        lines.push_back({"areas seen: " + std::to_string(portals.areasSeen) + " of " +
+                             std::to_string(portals.areas),
+                         x, top + (input.renderLevel.empty() ? 2.0f : 3.0f) * spacing, scale,
+                         hudColour, 0.0f, cullingPanelBlock});
+    }
+    const auto byPortals = [&](std::int32_t count) {
+        return portals.active ? " + " + std::to_string(count) + " by portals" : std::string();
+    };
+    line("culled lights: " + std::to_string(input.culledLights) + byPortals(portals.culledLights),
+         top);
+    line("culled meshes: " + std::to_string(input.culledMeshes) + byPortals(portals.culledMeshes),
+         H / 12.2f);
     line("drawn lights: " + std::to_string(input.drawnLights), H / 18.2f);
     line("drawn meshes: " + std::to_string(input.drawnMeshes), H / 43.2f);
 }

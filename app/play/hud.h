@@ -23,6 +23,7 @@
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
 #include "app/play/ghost_race.h"
+#include "app/play/portal_counters.h"
 #include "overlay/text_renderer.h"
 
 // The jump-power percentage the HUD prints: the charge above the resting 2.25 as a share of
@@ -56,6 +57,7 @@ struct HudInput {
     std::int32_t culledMeshes = 0;
     std::int32_t drawnLights = 0;  // light pass counters of this frame
     std::int32_t culledLights = 0;
+    PortalCounters portals;            // the portal culling's counters of this frame
     double frameTime = 0.0;            // mean frame duration over the last second, in seconds
     std::string renderLevel;           // the scene's render size and samples (renderLevelText)
     bool paused = false;               // the window was left: "Paused" over the view

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <glm/geometric.hpp>
+#include <iostream>
 #include <utility>
 
 #include "framework/colour_buffer.h"
@@ -82,10 +83,26 @@ void FramePasses::forgetLevelTextures() {
 }
 
 void FramePasses::setUniforms(const Camera& camera) {
-    setFrameUniforms(camera, switches.glowCulling);
+    if (frameCulling == nullptr) {
+        setFrameUniforms(camera, switches.glowCulling);
+        return;
+    }
+    setFrameUniforms(camera, false);
+    std::vector<PointLight> seen;
+    for (const PointLight& glow : frameCulling->seenGlows(lightSet.glowLights)) {
+        if (!switches.glowCulling || frustum.touchesSphere(glow.position, lightRadius)) {
+            seen.push_back(glow);
+        }
+    }
+    portalCounters.culledGlows = std::int32_t(lightSet.glowLights.size() - seen.size());
+    setAmbientUniforms(ambientShader, camera, std::move(seen));
 }
 
 void FramePasses::drawAmbient(const ModelList& models, const glm::vec3& eye) {
+    if (frameCulling != nullptr) {
+        drawAmbientCulled(models, eye);
+        return;
+    }
     if (!switches.frontToBack) {
         drawAmbientPass(models);
         return;
@@ -109,9 +126,35 @@ void FramePasses::drawAmbient(const ModelList& models, const glm::vec3& eye) {
     glActiveTexture(GL_TEXTURE0);
 }
 
+// As drawAmbient and drawAmbientPass, the meshes in no area in sight left out before the frustum
+// is asked (its counters count what the portals let through).
+void FramePasses::drawAmbientCulled(const ModelList& models, const glm::vec3& eye) {
+    setAmbientState();
+    ambientOrder.clear();
+    for (Model* model : models) {
+        for (const std::shared_ptr<Mesh>& mesh : model->meshes) {
+            if (!frameCulling->meshSeen(*mesh) || !model->inView(*mesh)) continue;
+            float key = 0.0f;
+            if (switches.frontToBack) {
+                const BoundingBox box = mesh->getBoundingBox();
+                key = glm::distance(eye, 0.5f * (box.min + box.max));
+            }
+            ambientOrder.emplace_back(key, mesh.get());
+        }
+    }
+    if (switches.frontToBack) {
+        std::stable_sort(ambientOrder.begin(), ambientOrder.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    ambientShader->use();
+    for (const auto& [distance, mesh] : ambientOrder) mesh->drawWithShader(*ambientShader);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
 void FramePasses::drawLights(const std::vector<std::shared_ptr<Shader>>& shaderList,
                              const ModelList& sceneList, const Camera& camera) {
-    drawLightPass(shaderList, sceneList, camera, switches.light, lightProbe);
+    drawLightPass(shaderList, sceneList, camera, switches.light, lightProbe, frameCulling);
 }
 
 void FramePasses::drawScene(const Camera& camera,
@@ -122,6 +165,15 @@ void FramePasses::drawScene(const Camera& camera,
         if (passDone) passDone(pass);
     };
     applyTextureSwitch(sceneList, keyList);
+    portalCounters = PortalCounters{};
+    if (portalWorld != nullptr && switches.portalCulling &&
+        portalCulling.bind(portalWorld, sceneList, keyList, lightSet, std::cerr)) {
+        glm::ivec4 viewport;
+        glGetIntegerv(GL_VIEWPORT, &viewport.x);
+        if (portalCulling.flow(camera.getPosition(), camera.getViewProjection(), viewport)) {
+            frameCulling = &portalCulling;
+        }
+    }
     setUniforms(camera);
     done(Pass::uniforms);
     drawAmbient(sceneList, camera.getPosition());
@@ -130,4 +182,12 @@ void FramePasses::drawScene(const Camera& camera,
     done(Pass::lights);
     if (!keyTaken) drawAmbient(keyList, camera.getPosition());
     done(Pass::key);
+    if (frameCulling != nullptr) {
+        portalCounters.active = true;
+        portalCounters.areasSeen = frameCulling->view().seen();
+        portalCounters.areas = std::int32_t(portalWorld->areas().size());
+        portalCounters.culledMeshes = frameCulling->culledMeshes();
+        portalCounters.culledLights = lightPass ? portalCulledLights : 0;
+    }
+    frameCulling = nullptr;
 }

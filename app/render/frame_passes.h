@@ -6,6 +6,8 @@
 //      shadow volumes, relying on the depth of step 2;
 //   4. the key, while it has not been taken, with ambient shading only: it is drawn after the
 //      light pass, so it is neither lit by the shadow lights nor shadowed.
+// With a level's culling data (setPortalWorld) and the portal culling switch on, each pass leaves
+// out what the portals show cannot be seen (app/render/portal_culling.h).
 // The torch particles and the text overlay follow in the frame's draw stage (app/frame_stages.h).
 // The game, the frame harness and the tests all draw through one FramePasses object.
 #pragma once
@@ -15,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/play/portal_counters.h"
+#include "app/render/portal_culling.h"
 #include "app/render/render_switches.h"
 #include "app/render/texture_format.h"
 #include "framework/shader.h"
@@ -62,6 +66,8 @@ public:
     using PassDone = std::function<void(Pass)>;
 
     RenderSwitches switches;
+    // What the portal culling left out in the last drawScene, for the F7 panel.
+    PortalCounters portalCounters;
     // False leaves the light pass out: the ambient picture alone, the
     // harness's baseline. The game always draws it.
     bool lightPass = true;
@@ -84,14 +90,28 @@ public:
     // them, and the next level's are brought into the switch's form at its first frame.
     void forgetLevelTextures();
 
+    // The culling data of the level the lists show (not owned; it must outlive its use here),
+    // or none: every frame is then drawn without portal culling. The passes tie it to the lists
+    // at the next drawScene, and draw without it, with one line on standard error, when the
+    // level's meshes or lights do not match the lists.
+    void setPortalWorld(const PortalWorld* world) { portalWorld = world; }
+    const PortalWorld* portalWorldSet() const { return portalWorld; }
+
     // The whole scene of a frame, the passes in the order at the top of this file, after
-    // applyTextureSwitch.
+    // applyTextureSwitch; with the portal culling when a world is set and the switch is on.
     void drawScene(const Camera& camera, const std::vector<std::shared_ptr<Shader>>& shaderList,
                    const ModelList& sceneList, const ModelList& keyList, bool keyTaken,
                    const PassDone& passDone = {});
 
 private:
+    // The ambient pass over `models` with the frame's portal culling.
+    void drawAmbientCulled(const ModelList& models, const glm::vec3& eye);
+
     TextureFormats textureFormats;
+    const PortalWorld* portalWorld = nullptr;
+    PortalCulling portalCulling;
+    // Set by drawScene for its passes when the portal culling runs in this frame.
+    const PortalCulling* frameCulling = nullptr;
     // The front-to-back ambient pass's draw order: scratch space kept between frames.
     std::vector<std::pair<float, Mesh*>> ambientOrder;
 };

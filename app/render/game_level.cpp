@@ -42,9 +42,13 @@ GameLevel::GameLevel(Level levelToPlay, ModelPlace placeOfFiles,
     keyList = {key.get()};
     torchParticles = TorchParticles(particleShader, lightSet.directionalLights,
                                     lightSet.shadowLights, lightSet.glowLights, frustum);
+    if (!level.description.areas.empty() && !level.areas.meshAreas.empty()) {
+        portals = std::make_unique<PortalWorld>(level.description, level.areas);
+    }
 }
 
 GameLevel::~GameLevel() {
+    portals.reset();
     torchParticles = TorchParticles();
     keyList.clear();
     sceneList.clear();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/play/game_flow.h"
+#include "app/render/portal_culling.h"
 #include "level/level.h"
 #include "scene/dynamic_model.h"
 #include "scene/model.h"
@@ -45,6 +46,9 @@ public:
     // platforms' animation shows through it), the key list to the key.
     ModelList sceneList;
     ModelList keyList;
+    // Its areas and portals for the scene passes' culling; none for a level played unchecked
+    // (its checks failed), which draws every frame whole.
+    std::unique_ptr<PortalWorld> portals;
 };
 
 // The scene files of `description` below `scenesRoot`, in the order the ghost files' level hash

@@ -25,6 +25,11 @@ struct RenderSwitches {
     // Ambient pass: the visible meshes drawn nearest first, so the depth test turns away more
     // hidden fragments before the ambient program shades them.
     bool frontToBack = true;
+    // Every pass: with a level's areas and portals (FramePasses::setPortalWorld), only what the
+    // portals show can be seen is drawn: lights whose reach holds an area in sight, scissored to
+    // what those areas are seen through, the meshes in those areas, and per light the casters
+    // that can shadow them (app/render/portal_culling.h).
+    bool portalCulling = true;
     TextureFormats::Switch textures;
     // HUD: one glyph atlas and one draw per string, the text renderer's own switch
     // (TextRenderer::useAtlas, overlay/text_renderer.h), handed to it before the HUD is drawn.
@@ -48,8 +53,8 @@ struct RenderSwitches {
         bool& of(RenderSwitches& s) const { return flag(s); }
         bool of(const RenderSwitches& s) const { return flag(const_cast<RenderSwitches&>(s)); }
     };
-    static const std::array<Entry, 7>& entries() {
-        static const std::array<Entry, 7> list = {{
+    static const std::array<Entry, 8>& entries() {
+        static const std::array<Entry, 8> list = {{
             {"light scissor", [](RenderSwitches& s) -> bool& { return s.light.lightScissor; }},
             {"glow culling", [](RenderSwitches& s) -> bool& { return s.glowCulling; }},
             {"uncompressed textures",
@@ -60,6 +65,7 @@ struct RenderSwitches {
             {"depth-pass volumes",
              [](RenderSwitches& s) -> bool& { return s.light.depthPassVolumes; }},
             {"front to back", [](RenderSwitches& s) -> bool& { return s.frontToBack; }},
+            {"portal culling", [](RenderSwitches& s) -> bool& { return s.portalCulling; }},
         }};
         return list;
     }

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 #include "app/game.h"
@@ -15,6 +17,8 @@
 #include "app/input/window_pause.h"
 #include "app/render/frame_passes.h"
 #include "app/render/game_scene.h"
+#include "app/render/portal_culling.h"
+#include "level/level.h"
 #include "lighting/frustum.h"
 #include "physics/look_at_camera.h"
 #include "physics/player.h"
@@ -110,6 +114,8 @@ void routeFrame(GLFWwindow* window, const Waypoint& at, const RenderLevel& level
     benchGame().scene->presentTarget();
     run.drawnLights += drawnLights;
     run.culledLights += culledLights;
+    run.portalLights += portalCulledLights;
+    run.portalMeshes += benchGame().scene->passes->portalCounters.culledMeshes;
     run.mostDrawn = std::max(run.mostDrawn, drawnLights);
     run.drawnMeshes += frustum.drawnCount;
     run.culledMeshes += frustum.culledCount;

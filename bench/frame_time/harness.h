@@ -65,6 +65,7 @@ struct Run {
     std::vector<double> frameMs;
     std::vector<double> cpuMs;
     double drawnLights = 0, culledLights = 0, drawnMeshes = 0, culledMeshes = 0;
+    double portalLights = 0, portalMeshes = 0;  // left out by the portal culling
     std::int32_t mostDrawn = 0;
     double median() const { return percentile(frameMs, 0.5); }
     double p99() const { return percentile(frameMs, 0.99); }

@@ -243,10 +243,11 @@ void reportCounters(const std::vector<BenchSetting>& settingsList) {
          {std::pair{"every switch on", allOn}, std::pair{"every switch off", allOff}}) {
         const double n = double(std::max<size_t>(run.frameMs.size(), 1));
         std::printf(
-            "\nroute, %s: lights drawn %.2f a frame (at most %d), culled %.2f; frustum "
-            "tests passed %.1f, culled %.1f a frame\n",
-            name, run.drawnLights / n, run.mostDrawn, run.culledLights / n, run.drawnMeshes / n,
-            run.culledMeshes / n);
+            "\nroute, %s: lights drawn %.2f a frame (at most %d), culled %.2f, by the portals "
+            "%.2f; frustum tests passed %.1f, culled %.1f, meshes left out by the portals %.1f a "
+            "frame\n",
+            name, run.drawnLights / n, run.mostDrawn, run.culledLights / n, run.portalLights / n,
+            run.drawnMeshes / n, run.culledMeshes / n, run.portalMeshes / n);
     }
     std::fflush(stdout);
 }

@@ -291,7 +291,11 @@ TEST_P(PlaythroughAtRate, SpawnClimbKeyDoorEndScreenAndRestart) {
     const int titleBefore = titlePixels();
     release(GLFW_KEY_E);
     ASSERT_TRUE(gameState.escaped);
-    release(GLFW_KEY_F8);  // culling off: the drawn-mesh count no longer depends on the view
+    // Culling off, the frustum's (F8) and the portals': the drawn-mesh count no longer depends
+    // on the view.
+    release(GLFW_KEY_F8);
+    RenderSwitches& switches = test::runningGame().scene->passes->switches;
+    switches.portalCulling = false;
     frame();
     const int titleAfter = titlePixels();
     EXPECT_GT(titleAfter, titleBefore + 40) << "no YOU ESCAPED on the end screen";
@@ -327,6 +331,7 @@ TEST_P(PlaythroughAtRate, SpawnClimbKeyDoorEndScreenAndRestart) {
         frustum.drawnCount - drawnWithoutKey,
         static_cast<std::int32_t>(test::runningGame().scene->level->keyList[0]->meshes.size()))
         << "the key is not drawn again";
+    switches.portalCulling = true;
     EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();
 }
 

@@ -246,6 +246,7 @@ TEST(HudLegibility, BackingsHoldTheirBlocksInsideTheWindow) {
         input.cameraPosition = {0.0f, 8.25f, 20.0f};
         input.jumpPower = 2.25f;
         input.renderLevel = "render: 1920x1080 4x MSAA (100%)";
+        input.portals = PortalCounters{true, 12, 31, 1200, 14, 2};
         GameState state;
         state.showCullingInfo = true;
         const auto lines = fitToWindow(hudLines(input, state, true), metrics, size.x, size.y);

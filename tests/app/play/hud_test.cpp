@@ -112,6 +112,36 @@ TEST(Hud, TheNumbersItPrints) {
     }
 }
 
+// With the portal culling the panel adds the areas seen above the frame time and what the
+// portals left out after the frustum's counts; without it the lines are as they were. Catches
+// counters shown from a frame drawn without the culling, or the portal counts lost.
+TEST(Hud, CullingPanelWithThePortals) {
+    GameState state;
+    state.showCullingInfo = true;
+    HudInput input = at800({0.0f, 7.0f, 20.0f});
+    input.culledMeshes = 7;
+    input.culledLights = 2;
+    for (const bool active : {false, true}) {
+        SCOPED_TRACE(active ? "with the portals" : "without");
+        input.portals = PortalCounters{active, 2, 4, 40, 3, 1};
+        if (!active) input.portals = PortalCounters{};
+        const auto lines = hudLines(input, state, false);
+        const TextLine* lights = findLine(lines, "culled lights: ");
+        const TextLine* meshes = findLine(lines, "culled meshes: ");
+        const TextLine* areas = findLine(lines, "areas seen: ");
+        ASSERT_NE(lights, nullptr);
+        ASSERT_NE(meshes, nullptr);
+        EXPECT_EQ(lights->text, active ? "culled lights: 2 + 3 by portals" : "culled lights: 2");
+        EXPECT_EQ(meshes->text, active ? "culled meshes: 7 + 40 by portals" : "culled meshes: 7");
+        EXPECT_EQ(areas != nullptr, active);
+        if (areas) {
+            EXPECT_EQ(areas->text, "areas seen: 2 of 4");
+            EXPECT_GT(areas->y, findLine(lines, "frame time: ")->y);
+            EXPECT_EQ(areas->block, lights->block) << "one panel";
+        }
+    }
+}
+
 TEST(Hud, EveryLineAt800By800) {
     GameState state;
     state.showCullingInfo = true;
