@@ -267,7 +267,7 @@ void GameMenu::scrolled(GLFWwindow* window, double dy) {
 
 void GameMenu::act(const MenuResult& result) {
     if (result.level) {
-        levelRequest = result.level;
+        if (!result.levelPlaying) levelRequest = result.level;
         inForce.level = *result.level;
         changedSinceSave = true;
     }

@@ -17,8 +17,9 @@
 // shows what is in force and the next save writes that.
 //
 // The Play page (app/menu/menu_model.h) loads nothing itself: a level chosen there closes the
-// menu and waits in `takeLevelRequest` for the game, which loads it; the choice is also the
-// `[game] level` the closing save writes (a daily as "daily", a new dungeon as its seed). The
+// menu and, unless it is the level playing, waits in `takeLevelRequest` for the game, which loads
+// it; the choice is also the `[game] level` the closing save writes (a daily as "daily", a new
+// dungeon as its seed). The
 // game tells the menu which level plays (`setPlaying`) and which dungeons were played last
 // (`setPlayedLevels`); the day of the dungeon of the day is read from the clock, in UTC, each
 // time the menu opens.

@@ -564,12 +564,11 @@ void Menu::leaveSeedEntry() {
     message.clear();
 }
 
-// A level chosen: the menu closes (saving the page), and asks for the level unless it is the one
-// playing.
+// A level chosen: the menu closes (saving the page) and names the level.
 MenuResult Menu::chooseLevel(const LevelChoice& level) {
-    const bool isPlaying = withDay(playing, today) == level;
     MenuResult result = toggle();
-    if (!isPlaying) result.level = level;
+    result.level = level;
+    result.levelPlaying = withDay(playing, today) == level;
     return result;
 }
 

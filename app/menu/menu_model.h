@@ -26,7 +26,7 @@
 // seed), a seed typed in, and the dungeons played last (given from outside, most recent first,
 // with their best times). The row of the level playing is marked. Choosing a level loads
 // nothing here: the menu closes and its result names the level (`MenuResult::level`), which the
-// game loads; choosing the level already playing only closes the menu. The seed row, once
+// game saves and loads (the level already playing is only saved). The seed row, once
 // chosen, takes digits (`typed`): Backspace deletes the last one and, with none left, leaves the
 // row, as going back does; Enter plays the seed; at most `seedDigitsMax` digits whose number is
 // at most 2^64-1, every other key ignored.
@@ -152,7 +152,8 @@ struct MenuResult {
     bool closed = false;                    // the menu closed (Resume, Back on main, the open key)
     MenuButton pressed = MenuButton::none;  // Restart run or Quit was pressed
     bool rebound = false;                   // the key bindings changed
-    std::optional<LevelChoice> level;       // a level was chosen on the Play page: load it
+    std::optional<LevelChoice> level;       // a level was chosen on the Play page: save it and,
+    bool levelPlaying = false;              // unless it is the one playing already, load it
 };
 
 class Menu {

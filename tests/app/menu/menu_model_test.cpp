@@ -610,25 +610,29 @@ TEST(MenuPlayPage, BestTimesShowInMinutesSecondsAndHundredths) {
 
 // Catches: a chosen level that loads nothing (no request) or keeps the menu open, a request
 // without the save that writes it, New dungeon drawing the same seed each time or none, today's
-// dungeon asked for as another day's, the level playing asked for again.
+// dungeon asked for as another day's, the level playing loaded again.
 TEST(MenuPlayPage, ChoosingALevelClosesTheMenuAndAsksForIt) {
     std::uint64_t next = 5;
     struct Case {
         const char* what;
         LevelChoice playing;
         std::string row;
-        std::optional<LevelChoice> asked;
+        LevelChoice chosen;
+        bool playingAlready;  // saved, not loaded again
     };
     const Case cases[] = {
-        {"the vault", LevelChoice::ofSeed(1001), "The Vault", LevelChoice::vault()},
+        {"the vault", LevelChoice::ofSeed(1001), "The Vault", LevelChoice::vault(), false},
         {"the dungeon of the day", LevelChoice::vault(), "Dungeon of the day",
-         LevelChoice::daily(20270104)},
-        {"a new dungeon", LevelChoice::vault(), "New dungeon", LevelChoice::ofSeed(5)},
-        {"another new dungeon", LevelChoice::vault(), "New dungeon", LevelChoice::ofSeed(6)},
-        {"a played dungeon", LevelChoice::vault(), "Dungeon 1002", LevelChoice::ofSeed(1002)},
-        {"the vault playing", LevelChoice::vault(), "* The Vault", std::nullopt},
-        {"today's dungeon playing", LevelChoice::daily(), "* Dungeon of the day", std::nullopt},
-        {"the played dungeon playing", LevelChoice::ofSeed(1000), "* Dungeon 1000", std::nullopt},
+         LevelChoice::daily(20270104), false},
+        {"a new dungeon", LevelChoice::vault(), "New dungeon", LevelChoice::ofSeed(5), false},
+        {"another new dungeon", LevelChoice::vault(), "New dungeon", LevelChoice::ofSeed(6), false},
+        {"a played dungeon", LevelChoice::vault(), "Dungeon 1002", LevelChoice::ofSeed(1002),
+         false},
+        {"the vault playing", LevelChoice::vault(), "* The Vault", LevelChoice::vault(), true},
+        {"today's dungeon playing", LevelChoice::daily(), "* Dungeon of the day",
+         LevelChoice::daily(20270104), true},
+        {"the played dungeon playing", LevelChoice::ofSeed(1000), "* Dungeon 1000",
+         LevelChoice::ofSeed(1000), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -642,10 +646,9 @@ TEST(MenuPlayPage, ChoosingALevelClosesTheMenuAndAsksForIt) {
         EXPECT_TRUE(result.closed);
         EXPECT_TRUE(result.leftPage) << "the page is saved";
         EXPECT_FALSE(menu.isOpen());
-        ASSERT_EQ(result.level.has_value(), c.asked.has_value());
-        if (result.level) {
-            EXPECT_EQ(*result.level, *c.asked);
-        }
+        ASSERT_TRUE(result.level.has_value());
+        EXPECT_EQ(*result.level, c.chosen);
+        EXPECT_EQ(result.levelPlaying, c.playingAlready);
     }
     Menu menu = playMenu(LevelChoice::vault());
     std::set<std::uint64_t> seeds;

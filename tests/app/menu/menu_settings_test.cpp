@@ -228,7 +228,8 @@ int playRow(const Menu& menu, const std::string& label) {
 }
 
 // Catches: a level chosen on the Play page that the game never hears of, or hears of twice (a
-// second load); the menu left open or the pause held after the choice; the choice not written
+// second load), or the level playing asked for again; the menu left open or the pause held after
+// the choice; the choice not written
 // as [game] level, a daily written as its day's number (the next start would play that day's
 // and not the new day's), a new dungeon written as anything but its seed; the level playing or
 // the list lost over a start.
@@ -249,6 +250,7 @@ TEST_F(MenuSaving, ALevelChosenOnThePlayPageIsAskedForOnceAndSaved) {
         {"Dungeon of the day", LevelChoice::daily(20270104), "daily"},
         {"New dungeon", LevelChoice::ofSeed(18446744073709551615u), "18446744073709551615"},
         {"The Vault", LevelChoice::vault(), "vault"},
+        {"* Dungeon 31", LevelChoice::ofSeed(31), "31"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -263,8 +265,12 @@ TEST_F(MenuSaving, ALevelChosenOnThePlayPageIsAskedForOnceAndSaved) {
         EXPECT_FALSE(menu.isOpen());
         EXPECT_FALSE(menuPause.paused()) << "the pause follows the menu";
         const std::optional<LevelChoice> asked = menu.takeLevelRequest();
-        ASSERT_TRUE(asked.has_value());
-        EXPECT_EQ(*asked, c.asked);
+        if (c.asked == LevelChoice::ofSeed(31)) {
+            EXPECT_EQ(asked, std::nullopt) << "the level playing is not loaded again";
+        } else {
+            ASSERT_TRUE(asked.has_value());
+            EXPECT_EQ(*asked, c.asked);
+        }
         EXPECT_EQ(menu.takeLevelRequest(), std::nullopt) << "taken once";
         const std::string written = readText(userSettingsPath());
         if (c.written != nullptr) {
