@@ -329,6 +329,8 @@ std::optional<double> parse(const INIReader& reader, const Key& key) {
             if (lowered(text) == "fxaa") return choiceValue(Antialiasing::fxaa);
             const std::optional<double> samples = wholeNumber(text);
             if (!samples) return std::nullopt;
+            // Only a small count can be a choice; a huge one would not even convert to a long.
+            if (std::fabs(*samples) > 64.0) return noChoice;
             const std::optional<Antialiasing> choice = samplesChoice(long(*samples));
             return choice ? choiceValue(*choice) : noChoice;
         }

@@ -315,6 +315,10 @@ TEST_F(SettingsFiles, ValuesThatCannotWorkTakeTheirDefaultWithOneLine) {
         {"[graphics]\nantialiasing = 3\n",
          "[graphics] antialiasing = 3 # (needs 0 (off), a power of two up to 8 or fxaa). Using "
          "the default 4"},
+        // Beyond a long: its conversion would be undefined.
+        {"[graphics]\nantialiasing = 818447000000000000000\n",
+         "[graphics] antialiasing = 818447000000000000000 # (needs 0 (off), a power of two up to 8 "
+         "or fxaa). Using the default 4"},
         {"[graphics]\nantialiasing = 16\n",
          "[graphics] antialiasing = 16 # (needs 0 (off), a power of two up to 8 or fxaa). Using "
          "the default 4"},
