@@ -455,16 +455,19 @@ MenuResult Menu::input(MenuInput what, int repeat) {
 }
 
 void Menu::hover(std::optional<int> row) {
-    if (!open || waiting || entering || !row || *row < 0 || *row >= static_cast<int>(rows().size()))
+    if (!open || waiting || entering || !row || *row < 0 ||
+        *row >= static_cast<int>(rows().size())) {
         return;
+    }
     // Moving to another row is moving on from a question.
     if (*row != selectedRow) withdrawQuestion();
     selectedRow = *row;
 }
 
 MenuResult Menu::click(int row) {
-    if (!open || waiting || entering || row < 0 || row >= static_cast<int>(rows().size()))
+    if (!open || waiting || entering || row < 0 || row >= static_cast<int>(rows().size())) {
         return {};
+    }
     if (question && row == selectedRow) return input(MenuInput::choose);
     withdrawQuestion();
     selectedRow = row;
