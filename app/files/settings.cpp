@@ -3,10 +3,10 @@
 
 #include <INIReader.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <climits>
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -198,6 +198,40 @@ const Key keys[] = {
      [](Settings& s, double v) { s.ghost = v != 0.0; }},
 };
 
+// A key whose values are words, or numbers too wide for a double (the level's seed): they travel
+// as the text the settings file holds for them, which two equal values share.
+struct TextKey {
+    const char* section;
+    const char* name;
+    const char* needs;
+    // Whether `text` reads as the key's kind of value at all: a shipped value that does not is
+    // refused silently, as a number that does not parse is.
+    bool (*parses)(const std::string& text);
+    // The value's own text, when `text` can work.
+    std::optional<std::string> (*usable)(const std::string& text);
+    std::string (*field)(const Settings& settings);
+    void (*store)(Settings& settings, const std::string& text);
+};
+
+bool allDigits(const std::string& text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+const TextKey textKeys[] = {
+    {"game", "level", "vault, daily or a seed: a whole number from 0 to 18446744073709551615",
+     [](const std::string& text) { return parseLevelChoice(text) || allDigits(text); },
+     [](const std::string& text) -> std::optional<std::string> {
+         const std::optional<LevelChoice> choice = parseLevelChoice(text);
+         if (!choice) return std::nullopt;
+         return levelChoiceText(*choice);
+     },
+     [](const Settings& s) { return levelChoiceText(s.level); },
+     [](Settings& s, const std::string& text) {
+         s.level = parseLevelChoice(text).value_or(LevelChoice());
+     }},
+};
+
 size_t keyIndex(const char* name) {
     size_t i = 0;
     while (std::string(keys[i].name) != name) ++i;
@@ -295,6 +329,8 @@ std::optional<double> parse(const INIReader& reader, const Key& key) {
             if (lowered(text) == "fxaa") return choiceValue(Antialiasing::fxaa);
             const std::optional<double> samples = wholeNumber(text);
             if (!samples) return std::nullopt;
+            // Only a small count can be a choice; a huge one would not even convert to a long.
+            if (std::fabs(*samples) > 64.0) return noChoice;
             const std::optional<Antialiasing> choice = samplesChoice(long(*samples));
             return choice ? choiceValue(*choice) : noChoice;
         }
@@ -366,11 +402,15 @@ std::string fallbackText(const Key& key, const Accepted& below) {
     return "the default " + shown(key, *below.value);
 }
 
+void refuseLine(std::ostream& log, const char* section, const char* name, const std::string& text,
+                const std::string& path, const std::string& needs, const std::string& fallback) {
+    log << "ERROR: [" << section << "] " << name << " = " << text << " in '" << path
+        << "' cannot work (needs " << needs << "). Using " << fallback << " instead." << std::endl;
+}
+
 void refuse(std::ostream& log, const Key& key, const std::string& text, const std::string& path,
             const std::string& needs, const Accepted& below) {
-    log << "ERROR: [" << key.section << "] " << key.name << " = " << text << " in '" << path
-        << "' cannot work (needs " << needs << "). Using " << fallbackText(key, below)
-        << " instead." << std::endl;
+    refuseLine(log, key.section, key.name, text, path, needs, fallbackText(key, below));
 }
 
 // The value `reader` gives the key when it parses and can work.
@@ -406,6 +446,35 @@ Stack resolve(std::ostream& log, const Key& key, const std::vector<Layer>& layer
         }
     }
     return stack;
+}
+
+// A text key's value in force: its own text, and the layer's text and path (none: the default).
+struct TextAccepted {
+    std::string value;
+    std::string text;
+    std::string path;
+};
+
+TextAccepted resolveText(std::ostream& log, const TextKey& key, const std::vector<Layer>& layers) {
+    TextAccepted accepted{key.field(Settings{}), "", ""};
+    for (const Layer& layer : layers) {
+        if (!layer.reader->HasValue(key.section, key.name)) continue;
+        const std::string text = layer.reader->GetString(key.section, key.name, "");
+        const std::string fallback = accepted.path.empty()
+                                         ? "the default " + accepted.value
+                                         : accepted.text + " from '" + accepted.path + "'";
+        if (text.find('\n') != std::string::npos) {
+            refuseLine(log, key.section, key.name, oneLine(text), layer.path,
+                       "the key once, its value on one line", fallback);
+            continue;
+        }
+        if (const std::optional<std::string> value = key.usable(text)) {
+            accepted = {*value, text, layer.path};
+        } else if (key.parses(text) || layer.reportsUnparsable) {
+            refuseLine(log, key.section, key.name, text, layer.path, key.needs, fallback);
+        }
+    }
+    return accepted;
 }
 
 // far must lie beyond near, and within depthRatio times it: the far value of the highest layer
@@ -499,6 +568,7 @@ Settings readSettings(std::ostream& log, const std::string& path, const std::str
     for (size_t i = 0; i < stacks.size(); ++i) {
         if (stacks[i].back().value) keys[i].store(settings, *stacks[i].back().value);
     }
+    for (const TextKey& key : textKeys) key.store(settings, resolveText(log, key, layers).value);
     return settings;
 }
 
@@ -541,6 +611,15 @@ std::vector<SettingEdit> settingEdits(const std::string& userPath, const Setting
         edits.push_back(
             {key.section, key.name,
              wanted ? std::optional<std::string>(written(key, *wanted)) : std::nullopt});
+    }
+    for (const TextKey& key : textKeys) {
+        const std::string wanted = key.field(values);
+        const bool held = user && user->HasValue(key.section, key.name);
+        if (held ? key.usable(user->GetString(key.section, key.name, "")) == wanted
+                 : wanted == key.field(shipped)) {
+            continue;
+        }
+        edits.push_back({key.section, key.name, wanted});
     }
     // near and far are checked as a pair: one written without the other can meet another partner
     // when the file is read back, and fall back to something else. Either written, both are.

@@ -19,7 +19,9 @@
 // The [controls] keys forward, back, left, right, run, creep, jump and interact take key names
 // ("W", "Left Shift", "Space", ...); a name no key has, a command key, or a key another action
 // already has in the end is refused the same way (of two actions on one key, the one set in the
-// higher file, or the later in that order, gives way).
+// higher file, or the later in that order, gives way). [game] level takes "vault", "daily" or a
+// seed (level/level_choice.h); a value that is neither word and not all digits does not parse, a
+// number of digits beyond 2^64-1 cannot work.
 #pragma once
 
 #include <optional>
@@ -28,6 +30,7 @@
 
 #include "app/files/antialiasing.h"
 #include "framework/brightness.h"
+#include "level/level_choice.h"
 #include "physics/action_keys.h"
 
 struct Settings {
@@ -51,6 +54,7 @@ struct Settings {
     float effects_volume = 1.0f;     // 0 to 1, over the torches and the player's own sounds
     KeyBindings keys;                // the key of each of the player's actions
     bool ghost = true;               // the best run's ghost shown at start (G toggles it)
+    LevelChoice level;               // the level played at start: the vault, daily or a seed
 };
 
 // The camera's sensitivity (radians of turn per pixel of cursor motion) for the settings' mouse

@@ -5,8 +5,9 @@
 // lacks is added at the end of its section, or in a new section at the end of the file, only
 // when its value differs from the shipped file. Every other line, comment, unknown key and blank
 // line stays as it was. Values are written as the reader reads them: whole numbers, real numbers
-// with the digits that bring a float back exactly, true/false, key names; an absent vsync removes
-// the player's line. The file is replaced whole (app/files/replace_file.h).
+// with the digits that bring a float back exactly, true/false, key names, the level's word or
+// seed (level/level_choice.h); an absent vsync removes the player's line. The file is replaced
+// whole (app/files/replace_file.h).
 #pragma once
 
 #include <functional>

@@ -171,12 +171,32 @@ void GameMenu::start(const Settings& settings, bool fullScreen, std::vector<int>
     swapIntervalSet = settings.vsync.has_value();
     changedSinceSave = false;
     model = Menu(menuValues(settings, fullScreen), std::move(samplesOffered), player.keyBindings);
+    model.setPlaying(playing);
+    model.setPlayedLevels(played);
+    levelRequest.reset();
 }
 
 void GameMenu::toggle() {
     followOutsideChanges();
     repeatsInMenu.clear();
+    if (!model.isOpen()) model.setToday(today());
     act(model.toggle());
+}
+
+void GameMenu::setPlaying(const LevelChoice& level) {
+    playing = level;
+    model.setPlaying(level);
+}
+
+void GameMenu::setPlayedLevels(std::vector<PlayedLevel> levels) {
+    played = std::move(levels);
+    model.setPlayedLevels(played);
+}
+
+std::optional<LevelChoice> GameMenu::takeLevelRequest() {
+    std::optional<LevelChoice> request = levelRequest;
+    levelRequest.reset();
+    return request;
 }
 
 bool GameMenu::takesKey(int key, int action) {
@@ -191,6 +211,15 @@ bool GameMenu::takesKey(int key, int action) {
         return true;
     }
     if (passesThrough(key)) return false;
+    // The seed row takes digits and Backspace as typed, repeating while held; Enter once a press.
+    const bool enter = key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER;
+    const bool pressedInMenu = repeatsInMenu.count(key) != 0;
+    if (model.enteringSeed() &&
+        (action == GLFW_PRESS || (action == GLFW_REPEAT && !enter && pressedInMenu))) {
+        if (action == GLFW_PRESS) repeatsInMenu[key] = 0;
+        act(model.typed(key));
+        return true;
+    }
     if (action == GLFW_RELEASE) {
         repeatsInMenu.erase(key);
         return true;
@@ -235,6 +264,11 @@ void GameMenu::scrolled(GLFWwindow* window, double dy) {
 }
 
 void GameMenu::act(const MenuResult& result) {
+    if (result.level) {
+        if (!result.levelPlaying) levelRequest = result.level;
+        inForce.level = *result.level;
+        changedSinceSave = true;
+    }
     if (result.changed) {
         apply(*result.changed, model.allValues());
         toSettings(model.allValues(), inForce);

@@ -16,6 +16,14 @@
 // read back into the rows before the menu takes any input and before it is drawn, so every row
 // shows what is in force and the next save writes that.
 //
+// The Play page (app/menu/menu_model.h) loads nothing itself: a level chosen there closes the
+// menu and, unless it is the level playing, waits in `takeLevelRequest` for the game, which loads
+// it; the choice is also the `[game] level` the closing save writes (a daily as "daily", a new
+// dungeon as its seed). The
+// game tells the menu which level plays (`setPlaying`) and which dungeons were played last
+// (`setPlayedLevels`); the day of the dungeon of the day is read from the clock, in UTC, each
+// time the menu opens.
+//
 // Applied at once: antialiasing, render scale, dynamic resolution and target frame rate restart
 // the game's dynamic resolution with the new ceiling (app/render/game_scene.h); full screen and
 // vsync act on the window; brightness rescales every loaded material's ambient weight; the volumes
@@ -54,6 +62,15 @@ public:
 
     // Opens or closes the menu and the pause with it.
     void toggle();
+
+    // The level playing (a daily with its day's seed) and the dungeons played last, most recent
+    // first, for the Play page; kept over a start.
+    void setPlaying(const LevelChoice& level);
+    void setPlayedLevels(std::vector<PlayedLevel> levels);
+    // The level chosen on the Play page since the last call, once; none when none was.
+    std::optional<LevelChoice> takeLevelRequest();
+    // Where the day comes from when the menu opens (tests set their own).
+    UtcDate (*today)() = utcToday;
 
     // The key callback's part (app/key_commands.h): true when the menu took the key.
     bool takesKey(int key, int action);
@@ -113,4 +130,8 @@ private:
     Race* gameRace = nullptr;
     // That game's window, cameras, level and dynamic resolution.
     GameScene* gameScene = nullptr;
+    // What the Play page lists, given by the game, and the level chosen there, not yet taken.
+    LevelChoice playing;
+    std::vector<PlayedLevel> played;
+    std::optional<LevelChoice> levelRequest;
 };

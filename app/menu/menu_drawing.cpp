@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace {
@@ -16,10 +17,10 @@ const glm::vec4 backdropColour{0.0f, 0.0f, 0.0f, 0.45f};
 const glm::vec4 panelColour{0.04f, 0.04f, 0.07f, 0.75f};
 const glm::vec4 highlightColour{0.9f, 0.9f, 0.3f, 0.22f};
 
-// The layout has room for the longest page (Controls with a row per rebindable action and Back)
-// plus the title, a gap and the message, so pages do not change their text size as they change.
-// A message that wraps onto more lines than that room holds shrinks the spacing instead.
-constexpr float linesPerWindow = 16.0f;
+// The layout has room for the longest page (Play with its four rows, ten played dungeons and
+// Back) plus the title, a gap and the message, so pages do not change their text size as they
+// change. A message that wraps onto more lines than that room holds shrinks the spacing instead.
+constexpr float linesPerWindow = 18.0f;
 // Height of the font's capitals at scale 1 (264-pixel em, Liberation Sans' capitals 0.72 em),
 // and how much of a line the capitals fill.
 constexpr float capitalHeight = 190.0f;
@@ -72,25 +73,37 @@ float widestRowWidth(const Menu& menu, const MenuRow& row,
     } else if (row.kind == RowKind::key) {
         values = bindableKeyNames();
         values.emplace_back("...");
+    } else if (row.kind == RowKind::level) {
+        // Any best time a played row can show: the widest minutes, a hundred and more, none.
+        values = {row.detail, "99:59.99", bestTimeText(std::int64_t(6'000'000)), "-"};
+    } else if (row.kind == RowKind::seedEntry) {
+        for (char digit = '0'; digit <= '9'; ++digit) {
+            values.push_back(std::string(seedDigitsMax, digit) + "_");
+        }
     }
     float value = 0.0f;
     for (const std::string& text : values)
         value = std::max(value, textWidth(characters, text, 1.0f));
-    return textWidth(characters, row.label, 1.0f) + value + 2.0f * capitalHeight / capitalsPerLine;
+    const std::string label = row.kind == RowKind::level ? playingMark + row.label : row.label;
+    return textWidth(characters, label, 1.0f) + value + 2.0f * capitalHeight / capitalsPerLine;
 }
 
 // The widest title or row of every page at scale 1, whatever its value: the panel keeps its width
-// from page to page and as values and the message change.
+// from page to page and as values and the message change. The Play page counts with the longest
+// title a played dungeon can have (its rows' titles are cut to it), whatever it lists now.
 float widestOfAllPages(const Menu& menu, const std::map<char, Character>& characters) {
     float widest = 0.0f;
-    for (MenuPage page :
-         {MenuPage::main, MenuPage::graphics, MenuPage::sound, MenuPage::controls}) {
+    for (MenuPage page : {MenuPage::main, MenuPage::play, MenuPage::graphics, MenuPage::sound,
+                          MenuPage::controls}) {
         widest = std::max(widest, textWidth(characters, pageTitle(page), titleGrowth));
-        for (const MenuRow& row : pageRows(page)) {
+        for (const MenuRow& row : menu.rowsOf(page)) {
             widest = std::max(widest, widestRowWidth(menu, row, characters));
         }
     }
-    return widest;
+    MenuRow longestPlayed;
+    longestPlayed.kind = RowKind::level;
+    longestPlayed.label = levelTitle(LevelChoice::ofSeed(UINT64_MAX), UtcDate{});
+    return std::max(widest, widestRowWidth(menu, longestPlayed, characters));
 }
 
 // `text` in lines no wider than `width` at `scale`, broken between words (inside a word only when
@@ -141,8 +154,12 @@ std::vector<std::pair<std::string, std::string>> rowTexts(const Menu& menu) {
                             menu.rows()[static_cast<size_t>(menu.selected())].action == row.action
                         ? "..."
                         : keyName(menu.keys().key(row.action));
+        } else if (row.kind == RowKind::level) {
+            value = row.detail;
+        } else if (row.kind == RowKind::seedEntry && menu.enteringSeed()) {
+            value = menu.seedDigits() + "_";
         }
-        texts.emplace_back(row.label, value);
+        texts.emplace_back(row.marked ? playingMark + row.label : row.label, value);
     }
     return texts;
 }
@@ -191,13 +208,16 @@ MenuLayout menuLayout(const Menu& menu, const std::map<char, Character>& charact
     layout.lines.push_back(
         {title, left, top - spacing * 1.1f + baselineLift, scale * titleGrowth, titleColour});
     top -= spacing * 1.5f;
+    const std::vector<MenuRow> rowList = menu.rows();
     for (size_t i = 0; i < texts.size(); ++i) {
         const MenuBox box{layout.panel.left, top - spacing, layout.panel.right, top};
         layout.rows.push_back(box);
         const bool selected = static_cast<int>(i) == menu.selected();
         const float baseline = box.bottom + baselineLift;
-        layout.lines.push_back(
-            {texts[i].first, left, baseline, scale, selected ? titleColour : labelColour});
+        const glm::vec3 colour = selected            ? titleColour
+                                 : rowList[i].marked ? valueColour
+                                                     : labelColour;
+        layout.lines.push_back({texts[i].first, left, baseline, scale, colour});
         if (!texts[i].second.empty()) {
             const float valueX = right - textWidth(characters, texts[i].second, scale);
             layout.lines.push_back({texts[i].second, valueX, baseline, scale, valueColour});

@@ -12,7 +12,8 @@
 // row of any page with the widest value it can show, so it keeps its width from page to page and
 // as values and the message change, and when that is wider than the window the text shrinks until
 // it fits; the message wraps inside the panel in the colour of its kind (a note in the rows'
-// colour, a question in the title's, a warning in pink); the row boxes are what the mouse hits.
+// colour, a question in the title's, a warning in pink); the Play page's row of the level playing
+// starts with `playingMark` in the values' colour; the row boxes are what the mouse hits.
 #pragma once
 
 #include <map>
@@ -41,7 +42,8 @@ struct MenuLayout {
     std::vector<TextLine> lines;  // title, each row's label and value, the message's lines
 };
 
-// The rows of a page as shown: label and value text ("< 75% >" for a value row).
+// The rows of a page as shown: label and value text ("< 75% >" for a value row, the best time
+// of a played dungeon, the digits typed into the seed row).
 std::vector<std::pair<std::string, std::string>> rowTexts(const Menu& menu);
 
 MenuLayout menuLayout(const Menu& menu, const std::map<char, Character>& characters, int width,

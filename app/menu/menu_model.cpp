@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <glm/trigonometric.hpp>
+#include <random>
 
 #include "app/files/settings.h"
 
@@ -65,6 +66,56 @@ MenuRow valueRow(const char* label, Setting setting) {
 MenuRow backRow() {
     return buttonRow("Back", MenuButton::back);
 }
+
+MenuRow levelRow(std::string label, const LevelChoice& level, std::string detail,
+                 const LevelChoice& playing) {
+    MenuRow row;
+    row.kind = RowKind::level;
+    row.label = std::move(label);
+    row.level = level;
+    row.detail = std::move(detail);
+    row.marked = level == playing;
+    return row;
+}
+
+// "2027-01-04": the day of the dungeon of the day.
+std::string isoDate(const UtcDate& date) {
+    return dailyTitle(date).substr(std::string("Daily ").size());
+}
+
+// A seed from the system's entropy source: the player's choice of a new dungeon, not the
+// generator's randomness, which is a function of the seed alone.
+std::uint64_t randomSeed() {
+    std::random_device device;
+    return (std::uint64_t(device()) << 32) ^ std::uint64_t(device());
+}
+
+// The digit a key types: the row of digits and the keypad's.
+std::optional<char> digitOf(int glfwKey) {
+    if (glfwKey >= GLFW_KEY_0 && glfwKey <= GLFW_KEY_9) return char('0' + glfwKey - GLFW_KEY_0);
+    if (glfwKey >= GLFW_KEY_KP_0 && glfwKey <= GLFW_KEY_KP_9) {
+        return char('0' + glfwKey - GLFW_KEY_KP_0);
+    }
+    return std::nullopt;
+}
+
+// A daily without a day stands for `today`'s.
+LevelChoice withDay(const LevelChoice& level, const UtcDate& today) {
+    if (level.kind == LevelChoice::Kind::daily && level.seed == 0) {
+        return LevelChoice::daily(dailySeed(today));
+    }
+    return level;
+}
+
+// A played level's title no longer than the longest a seed gives ("Dungeon " and twenty
+// digits), so the panel keeps its width whatever the list holds.
+std::string shortTitle(const std::string& title) {
+    const std::size_t longest = std::string("Dungeon 18446744073709551615").size();
+    if (title.size() <= longest) return title;
+    return title.substr(0, longest - 3) + "...";
+}
+
+const char* const seedPrompt = "Type the seed's digits: Enter plays it, Backspace deletes";
 
 std::string questionFor(MenuButton button) {
     const char* what = button == MenuButton::restart ? "Restart the run?" : "Quit the game?";
@@ -136,6 +187,8 @@ std::string pageTitle(MenuPage page) {
     switch (page) {
         case MenuPage::main:
             return "Paused";
+        case MenuPage::play:
+            return "Play";
         case MenuPage::graphics:
             return "Graphics";
         case MenuPage::sound:
@@ -151,6 +204,7 @@ std::vector<MenuRow> pageRows(MenuPage page) {
         case MenuPage::main:
             return {buttonRow("Resume", MenuButton::resume),
                     buttonRow("Restart run (new clock)", MenuButton::restart),
+                    pageRow("Play", MenuPage::play),
                     pageRow("Graphics", MenuPage::graphics),
                     pageRow("Sound", MenuPage::sound),
                     pageRow("Controls", MenuPage::controls),
@@ -178,8 +232,55 @@ std::vector<MenuRow> pageRows(MenuPage page) {
             rows.push_back(backRow());
             return rows;
         }
+        case MenuPage::play:
+            return playRows(LevelChoice::vault(), {}, UtcDate{});
     }
     return {};
+}
+
+std::vector<MenuRow> playRows(const LevelChoice& playing, const std::vector<PlayedLevel>& played,
+                              const UtcDate& today) {
+    const LevelChoice daily = LevelChoice::daily(dailySeed(today));
+    const LevelChoice current = withDay(playing, today);
+
+    std::vector<MenuRow> rows{levelRow("The Vault", LevelChoice::vault(), "", current),
+                              levelRow("Dungeon of the day", daily, isoDate(today), current)};
+    MenuRow fresh = levelRow("New dungeon", LevelChoice::ofSeed(0), "", current);
+    fresh.drawsSeed = true;
+    fresh.marked = false;
+    rows.push_back(fresh);
+    MenuRow entry;
+    entry.kind = RowKind::seedEntry;
+    entry.label = "Enter seed";
+    rows.push_back(entry);
+
+    std::vector<PlayedLevel> listed;
+    const bool dungeon = current.kind != LevelChoice::Kind::vault && current != daily;
+    const bool listedAlready =
+        std::any_of(played.begin(), played.end(),
+                    [&](const PlayedLevel& level) { return level.choice == current; });
+    if (dungeon && !listedAlready) listed.push_back({current, levelTitle(current, today), {}});
+    for (const PlayedLevel& level : played) {
+        if (listed.size() == playedLevelsShown) break;
+        listed.push_back(level);
+    }
+    for (const PlayedLevel& level : listed) {
+        rows.push_back(
+            levelRow(shortTitle(level.title), level.choice, bestTimeText(level.bestMs), current));
+    }
+    rows.push_back(backRow());
+    return rows;
+}
+
+std::string bestTimeText(std::optional<std::int64_t> milliseconds) {
+    if (!milliseconds || *milliseconds < 0) return "-";
+    const std::int64_t hundredths = (*milliseconds + 5) / 10;
+    if (hundredths >= 100 * 6000) return "100+ min";
+    char text[32];
+    std::snprintf(
+        text, sizeof text, "%lld:%02lld.%02lld", static_cast<long long>(hundredths / 6000),
+        static_cast<long long>(hundredths / 100 % 60), static_cast<long long>(hundredths % 100));
+    return text;
 }
 
 std::vector<double> settingChoices(Setting setting, const std::vector<int>& samplesOffered) {
@@ -264,7 +365,15 @@ std::string valueText(Setting setting, double value) {
 }
 
 Menu::Menu(const MenuValues& values, std::vector<int> samplesOffered, const KeyBindings& bindings)
-    : values(values), samplesOffered(std::move(samplesOffered)), bindings(bindings) {}
+    : values(values),
+      samplesOffered(std::move(samplesOffered)),
+      bindings(bindings),
+      drawSeed(randomSeed) {}
+
+std::vector<MenuRow> Menu::rowsOf(MenuPage page) const {
+    if (page == MenuPage::play) return playRows(playing, played, today);
+    return pageRows(page);
+}
 
 MenuResult Menu::toggle() {
     MenuResult result;
@@ -279,6 +388,8 @@ MenuResult Menu::toggle() {
     selectedRow = 0;
     waiting.reset();
     question.reset();
+    entering = false;
+    digits.clear();
     message.clear();
     return result;
 }
@@ -303,6 +414,11 @@ MenuResult Menu::input(MenuInput what, int repeat) {
     if (!open) return {};
     if (waiting) {
         if (what == MenuInput::back) keyPressed(GLFW_KEY_BACKSPACE);
+        return {};
+    }
+    if (entering) {
+        if (what == MenuInput::choose) return typed(GLFW_KEY_ENTER);
+        if (what == MenuInput::back) leaveSeedEntry();
         return {};
     }
     if (question) {
@@ -339,14 +455,19 @@ MenuResult Menu::input(MenuInput what, int repeat) {
 }
 
 void Menu::hover(std::optional<int> row) {
-    if (!open || waiting || !row || *row < 0 || *row >= static_cast<int>(rows().size())) return;
+    if (!open || waiting || entering || !row || *row < 0 ||
+        *row >= static_cast<int>(rows().size())) {
+        return;
+    }
     // Moving to another row is moving on from a question.
     if (*row != selectedRow) withdrawQuestion();
     selectedRow = *row;
 }
 
 MenuResult Menu::click(int row) {
-    if (!open || waiting || row < 0 || row >= static_cast<int>(rows().size())) return {};
+    if (!open || waiting || entering || row < 0 || row >= static_cast<int>(rows().size())) {
+        return {};
+    }
     if (question && row == selectedRow) return input(MenuInput::choose);
     withdrawQuestion();
     selectedRow = row;
@@ -354,7 +475,8 @@ MenuResult Menu::click(int row) {
 }
 
 MenuResult Menu::wheel(int row, int steps) {
-    if (!open || waiting || row < 0 || row >= static_cast<int>(rows().size()) || steps == 0) {
+    if (!open || waiting || entering || row < 0 || row >= static_cast<int>(rows().size()) ||
+        steps == 0) {
         return {};
     }
     withdrawQuestion();
@@ -380,6 +502,13 @@ MenuResult Menu::choose(int row) {
             waiting = chosen.action;
             message = "Press a key for " + chosen.label + " (Backspace cancels)";
             return {};
+        case RowKind::level:
+            return chooseLevel(chosen.drawsSeed ? LevelChoice::ofSeed(drawSeed()) : chosen.level);
+        case RowKind::seedEntry:
+            entering = true;
+            digits.clear();
+            say(seedPrompt, MessageKind::question);
+            return {};
         case RowKind::button:
             break;
     }
@@ -397,6 +526,53 @@ MenuResult Menu::choose(int row) {
             break;
     }
     return {};
+}
+
+MenuResult Menu::typed(int glfwKey) {
+    if (!open || !entering) return {};
+    if (const std::optional<char> digit = digitOf(glfwKey)) {
+        if (digits.size() >= seedDigitsMax) {
+            say("A seed has at most 20 digits.", MessageKind::warning);
+        } else if (!parseLevelChoice(digits + *digit)) {
+            say("A seed is at most 18446744073709551615.", MessageKind::warning);
+        } else {
+            digits += *digit;
+            say(seedPrompt, MessageKind::question);
+        }
+        return {};
+    }
+    if (glfwKey == GLFW_KEY_BACKSPACE) {
+        if (digits.empty()) {
+            leaveSeedEntry();
+        } else {
+            digits.pop_back();
+            say(seedPrompt, MessageKind::question);
+        }
+        return {};
+    }
+    if (glfwKey == GLFW_KEY_ENTER || glfwKey == GLFW_KEY_KP_ENTER) {
+        const std::optional<LevelChoice> seed = parseLevelChoice(digits);
+        if (!seed) {
+            say("Type a seed first: its digits, 0 to 9.", MessageKind::warning);
+            return {};
+        }
+        return chooseLevel(*seed);
+    }
+    return {};
+}
+
+void Menu::leaveSeedEntry() {
+    entering = false;
+    digits.clear();
+    message.clear();
+}
+
+// A level chosen: the menu closes (saving the page) and names the level.
+MenuResult Menu::chooseLevel(const LevelChoice& level) {
+    MenuResult result = toggle();
+    result.level = level;
+    result.levelPlaying = withDay(playing, today) == level;
+    return result;
 }
 
 MenuResult Menu::step(Setting setting, int direction, bool wrap, bool big) {
@@ -442,6 +618,8 @@ MenuResult Menu::goTo(MenuPage page) {
     }
     waiting.reset();
     question.reset();
+    entering = false;
+    digits.clear();
     message.clear();
     return result;
 }

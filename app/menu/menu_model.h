@@ -21,19 +21,43 @@
 // Restart run and Quit ask first, on the page's message line: choosing again (Enter, the pad's A,
 // a click on the same row) says yes, going back says no, anything else withdraws the question and
 // acts as usual.
+//
+// The Play page lists the levels: the vault, the dungeon of the day, a new dungeon (a random
+// seed), a seed typed in, and the dungeons played last (given from outside, most recent first,
+// with their best times). The row of the level playing is marked. Choosing a level loads
+// nothing here: the menu closes and its result names the level (`MenuResult::level`), which the
+// game saves and loads (the level already playing is only saved). The seed row, once
+// chosen, takes digits (`typed`): Backspace deletes the last one and, with none left, leaves the
+// row, as going back does; Enter plays the seed; at most `seedDigitsMax` digits whose number is
+// at most 2^64-1, every other key ignored.
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/files/antialiasing.h"
 #include "app/input/key_bindings.h"
+#include "level/level_choice.h"
 
 struct Settings;
 
-enum class MenuPage { main, graphics, sound, controls };
+enum class MenuPage { main, play, graphics, sound, controls };
+
+// A dungeon played before, for the Play page: the choice that plays it again, the name it is
+// shown by ("Dungeon 424242", "Daily 2027-01-04"), the best time there (none: never finished).
+struct PlayedLevel {
+    LevelChoice choice;
+    std::string title;
+    std::optional<std::int64_t> bestMs;
+};
+// The played dungeons the Play page lists at most, the one playing among them.
+inline constexpr std::size_t playedLevelsShown = 10;
+// The digits a typed seed may have: 2^64-1 has twenty.
+inline constexpr std::size_t seedDigitsMax = 20;
 
 // The values the menu changes, one number each (on/off rows hold 0 or 1, vsync -1 for the
 // driver's choice, 0 off, 1 on; antialiasing the choice's place in `Antialiasing`, menuChoice; the
@@ -71,8 +95,8 @@ using MenuValues = std::array<double, settingCount>;
 MenuValues menuValues(const Settings& settings, bool fullScreen);
 void toSettings(const MenuValues& values, Settings& settings);
 
-// What a row does when chosen.
-enum class RowKind { button, page, value, key };
+// What a row does when chosen. `level`: asks for a level; `seedEntry`: takes a seed's digits.
+enum class RowKind { button, page, value, key, level, seedEntry };
 
 enum class MenuButton { none, resume, restart, quit, back };
 
@@ -83,11 +107,25 @@ struct MenuRow {
     MenuPage target = MenuPage::main;         // RowKind::page
     Setting setting = Setting::antialiasing;  // RowKind::value
     Action action = Action::forward;          // RowKind::key
+    LevelChoice level;                        // RowKind::level: the level asked for
+    bool drawsSeed = false;                   // RowKind::level: New dungeon, a seed drawn anew
+    std::string detail;                       // RowKind::level: the day, the best time
+    bool marked = false;                      // RowKind::level: the level playing
 };
 
-// The page's title and rows, in order.
+// The page's title and rows, in order; the Play page's without a level playing or played.
 std::string pageTitle(MenuPage page);
 std::vector<MenuRow> pageRows(MenuPage page);
+// The Play page's rows: the vault, the dungeon of `today`, New dungeon, Enter seed, then the
+// first `playedLevelsShown` of `played` (the level playing put first when it is a dungeon not
+// among them), Back. A daily without a day is `today`'s.
+std::vector<MenuRow> playRows(const LevelChoice& playing, const std::vector<PlayedLevel>& played,
+                              const UtcDate& today);
+// A best time as the Play page shows it: m:ss.cc to the nearest hundredth, "100+ min" from a
+// hundred minutes on, "-" for none.
+std::string bestTimeText(std::optional<std::int64_t> milliseconds);
+// What the label of the level playing starts with on the Play page.
+inline constexpr const char* playingMark = "* ";
 
 // The numbers a setting may take, ascending. Antialiasing offers off and the counts of
 // `samplesOffered` among 2, 4 and 8.
@@ -114,6 +152,8 @@ struct MenuResult {
     bool closed = false;                    // the menu closed (Resume, Back on main, the open key)
     MenuButton pressed = MenuButton::none;  // Restart run or Quit was pressed
     bool rebound = false;                   // the key bindings changed
+    std::optional<LevelChoice> level;       // a level was chosen on the Play page: save it and,
+    bool levelPlaying = false;              // unless it is the one playing already, load it
 };
 
 class Menu {
@@ -140,10 +180,25 @@ public:
     MenuResult keyPressed(int glfwKey);
     MenuResult click(int row);
     MenuResult wheel(int row, int steps);
+    // While the seed row takes digits: a key pressed there (see the header).
+    bool enteringSeed() const { return entering; }
+    const std::string& seedDigits() const { return digits; }
+    MenuResult typed(int glfwKey);
+
+    // What the Play page lists: the level playing (a daily with its day), the dungeons played
+    // last, the day in UTC (the dungeon of the day's), and where New dungeon's seeds come from
+    // (std::random_device unless set).
+    void setPlaying(const LevelChoice& level) { playing = level; }
+    void setPlayedLevels(std::vector<PlayedLevel> levels) { played = std::move(levels); }
+    void setToday(const UtcDate& date) { today = date; }
+    void setSeedSource(std::function<std::uint64_t()> source) { drawSeed = std::move(source); }
+    const LevelChoice& levelPlaying() const { return playing; }
 
     MenuPage page() const { return currentPage; }
     int selected() const { return selectedRow; }
-    std::vector<MenuRow> rows() const { return pageRows(currentPage); }
+    std::vector<MenuRow> rows() const { return rowsOf(currentPage); }
+    // The rows `page` has now.
+    std::vector<MenuRow> rowsOf(MenuPage page) const;
     double value(Setting setting) const { return values[static_cast<size_t>(setting)]; }
     const MenuValues& allValues() const { return values; }
     const KeyBindings& keys() const { return bindings; }
@@ -167,6 +222,8 @@ private:
     MenuResult goTo(MenuPage page);
     MenuResult goBack();
     void withdrawQuestion();
+    MenuResult chooseLevel(const LevelChoice& level);
+    void leaveSeedEntry();
 
     bool open = false;
     MenuPage currentPage = MenuPage::main;
@@ -176,4 +233,10 @@ private:
     KeyBindings bindings;
     std::optional<Action> waiting;
     std::optional<MenuButton> question;  // the button that asked, on the selected row
+    LevelChoice playing;
+    std::vector<PlayedLevel> played;
+    UtcDate today;
+    std::function<std::uint64_t()> drawSeed;
+    bool entering = false;  // the seed row takes digits
+    std::string digits;     // the seed's digits typed so far
 };

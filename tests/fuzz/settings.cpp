@@ -8,7 +8,8 @@
 // view from 0.01 to below pi, near above 0 and far above near, from 0.01 to 1000000 and at most
 // 100000 times near, a sensitivity of 0.01 to 100 either way, all of them finite; every action on
 // a key with a name, no command key, no two actions on one key; the process-wide brightness and
-// key bindings are the returned ones; no console line holds a line break of the files. Then the
+// key bindings are the returned ones; the level is one the settings can spell (a daily without a
+// day); no console line holds a line break of the files. Then the
 // settings are saved into the player's file and read again: when every line of the player's file is
 // one inih reads as a line (below its line limit, no zero byte), they read back bit for bit.
 #include "app/files/settings.h"
@@ -92,6 +93,9 @@ std::string bytesOf(const Settings& s) {
     add(s.music_volume);
     add(s.effects_volume);
     add(s.keys.keys);
+    add(s.ghost);
+    add(s.level.kind);
+    add(s.level.seed);
     return bytes;
 }
 
@@ -152,6 +156,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               std::fabs(s.sensitivity) <= 100.0f,
           "sensitivity outside 0.01 to 100 either way or not finite");
     check(player.keyBindings == s.keys, "the bindings in force are not the returned ones");
+    check(parseLevelChoice(levelChoiceText(s.level)) == s.level &&
+              (s.level.kind != LevelChoice::Kind::daily || s.level.seed == 0),
+          "a level the settings cannot spell back");
     for (Action action : allActions) {
         const int key = s.keys.key(action);
         check(!keyName(key).empty(), "an action on a key without a name");

@@ -24,6 +24,7 @@
 #include "physics/player.h"
 #include "sound/sound_volumes.h"
 #include "support/game_runner.h"
+#include "support/process.h"
 #include "support/scripted_input.h"
 
 namespace {
@@ -60,7 +61,11 @@ protected:
     // Opens the menu on `page` with F10 and the keyboard, the row `row` selected.
     static void openOn(MenuPage page, int row) {
         key(GLFW_KEY_F10);
-        const int link = page == MenuPage::graphics ? 2 : page == MenuPage::sound ? 3 : 4;
+        const std::vector<MenuRow> main = pageRows(MenuPage::main);
+        int link = 0;
+        while (main[size_t(link)].kind != RowKind::page || main[size_t(link)].target != page) {
+            ++link;
+        }
         for (int i = 0; i < link; ++i) key(GLFW_KEY_DOWN);
         key(GLFW_KEY_ENTER);
         for (int i = 0; i < row; ++i) key(GLFW_KEY_DOWN);
@@ -111,21 +116,25 @@ TEST_F(PauseMenu, KeysAndThePadOpenMoveChangeGoBackAndClose) {
          MenuPage::main, 3},
         {"W", GLFW_KEY_W, GLFW_PRESS, nullptr, true, MenuPage::main, 2},
         {"E is not a command here", GLFW_KEY_E, GLFW_RELEASE, nullptr, true, MenuPage::main, 2},
+        {"Enter opens Play", GLFW_KEY_ENTER, GLFW_PRESS, nullptr, true, MenuPage::play, 0},
+        {"Backspace goes back to its link", GLFW_KEY_BACKSPACE, GLFW_PRESS, nullptr, true,
+         MenuPage::main, 2},
+        {"S once more", GLFW_KEY_S, GLFW_PRESS, nullptr, true, MenuPage::main, 3},
         {"Enter opens Graphics", GLFW_KEY_ENTER, GLFW_PRESS, nullptr, true, MenuPage::graphics, 0},
         {"Backspace goes back to the link", GLFW_KEY_BACKSPACE, GLFW_PRESS, nullptr, true,
-         MenuPage::main, 2},
-        {"pad d-pad down", 0, 0, &down, true, MenuPage::main, 3},
-        {"pad let go", 0, 0, &none, true, MenuPage::main, 3},
-        {"pad stick up past half", 0, 0, &stickUp, true, MenuPage::main, 2},
-        {"stick held: once", 0, 0, &stickUp, true, MenuPage::main, 2},
-        {"pad d-pad down again", 0, 0, &down, true, MenuPage::main, 3},
-        {"pad d-pad down once more", 0, 0, &none, true, MenuPage::main, 3},
-        {"", 0, 0, &down, true, MenuPage::main, 4},
-        {"pad A held: nothing yet", 0, 0, &a, true, MenuPage::main, 4},
+         MenuPage::main, 3},
+        {"pad d-pad down", 0, 0, &down, true, MenuPage::main, 4},
+        {"pad let go", 0, 0, &none, true, MenuPage::main, 4},
+        {"pad stick up past half", 0, 0, &stickUp, true, MenuPage::main, 3},
+        {"stick held: once", 0, 0, &stickUp, true, MenuPage::main, 3},
+        {"pad d-pad down again", 0, 0, &down, true, MenuPage::main, 4},
+        {"pad d-pad down once more", 0, 0, &none, true, MenuPage::main, 4},
+        {"", 0, 0, &down, true, MenuPage::main, 5},
+        {"pad A held: nothing yet", 0, 0, &a, true, MenuPage::main, 5},
         {"pad A let go opens Controls", 0, 0, &none, true, MenuPage::controls, 0},
         {"pad B held", 0, 0, &b, true, MenuPage::controls, 0},
-        {"pad B let go goes back", 0, 0, &none, true, MenuPage::main, 4},
-        {"Start held", 0, 0, &start, true, MenuPage::main, 4},
+        {"pad B let go goes back", 0, 0, &none, true, MenuPage::main, 5},
+        {"Start held", 0, 0, &start, true, MenuPage::main, 5},
         {"Start let go closes", 0, 0, &none, false, MenuPage::main, 0},
         {"Start opens again", 0, 0, &start, false, MenuPage::main, 0},
         {"", 0, 0, &none, true, MenuPage::main, 0},
@@ -423,7 +432,7 @@ TEST_F(PauseMenu, ARightClickGoesBack) {
     EXPECT_EQ(test::runningGame().menu.model.page(), MenuPage::controls);
     rightClick();
     EXPECT_EQ(test::runningGame().menu.model.page(), MenuPage::main);
-    EXPECT_EQ(test::runningGame().menu.model.selected(), 4) << "the Controls link";
+    EXPECT_EQ(test::runningGame().menu.model.selected(), 5) << "the Controls link";
     rightClick();
     EXPECT_FALSE(test::runningGame().menu.isOpen());
     EXPECT_FALSE(test::runningGame().pause.paused());
@@ -452,6 +461,59 @@ TEST_F(PauseMenu, HoldingRightSweepsTheFieldOfViewAndATapStepsOneDegree) {
     key(GLFW_KEY_LEFT);
     EXPECT_EQ(test::runningGame().menu.model.value(Setting::fieldOfView), 109.0)
         << "a tap after the hold";
+}
+
+// Catches: digits typed into the seed row through the real key callback lost, letters walking
+// or acting as commands instead of being ignored, W and S moving off the row, Backspace going
+// back a page instead of deleting, a held Backspace not repeating, the pad's A not playing the
+// seed, the request made but not taken once, the pause held after the menu closed.
+TEST_F(PauseMenu, ASeedTypedOnThePlayPageIsAskedForOnce) {
+    test::TempDir config;  // the closing save's player file
+    test::ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
+    GameMenu& menu = test::runningGame().menu;
+    const bool ghost = gameState.showGhost;
+    EXPECT_EQ(menu.takeLevelRequest(), std::nullopt);
+    openOn(MenuPage::play, 3);  // Enter seed
+    key(GLFW_KEY_ENTER);
+    ASSERT_TRUE(menu.model.enteringSeed());
+    for (int typed : {GLFW_KEY_4, GLFW_KEY_W, GLFW_KEY_KP_2, GLFW_KEY_S, GLFW_KEY_G, GLFW_KEY_4,
+                      GLFW_KEY_2, GLFW_KEY_4}) {
+        key(typed);
+    }
+    EXPECT_EQ(menu.model.seedDigits(), "42424");
+    EXPECT_EQ(menu.model.selected(), 3);
+    keyCallback(gl->window, GLFW_KEY_BACKSPACE, 0, GLFW_PRESS, 0);
+    keyCallback(gl->window, GLFW_KEY_BACKSPACE, 0, GLFW_REPEAT, 0);
+    keyCallback(gl->window, GLFW_KEY_BACKSPACE, 0, GLFW_RELEASE, 0);
+    EXPECT_EQ(menu.model.seedDigits(), "424");
+    EXPECT_EQ(menu.model.page(), MenuPage::play);
+    key(GLFW_KEY_2);
+    key(GLFW_KEY_4);
+    key(GLFW_KEY_2);
+    EXPECT_EQ(gameState.showGhost, ghost) << "G reached the game";
+    Gamepad gamepad;
+    gamepad.read(nullptr, 0.0);
+    const GLFWgamepadstate a = padWith({GLFW_GAMEPAD_BUTTON_A});
+    const GLFWgamepadstate none = padWith({});
+    padKeysToCallback(gl->window, gamepad.read(&a, 1.0 / 60.0));
+    padKeysToCallback(gl->window, gamepad.read(&none, 1.0 / 60.0));
+    EXPECT_FALSE(menu.isOpen());
+    EXPECT_FALSE(test::runningGame().pause.paused());
+    const std::optional<LevelChoice> asked = menu.takeLevelRequest();
+    ASSERT_TRUE(asked.has_value());
+    EXPECT_EQ(*asked, LevelChoice::ofSeed(424242));
+    EXPECT_EQ(menu.takeLevelRequest(), std::nullopt) << "taken once";
+    EXPECT_EQ(loadShippedSettings().level, LevelChoice::vault());
+    EXPECT_EQ(loadSettings(settingsPath, userSettingsPath()).level, LevelChoice::ofSeed(424242));
+    player.keyBindings = KeyBindings();
+
+    // The vault, playing still (the game loaded nothing): saved, not asked for again.
+    openOn(MenuPage::play, 0);
+    key(GLFW_KEY_ENTER);
+    EXPECT_FALSE(menu.isOpen());
+    EXPECT_EQ(menu.takeLevelRequest(), std::nullopt);
+    EXPECT_EQ(loadSettings(settingsPath, userSettingsPath()).level, LevelChoice::vault());
+    player.keyBindings = KeyBindings();
 }
 
 }  // namespace

@@ -83,6 +83,8 @@ void expectSame(const Settings& s, const Settings& expected) {
     EXPECT_FLOAT_EQ(s.effects_volume, expected.effects_volume);
     EXPECT_EQ(s.keys.keys, expected.keys.keys);
     EXPECT_EQ(s.ghost, expected.ghost);
+    EXPECT_EQ(s.level.kind, expected.level.kind);
+    EXPECT_EQ(s.level.seed, expected.level.seed);
     EXPECT_FLOAT_EQ(brightness, expected.brightness);        // published process-wide
     EXPECT_EQ(player.keyBindings.keys, expected.keys.keys);  // in force for the cameras at once
 }
@@ -313,6 +315,10 @@ TEST_F(SettingsFiles, ValuesThatCannotWorkTakeTheirDefaultWithOneLine) {
         {"[graphics]\nantialiasing = 3\n",
          "[graphics] antialiasing = 3 # (needs 0 (off), a power of two up to 8 or fxaa). Using "
          "the default 4"},
+        // Beyond a long: its conversion would be undefined.
+        {"[graphics]\nantialiasing = 818447000000000000000\n",
+         "[graphics] antialiasing = 818447000000000000000 # (needs 0 (off), a power of two up to 8 "
+         "or fxaa). Using the default 4"},
         {"[graphics]\nantialiasing = 16\n",
          "[graphics] antialiasing = 16 # (needs 0 (off), a power of two up to 8 or fxaa). Using "
          "the default 4"},
@@ -610,6 +616,71 @@ TEST_F(SettingsFiles, ThePlayersFileStillCountsWithoutAShippedFile) {
     expectSame(s, with([](Settings& s) { s.fov = 1.2f; }));
 }
 
+// The level: a word or a seed in either file, refused value by value with the usual line.
+// Catches: a seed beyond 2^64-1 wrapping round to a small one, a seed written with a sign or
+// spaces taken, a refused value that drops to the vault when the shipped file named another
+// level, a shipped word that does not parse reported (the shipped file's are refused silently),
+// a level given twice taken.
+TEST_F(SettingsFiles, TheLevelIsAWordOrASeedAndIsRefusedLikeEveryOtherKey) {
+    const std::string needs =
+        "(needs vault, daily or a seed: a whole number from 0 to 18446744073709551615)";
+    struct Case {
+        const char* what;
+        std::string shippedLevel;  // the shipped file's [game] level, empty: none
+        std::optional<std::string> userLevel;
+        LevelChoice expected;
+        std::string output;  // "<user>" stands for the player's file
+    };
+    const std::vector<Case> cases = {
+        {"no key: the vault", "", std::nullopt, LevelChoice::vault(), ""},
+        {"the shipped seed", "424242", std::nullopt, LevelChoice::ofSeed(424242), ""},
+        {"the player's daily over the shipped seed", "424242", "Daily", LevelChoice::daily(), ""},
+        {"the largest seed", "", "18446744073709551615", LevelChoice::ofSeed(18446744073709551615u),
+         ""},
+        {"leading zeros", "", "0042", LevelChoice::ofSeed(42), ""},
+        {"a seed that is not a number", "", "four", LevelChoice::vault(),
+         "ERROR: [game] level = four in '<user>' cannot work " + needs +
+             ". Using the default vault instead.\n"},
+        {"a refused seed keeps the shipped level", "daily", "42abc", LevelChoice::daily(),
+         "ERROR: [game] level = 42abc in '<user>' cannot work " + needs +
+             ". Using daily from 'assets/settings.ini' instead.\n"},
+        {"past 2^64-1", "7", "18446744073709551616", LevelChoice::ofSeed(7),
+         "ERROR: [game] level = 18446744073709551616 in '<user>' cannot work " + needs +
+             ". Using 7 from 'assets/settings.ini' instead.\n"},
+        {"a sign", "", "-1", LevelChoice::vault(),
+         "ERROR: [game] level = -1 in '<user>' cannot work " + needs +
+             ". Using the default vault instead.\n"},
+        {"a space inside", "", "42 42", LevelChoice::vault(),
+         "ERROR: [game] level = 42 42 in '<user>' cannot work " + needs +
+             ". Using the default vault instead.\n"},
+        {"empty", "", "", LevelChoice::vault(),
+         "ERROR: [game] level =  in '<user>' cannot work " + needs +
+             ". Using the default vault instead.\n"},
+        {"a shipped word that does not parse is refused silently", "dungeon", std::nullopt,
+         LevelChoice::vault(), ""},
+        {"a shipped number past 2^64-1 cannot work", "99999999999999999999", std::nullopt,
+         LevelChoice::vault(),
+         "ERROR: [game] level = 99999999999999999999 in 'assets/settings.ini' cannot work " +
+             needs + ". Using the default vault instead.\n"},
+        {"given twice", "", "5\nlevel = 6", LevelChoice::vault(),
+         "ERROR: [game] level = 5 | 6 in '<user>' cannot work (needs the key once, its value on "
+         "one line). Using the default vault instead.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shipped("[game]\nghost = false\n" +
+                (c.shippedLevel.empty() ? "" : "level = " + c.shippedLevel + "\n"));
+        std::remove(userPath().c_str());
+        if (c.userLevel) user("[game]\nlevel = " + *c.userLevel + "\n");
+        const Settings s = load();
+        EXPECT_EQ(printed, withUserPath(c.output));
+        Settings expected;
+        expected.ghost = false;
+        expected.level = c.expected;
+        expectSame(s, expected);
+    }
+}
+
 Settings bound(std::vector<std::pair<Action, int>> keys) {
     Settings s;
     for (const auto& [action, key] : keys) s.keys.set(action, key);
@@ -784,6 +855,7 @@ TEST(LoadSettings, TheShippedFileHoldsEveryKeyAtItsDefault) {
                   d.keys.key(action))
             << actionSettingKey(action);
     }
+    EXPECT_EQ(parseLevelChoice(reader.GetString("game", "level", "")), d.level);
     // Absent on purpose: the driver keeps its own swap interval unless the player sets one.
     EXPECT_FALSE(reader.HasValue("window", "vsync"));
 }

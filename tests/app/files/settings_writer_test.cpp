@@ -92,6 +92,9 @@ void expectIdentical(const Settings& a, const Settings& b) {
     EXPECT_EQ(bits(a.music_volume), bits(b.music_volume));
     EXPECT_EQ(bits(a.effects_volume), bits(b.effects_volume));
     EXPECT_EQ(a.keys.keys, b.keys.keys);
+    EXPECT_EQ(a.ghost, b.ghost);
+    EXPECT_EQ(a.level.kind, b.level.kind);
+    EXPECT_EQ(a.level.seed, b.level.seed);
 }
 
 // Catches: comments, blank lines, unknown keys and sections, indentation or inline comments of
@@ -200,6 +203,13 @@ TEST_F(SettingsWriter, EveryTypeOfValueReadsBackExactly) {
                                  GLFW_KEY_BACKSPACE, GLFW_KEY_SEMICOLON};
              for (Action action : allActions) s.keys.set(action, keys[int(action)]);
          }},
+        {"the largest seed", "", [](Settings& s) { s.level = LevelChoice::ofSeed(UINT64_MAX); }},
+        {"a seed over the player's daily", "; mine\n[game]\nlevel = Daily ; today's\n",
+         [](Settings& s) { s.level = LevelChoice::ofSeed(424242); }},
+        {"daily over a seed", "[game]\nlevel = 18446744073709551615\n",
+         [](Settings& s) { s.level = LevelChoice::daily(); }},
+        {"back to the vault", "[game]\nlevel = 7\nghost = false\n",
+         [](Settings& s) { s.level = LevelChoice::vault(); }},
         {"a swap", "",
          [](Settings& s) {
              s.keys.set(Action::left, GLFW_KEY_D);
@@ -305,6 +315,40 @@ TEST_F(SettingsWriter, EveryAntialiasingChoiceComesBackThroughTheMenuAndTheFile)
                   std::string("[graphics]\nantialiasing = ") + c.written + "\n");
         EXPECT_EQ(reload().antialiasing, c.choice);
         EXPECT_EQ(printed, "");
+    }
+}
+
+// Catches: the day a daily stood for written as its seed, so the next start plays that day
+// and never today's; the player's own spelling of the level rewritten when it reads the same; a
+// seed written in a form the reader refuses.
+TEST_F(SettingsWriter, TheLevelIsWrittenAsTheWordOrTheSeedAndADailyStaysDaily) {
+    struct Case {
+        const char* what;
+        std::string before;
+        LevelChoice level;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"a daily of a given day", "", LevelChoice::daily(20270104), "[game]\nlevel = daily\n"},
+        {"the player's spelling kept", "[game]\nlevel = DAILY  ; every day\n",
+         LevelChoice::daily(20270104), "[game]\nlevel = DAILY  ; every day\n"},
+        {"a seed's leading zeros kept", "[game]\nlevel = 0042\n", LevelChoice::ofSeed(42),
+         "[game]\nlevel = 0042\n"},
+        {"a new seed in place", "[game]\nlevel = 0042\n",
+         LevelChoice::ofSeed(18446744073709551615u), "[game]\nlevel = 18446744073709551615\n"},
+        {"the vault, as shipped, adds nothing", "", LevelChoice::vault(), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(userPath());
+        if (!c.before.empty()) dir.write("config/umbravault/settings.ini", c.before);
+        Settings values = reload();
+        values.level = c.level;
+        ASSERT_TRUE(save(values)) << error;
+        EXPECT_EQ(std::filesystem::exists(userPath()) ? test::readFile(userPath()) : "", c.after);
+        const Settings back = reload();
+        EXPECT_EQ(printed, "");
+        EXPECT_EQ(levelChoiceText(back.level), levelChoiceText(c.level));
     }
 }
 

@@ -14,7 +14,23 @@
 namespace {
 
 const glm::ivec2 sizes[] = {{640, 480}, {800, 800}, {1920, 1080}, {2560, 1440}};
-const MenuPage pages[] = {MenuPage::main, MenuPage::graphics, MenuPage::sound, MenuPage::controls};
+const MenuPage pages[] = {MenuPage::main, MenuPage::play, MenuPage::graphics, MenuPage::sound,
+                          MenuPage::controls};
+
+// Ten played dungeons of the longest titles and times there are, the first of them playing, and
+// one title longer than any seed gives.
+void listTheLongestDungeons(Menu& menu) {
+    std::vector<PlayedLevel> played;
+    for (int i = 0; i < int(playedLevelsShown); ++i) {
+        const std::uint64_t seed = 18446744073709551615u - std::uint64_t(i);
+        played.push_back({LevelChoice::ofSeed(seed), "Dungeon " + std::to_string(seed),
+                          i % 2 == 0 ? std::optional<std::int64_t>(5'999'000) : std::nullopt});
+    }
+    played.back().title = "A Level Folder Named At Great Length By Its Designer";
+    menu.setPlayedLevels(played);
+    menu.setPlaying(played.front().choice);
+    menu.setToday({2027, 12, 28});
+}
 
 const std::map<char, Character>& gameGlyphs() {
     static const std::map<char, Character> glyphs = [] {
@@ -35,6 +51,7 @@ Menu menuOn(MenuPage page) {
     values[static_cast<size_t>(Setting::renderScale)] = 1.0;
     values[static_cast<size_t>(Setting::vsync)] = -1;
     Menu menu(values, {2, 4, 8});
+    listTheLongestDungeons(menu);
     menu.toggle();
     const std::vector<MenuRow> main = pageRows(MenuPage::main);
     for (size_t i = 0; i < main.size(); ++i) {
@@ -83,13 +100,14 @@ TEST(MenuLayout, EveryPageFitsFromSmallToLargeWindows) {
                 // Capitals at least 9 pixels high stay readable.
                 EXPECT_GE(line.scale * 190.0f, 9.0f);
                 const std::optional<int> row = rowAt(layout, line.x + 1.0f, line.y + 1.0f);
-                const bool isRowText = std::any_of(rows.begin(), rows.end(), [&](const MenuRow& r) {
-                    return line.text == r.label;
-                });
+                const auto texts = rowTexts(menu);
+                const bool isRowText =
+                    std::any_of(texts.begin(), texts.end(),
+                                [&](const auto& text) { return line.text == text.first; });
                 if (isRowText) {
                     ASSERT_TRUE(row.has_value());
                     EXPECT_TRUE(within(box, layout.rows[static_cast<size_t>(*row)]));
-                    EXPECT_EQ(rows[static_cast<size_t>(*row)].label, line.text);
+                    EXPECT_EQ(texts[static_cast<size_t>(*row)].first, line.text);
                 }
             }
         }
@@ -106,17 +124,18 @@ TEST(MenuLayout, ThePanelKeepsItsWidthAcrossPagesValuesAndMessages) {
         int jumpKey;
         const char* message;
         MessageKind kind;
+        bool played;  // ten dungeons of the longest titles on the Play page, else none
     };
     const Variant variants[] = {
-        {"narrow values, no message", 50, GLFW_KEY_W, "", MessageKind::note},
-        {"wide values, no message", 110, GLFW_KEY_RIGHT_CONTROL, "", MessageKind::note},
-        {"a short note", 70, GLFW_KEY_J, "Settings saved.", MessageKind::note},
+        {"narrow values, no message", 50, GLFW_KEY_W, "", MessageKind::note, false},
+        {"wide values, no message", 110, GLFW_KEY_RIGHT_CONTROL, "", MessageKind::note, true},
+        {"a short note", 70, GLFW_KEY_J, "Settings saved.", MessageKind::note, false},
         {"a question", 70, GLFW_KEY_J, "Quit the game? Enter: yes, Backspace: no",
-         MessageKind::question},
+         MessageKind::question, true},
         {"a long warning", 90, GLFW_KEY_KP_ENTER,
          "Could not save the settings in '/a/very/long/path/that/goes/on/and/on/settings.ini' "
          "(Read-only file system).",
-         MessageKind::warning},
+         MessageKind::warning, false},
     };
     for (const glm::ivec2 size : sizes) {
         std::optional<MenuBox> first;
@@ -130,6 +149,7 @@ TEST(MenuLayout, ThePanelKeepsItsWidthAcrossPagesValuesAndMessages) {
                 KeyBindings keys;
                 rebind(keys, Action::jump, v.jumpKey);
                 Menu menu(values, {2, 4, 8}, keys);
+                if (v.played) listTheLongestDungeons(menu);
                 menu.toggle();
                 const std::vector<MenuRow> main = pageRows(MenuPage::main);
                 for (size_t i = 0; i < main.size(); ++i) {
@@ -159,6 +179,36 @@ TEST(MenuLayout, ThePanelKeepsItsWidthAcrossPagesValuesAndMessages) {
                 }
             }
         }
+    }
+}
+
+// Catches: a seed of twenty digits being typed running past the panel, or the panel widening for
+// it; the row of the level playing drawn like any other.
+TEST(MenuLayout, TheSeedBeingTypedAndTheLevelPlayingShowInsideThePanel) {
+    for (const glm::ivec2 size : sizes) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        Menu menu = menuOn(MenuPage::play);
+        const MenuBox before = menuLayout(menu, gameGlyphs(), size.x, size.y).panel;
+        menu.click(3);
+        menu.typed(GLFW_KEY_1);
+        menu.typed(GLFW_KEY_0);
+        for (int i = 0; i < 18; ++i) menu.typed(GLFW_KEY_8);
+        ASSERT_EQ(menu.seedDigits().size(), seedDigitsMax);
+        const MenuLayout layout = menuLayout(menu, gameGlyphs(), size.x, size.y);
+        EXPECT_FLOAT_EQ(layout.panel.left, before.left);
+        EXPECT_FLOAT_EQ(layout.panel.right, before.right);
+        bool digitsShown = false;
+        std::optional<glm::vec3> playing, other;
+        for (const TextLine& line : layout.lines) {
+            const TextExtent e = measureText(gameGlyphs(), line.text, line.x, line.y, line.scale);
+            EXPECT_TRUE(within({e.left, e.bottom, e.right, e.top}, layout.panel)) << line.text;
+            digitsShown = digitsShown || line.text == menu.seedDigits() + "_";
+            if (line.text.rfind(playingMark, 0) == 0) playing = line.colour;
+            if (line.text == "New dungeon") other = line.colour;
+        }
+        EXPECT_TRUE(digitsShown);
+        ASSERT_TRUE(playing && other);
+        EXPECT_NE(*playing, *other);
     }
 }
 

@@ -2,9 +2,14 @@
 // settings the values come from and go back to.
 #include "app/menu/menu_model.h"
 
+#include <GL/glew.h>  // before GLFW
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "app/files/settings.h"
+#include "app/menu/menu_drawing.h"
 
 namespace {
 
@@ -12,6 +17,26 @@ Menu openMenu(const Settings& settings = Settings(), std::vector<int> samples = 
     Menu menu(menuValues(settings, false), std::move(samples));
     menu.toggle();
     return menu;
+}
+
+// The row of `page` whose label is `label`.
+int rowOf(MenuPage page, const std::string& label) {
+    const std::vector<MenuRow> rows = pageRows(page);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].label == label) return static_cast<int>(i);
+    }
+    ADD_FAILURE() << label << " is not on " << pageTitle(page);
+    return 0;
+}
+
+// The main page's row of `button`.
+int rowOf(MenuButton button) {
+    const std::vector<MenuRow> rows = pageRows(MenuPage::main);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].kind == RowKind::button && rows[i].button == button) return static_cast<int>(i);
+    }
+    ADD_FAILURE() << "no button " << int(button) << " on the main page";
+    return 0;
 }
 
 // Catches: a row missing or out of order, a page link to the wrong page, a page a mouse cannot
@@ -23,8 +48,11 @@ TEST(MenuModel, PagesHoldTheirRowsInOrder) {
         return names;
     };
     EXPECT_EQ(labels(MenuPage::main),
-              (std::vector<std::string>{"Resume", "Restart run (new clock)", "Graphics", "Sound",
-                                        "Controls", "Quit"}));
+              (std::vector<std::string>{"Resume", "Restart run (new clock)", "Play", "Graphics",
+                                        "Sound", "Controls", "Quit"}));
+    EXPECT_EQ(labels(MenuPage::play),
+              (std::vector<std::string>{"The Vault", "Dungeon of the day", "New dungeon",
+                                        "Enter seed", "Back"}));
     EXPECT_EQ(labels(MenuPage::graphics),
               (std::vector<std::string>{"Antialiasing", "Render scale", "Dynamic resolution",
                                         "Target frame rate", "Full screen", "Vsync", "Brightness",
@@ -36,15 +64,17 @@ TEST(MenuModel, PagesHoldTheirRowsInOrder) {
     ASSERT_EQ(controls.size(), 3u + allActions.size() + 1u);
     EXPECT_EQ(std::vector<std::string>(controls.begin(), controls.begin() + 3),
               (std::vector<std::string>{"Mouse sensitivity", "Invert look", "Field of view"}));
-    for (MenuPage page : {MenuPage::graphics, MenuPage::sound, MenuPage::controls}) {
+    for (MenuPage page :
+         {MenuPage::play, MenuPage::graphics, MenuPage::sound, MenuPage::controls}) {
         const MenuRow back = pageRows(page).back();
         EXPECT_EQ(back.kind, RowKind::button);
         EXPECT_EQ(back.button, MenuButton::back);
     }
     const std::vector<MenuRow> main = pageRows(MenuPage::main);
-    EXPECT_EQ(main[2].target, MenuPage::graphics);
-    EXPECT_EQ(main[3].target, MenuPage::sound);
-    EXPECT_EQ(main[4].target, MenuPage::controls);
+    EXPECT_EQ(main[2].target, MenuPage::play);
+    EXPECT_EQ(main[3].target, MenuPage::graphics);
+    EXPECT_EQ(main[4].target, MenuPage::sound);
+    EXPECT_EQ(main[5].target, MenuPage::controls);
 }
 
 // The antialiasing row's values.
@@ -95,7 +125,7 @@ TEST(MenuModel, ValuesStepThroughTheirChoices) {
         const MenuPage page = c.setting <= Setting::brightness ? MenuPage::graphics
                               : c.setting <= Setting::mute     ? MenuPage::sound
                                                                : MenuPage::controls;
-        menu.click(page == MenuPage::graphics ? 2 : page == MenuPage::sound ? 3 : 4);
+        menu.click(rowOf(MenuPage::main, pageTitle(page)));
         ASSERT_EQ(menu.page(), page);
         const std::vector<MenuRow> rows = menu.rows();
         int row = 0;
@@ -125,14 +155,15 @@ TEST(MenuModel, NavigationMovesOpensAndGoesBack) {
         bool closed;
     };
     const Step steps[] = {
-        {MenuInput::up, MenuPage::main, 5, false, false},    // round to Quit
+        {MenuInput::up, MenuPage::main, 6, false, false},    // round to Quit
         {MenuInput::down, MenuPage::main, 0, false, false},  // back round to Resume
         {MenuInput::right, MenuPage::main, 0, false, false},
         {MenuInput::down, MenuPage::main, 1, false, false},
         {MenuInput::down, MenuPage::main, 2, false, false},
+        {MenuInput::down, MenuPage::main, 3, false, false},
         {MenuInput::choose, MenuPage::graphics, 0, false, false},
         {MenuInput::down, MenuPage::graphics, 1, false, false},
-        {MenuInput::back, MenuPage::main, 2, true, false},
+        {MenuInput::back, MenuPage::main, 3, true, false},
         {MenuInput::back, MenuPage::main, 0, false, true},
     };
     int index = 0;
@@ -158,11 +189,11 @@ TEST(MenuModel, TheMouseHoversClicksAndTurnsTheWheel) {
     EXPECT_EQ(menu.selected(), 4);
     menu.hover(17);
     EXPECT_EQ(menu.selected(), 4);
-    EXPECT_EQ(menu.click(5).pressed, MenuButton::none) << "asks first";
-    EXPECT_EQ(menu.click(5).pressed, MenuButton::quit);
+    EXPECT_EQ(menu.click(rowOf(MenuButton::quit)).pressed, MenuButton::none) << "asks first";
+    EXPECT_EQ(menu.click(rowOf(MenuButton::quit)).pressed, MenuButton::quit);
     EXPECT_EQ(menu.click(1).pressed, MenuButton::none);
     EXPECT_EQ(menu.click(1).pressed, MenuButton::restart);
-    menu.click(3);  // Sound
+    menu.click(rowOf(MenuPage::main, "Sound"));
     ASSERT_EQ(menu.page(), MenuPage::sound);
     const MenuResult wheel = menu.wheel(1, -3);
     EXPECT_EQ(wheel.changed, Setting::musicVolume);
@@ -234,26 +265,6 @@ TEST(MenuModel, ValuesShowInThePlayersUnits) {
     for (const Case& c : cases) EXPECT_EQ(valueText(c.setting, c.value), c.text);
 }
 
-// The row of `page` whose label is `label`.
-int rowOf(MenuPage page, const std::string& label) {
-    const std::vector<MenuRow> rows = pageRows(page);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].label == label) return static_cast<int>(i);
-    }
-    ADD_FAILURE() << label << " is not on " << pageTitle(page);
-    return 0;
-}
-
-// The main page's row of `button`.
-int rowOf(MenuButton button) {
-    const std::vector<MenuRow> rows = pageRows(MenuPage::main);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].kind == RowKind::button && rows[i].button == button) return static_cast<int>(i);
-    }
-    ADD_FAILURE() << "no button " << int(button) << " on the main page";
-    return 0;
-}
-
 // Catches: going back landing on Resume (or anywhere but the link of the page left), so that a
 // Down and Enter meant for the next page reach another row; one way back (Backspace, the Back row
 // by Enter or by a click, a right click) landing elsewhere than the others or not asking for a
@@ -268,6 +279,8 @@ TEST(MenuModel, GoingBackLandsOnTheLinkOfThePageLeft) {
         MenuPage nextPage;
     };
     const Case cases[] = {
+        {MenuPage::play, Way::backInput, MenuPage::graphics, MenuPage::graphics},
+        {MenuPage::play, Way::backRowClicked, MenuPage::graphics, MenuPage::graphics},
         {MenuPage::graphics, Way::backInput, MenuPage::sound, MenuPage::sound},
         {MenuPage::graphics, Way::backRowEntered, MenuPage::sound, MenuPage::sound},
         {MenuPage::sound, Way::backInput, MenuPage::controls, MenuPage::controls},
@@ -464,6 +477,309 @@ TEST(MenuModel, GoingBackCancelsAWaitingKeyRow) {
     EXPECT_EQ(menu.page(), MenuPage::controls);
     EXPECT_TRUE(menu.message.empty());
     EXPECT_EQ(menu.keys().key(Action::jump), KeyBindings().key(Action::jump));
+}
+
+// The Play page of a menu open on it, with `playing` marked, `played` listed and the day.
+Menu playMenu(const LevelChoice& playing, std::vector<PlayedLevel> played = {},
+              UtcDate today = {2027, 1, 4}) {
+    Menu menu = openMenu();
+    menu.setPlaying(playing);
+    menu.setPlayedLevels(std::move(played));
+    menu.setToday(today);
+    menu.click(rowOf(MenuPage::main, "Play"));
+    EXPECT_EQ(menu.page(), MenuPage::play);
+    return menu;
+}
+
+std::vector<PlayedLevel> dungeonsPlayed(int count) {
+    std::vector<PlayedLevel> list;
+    for (int i = 0; i < count; ++i) {
+        const auto seed = std::uint64_t(1000 + i);
+        list.push_back({LevelChoice::ofSeed(seed), "Dungeon " + std::to_string(seed),
+                        i % 2 == 0 ? std::optional<std::int64_t>(61'234 + i) : std::nullopt});
+    }
+    return list;
+}
+
+// Catches: the page's rows out of order, a played list longer than ten, the best times missing or
+// in another unit, the row of the level playing unmarked (or another marked): a daily without a
+// day taken for another day's, the dungeon playing missing because it is not yet among the
+// played ones, a daily of another day marked as today's.
+TEST(MenuPlayPage, ListsTheLevelsAndMarksTheOnePlaying) {
+    struct Row {
+        std::string label;
+        std::string detail;
+        bool marked;
+    };
+    struct Case {
+        const char* what;
+        LevelChoice playing;
+        std::vector<PlayedLevel> played;
+        std::vector<Row> rows;          // after Enter seed, before Back
+        std::vector<bool> firstMarked;  // The Vault, Dungeon of the day
+    };
+    const std::vector<PlayedLevel> three = dungeonsPlayed(3);
+    const std::vector<PlayedLevel> twelve = dungeonsPlayed(12);
+    std::vector<Row> tenOfTwelve;
+    for (int i = 0; i < 10; ++i) {
+        tenOfTwelve.push_back({"Dungeon " + std::to_string(1000 + i),
+                               i % 2 == 0 ? bestTimeText(61'234 + i) : "-", false});
+    }
+    std::vector<Row> playingFirst{{"* Dungeon 77", "-", true}};
+    playingFirst.insert(playingFirst.end(), tenOfTwelve.begin(), tenOfTwelve.end() - 1);
+    const std::vector<PlayedLevel> withDaily = {
+        {LevelChoice::daily(20261231), "Daily 2026-12-31", 4'000},
+        {LevelChoice::ofSeed(20261231), "Dungeon 20261231", 5'000}};
+    const Case cases[] = {
+        {"the vault, nothing played", LevelChoice::vault(), {}, {}, {true, false}},
+        {"the vault among three",
+         LevelChoice::vault(),
+         three,
+         {{"Dungeon 1000", "1:01.23", false},
+          {"Dungeon 1001", "-", false},
+          {"Dungeon 1002", "1:01.24", false}},
+         {true, false}},
+        {"a played seed",
+         LevelChoice::ofSeed(1001),
+         three,
+         {{"Dungeon 1000", "1:01.23", false},
+          {"* Dungeon 1001", "-", true},
+          {"Dungeon 1002", "1:01.24", false}},
+         {false, false}},
+        {"ten of twelve", LevelChoice::vault(), twelve, tenOfTwelve, {true, false}},
+        {"a seed not played yet goes first, ten in all",
+         LevelChoice::ofSeed(77),
+         twelve,
+         playingFirst,
+         {false, false}},
+        {"today's daily without its day", LevelChoice::daily(), {}, {}, {false, true}},
+        {"today's daily with its day", LevelChoice::daily(20270104), {}, {}, {false, true}},
+        {"another day's daily is that day's row",
+         LevelChoice::daily(20261231),
+         withDaily,
+         {{"* Daily 2026-12-31", "0:04.00", true}, {"Dungeon 20261231", "0:05.00", false}},
+         {false, false}},
+        {"the seed of a day's number is not its daily",
+         LevelChoice::ofSeed(20261231),
+         withDaily,
+         {{"Daily 2026-12-31", "0:04.00", false}, {"* Dungeon 20261231", "0:05.00", true}},
+         {false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Menu menu = playMenu(c.playing, c.played);
+        const std::vector<MenuRow> rows = menu.rows();
+        ASSERT_EQ(rows.size(), 4u + c.rows.size() + 1u);
+        EXPECT_EQ(rows[0].label, "The Vault");
+        EXPECT_EQ(rows[1].label, "Dungeon of the day");
+        EXPECT_EQ(rows[1].detail, "2027-01-04");
+        EXPECT_EQ(rows[1].level, LevelChoice::daily(20270104));
+        EXPECT_EQ(rows[2].label, "New dungeon");
+        EXPECT_EQ(rows[3].kind, RowKind::seedEntry);
+        EXPECT_EQ(rows.back().button, MenuButton::back);
+        EXPECT_EQ(rows[0].marked, c.firstMarked[0]);
+        EXPECT_EQ(rows[1].marked, c.firstMarked[1]);
+        EXPECT_FALSE(rows[2].marked) << "a new dungeon is never the one playing";
+        const auto texts = rowTexts(menu);
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(texts[4 + i].first, c.rows[i].label);
+            EXPECT_EQ(texts[4 + i].second, c.rows[i].detail);
+            EXPECT_EQ(rows[4 + i].marked, c.rows[i].marked);
+        }
+    }
+}
+
+// Catches: a best time rounded down or shown in seconds, a record too long for the panel, a
+// negative time shown as one.
+TEST(MenuPlayPage, BestTimesShowInMinutesSecondsAndHundredths) {
+    const std::pair<std::optional<std::int64_t>, const char*> cases[] = {
+        {std::nullopt, "-"},
+        {0, "0:00.00"},
+        {4, "0:00.00"},
+        {5, "0:00.01"},
+        {61'234, "1:01.23"},
+        {59'995, "1:00.00"},
+        {5'999'994, "99:59.99"},
+        {5'999'995, "100+ min"},
+        {1'000'000'000'000, "100+ min"},
+        {-1, "-"},
+    };
+    for (const auto& [ms, text] : cases) EXPECT_EQ(bestTimeText(ms), text);
+}
+
+// Catches: a chosen level that loads nothing (no request) or keeps the menu open, a request
+// without the save that writes it, New dungeon drawing the same seed each time or none, today's
+// dungeon asked for as another day's, the level playing loaded again.
+TEST(MenuPlayPage, ChoosingALevelClosesTheMenuAndAsksForIt) {
+    std::uint64_t next = 5;
+    struct Case {
+        const char* what;
+        LevelChoice playing;
+        std::string row;
+        LevelChoice chosen;
+        bool playingAlready;  // saved, not loaded again
+    };
+    const Case cases[] = {
+        {"the vault", LevelChoice::ofSeed(1001), "The Vault", LevelChoice::vault(), false},
+        {"the dungeon of the day", LevelChoice::vault(), "Dungeon of the day",
+         LevelChoice::daily(20270104), false},
+        {"a new dungeon", LevelChoice::vault(), "New dungeon", LevelChoice::ofSeed(5), false},
+        {"another new dungeon", LevelChoice::vault(), "New dungeon", LevelChoice::ofSeed(6), false},
+        {"a played dungeon", LevelChoice::vault(), "Dungeon 1002", LevelChoice::ofSeed(1002),
+         false},
+        {"the vault playing", LevelChoice::vault(), "* The Vault", LevelChoice::vault(), true},
+        {"today's dungeon playing", LevelChoice::daily(), "* Dungeon of the day",
+         LevelChoice::daily(20270104), true},
+        {"the played dungeon playing", LevelChoice::ofSeed(1000), "* Dungeon 1000",
+         LevelChoice::ofSeed(1000), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Menu menu = playMenu(c.playing, dungeonsPlayed(3));
+        menu.setSeedSource([&next] { return next++; });
+        const auto texts = rowTexts(menu);
+        int row = 0;
+        while (size_t(row) < texts.size() && texts[size_t(row)].first != c.row) ++row;
+        ASSERT_LT(size_t(row), texts.size()) << c.row;
+        const MenuResult result = menu.click(row);
+        EXPECT_TRUE(result.closed);
+        EXPECT_TRUE(result.leftPage) << "the page is saved";
+        EXPECT_FALSE(menu.isOpen());
+        ASSERT_TRUE(result.level.has_value());
+        EXPECT_EQ(*result.level, c.chosen);
+        EXPECT_EQ(result.levelPlaying, c.playingAlready);
+    }
+    Menu menu = playMenu(LevelChoice::vault());
+    std::set<std::uint64_t> seeds;
+    for (int i = 0; i < 4; ++i) {
+        menu.toggle();
+        menu.click(rowOf(MenuPage::main, "Play"));
+        seeds.insert(menu.click(2).level.value_or(LevelChoice()).seed);
+    }
+    EXPECT_EQ(seeds.size(), 4u) << "std::random_device draws a new seed each time";
+}
+
+// Catches: a seed over 2^64-1 or of more than twenty digits taken (or wrapped round), an empty
+// seed played as 0, letters or other keys typed into the seed, the keypad's digits lost,
+// Backspace leaving the row while digits remain or going back a page, a seed row that lets the
+// mouse or the arrows move on beneath it, a request made twice.
+TEST(MenuPlayPage, TheSeedRowTakesDigitsUpToTwoToTheSixtyFourth) {
+    struct Case {
+        const char* what;
+        std::vector<int> keys;  // typed after choosing the row; -1: going back (a right click)
+        std::string digits;     // then on the row
+        bool entering;
+        MessageKind kind;
+        std::optional<LevelChoice> asked;  // by the last key
+    };
+    const std::vector<int> twenty(20, GLFW_KEY_9);
+    std::vector<int> twentyOne(21, GLFW_KEY_1);
+    std::vector<int> largest, pastLargest;
+    for (char c : std::string("18446744073709551615")) largest.push_back(GLFW_KEY_0 + (c - '0'));
+    for (char c : std::string("18446744073709551616")) {
+        pastLargest.push_back(GLFW_KEY_0 + (c - '0'));
+    }
+    std::vector<int> largestEntered = largest;
+    largestEntered.push_back(GLFW_KEY_ENTER);
+    const Case cases[] = {
+        {"digits and the keypad's",
+         {GLFW_KEY_4, GLFW_KEY_KP_2, GLFW_KEY_0},
+         "420",
+         true,
+         MessageKind::question,
+         std::nullopt},
+        {"letters and other keys ignored",
+         {GLFW_KEY_W, GLFW_KEY_4, GLFW_KEY_S, GLFW_KEY_MINUS, GLFW_KEY_SPACE, GLFW_KEY_UP,
+          GLFW_KEY_2, GLFW_KEY_KP_DECIMAL},
+         "42",
+         true,
+         MessageKind::question,
+         std::nullopt},
+        {"Backspace deletes",
+         {GLFW_KEY_4, GLFW_KEY_2, GLFW_KEY_BACKSPACE},
+         "4",
+         true,
+         MessageKind::question,
+         std::nullopt},
+        {"Backspace with no digits leaves the row",
+         {GLFW_KEY_4, GLFW_KEY_BACKSPACE, GLFW_KEY_BACKSPACE},
+         "",
+         false,
+         MessageKind::question,
+         std::nullopt},
+        {"going back leaves the row",
+         {GLFW_KEY_4, -1},
+         "",
+         false,
+         MessageKind::question,
+         std::nullopt},
+        {"empty: Enter asks for digits",
+         {GLFW_KEY_ENTER},
+         "",
+         true,
+         MessageKind::warning,
+         std::nullopt},
+        {"twenty nines are past 2^64-1", twenty, "9999999999999999999", true, MessageKind::warning,
+         std::nullopt},
+        {"the twenty-first digit refused", twentyOne, "11111111111111111111", true,
+         MessageKind::warning, std::nullopt},
+        {"2^64-1 itself", largest, "18446744073709551615", true, MessageKind::question,
+         std::nullopt},
+        {"one past 2^64-1", pastLargest, "1844674407370955161", true, MessageKind::warning,
+         std::nullopt},
+        {"2^64-1 played", largestEntered, "", false, MessageKind::question,
+         LevelChoice::ofSeed(18446744073709551615u)},
+        {"leading zeros",
+         {GLFW_KEY_0, GLFW_KEY_0, GLFW_KEY_7, GLFW_KEY_KP_ENTER},
+         "",
+         false,
+         MessageKind::question,
+         LevelChoice::ofSeed(7)},
+        {"0 is a seed",
+         {GLFW_KEY_0, GLFW_KEY_ENTER},
+         "",
+         false,
+         MessageKind::question,
+         LevelChoice::ofSeed(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Menu menu = playMenu(LevelChoice::vault());
+        const int entry = rowOf(MenuPage::play, "Enter seed");
+        menu.click(entry);
+        ASSERT_TRUE(menu.enteringSeed());
+        EXPECT_EQ(menu.messageKind, MessageKind::question);
+        EXPECT_FALSE(menu.message.empty());
+        MenuResult last;
+        for (int key : c.keys) {
+            last = key < 0 ? menu.input(MenuInput::back) : menu.typed(key);
+            if (menu.isOpen() && menu.enteringSeed()) {
+                // Neither the mouse nor the navigation moves off a row being typed into.
+                menu.hover(0);
+                menu.input(MenuInput::down);
+                EXPECT_EQ(menu.selected(), entry);
+            }
+        }
+        EXPECT_EQ(menu.enteringSeed(), c.entering);
+        EXPECT_EQ(menu.seedDigits(), c.digits);
+        ASSERT_EQ(last.level.has_value(), c.asked.has_value());
+        if (c.asked) {
+            EXPECT_EQ(*last.level, *c.asked);
+            EXPECT_TRUE(last.closed);
+            EXPECT_EQ(menu.typed(GLFW_KEY_ENTER).level, std::nullopt) << "asked once";
+            continue;
+        }
+        EXPECT_TRUE(menu.isOpen());
+        EXPECT_EQ(menu.page(), MenuPage::play) << "the row, not the page, was left";
+        if (c.entering) {
+            EXPECT_EQ(menu.messageKind, c.kind) << menu.message;
+            EXPECT_EQ(rowTexts(menu)[size_t(entry)].second, c.digits + "_");
+        } else {
+            EXPECT_TRUE(menu.message.empty()) << menu.message;
+            EXPECT_EQ(rowTexts(menu)[size_t(entry)].second, "");
+        }
+    }
 }
 
 }  // namespace

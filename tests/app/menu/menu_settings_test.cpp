@@ -13,6 +13,7 @@
 #include "app/input/window_mode.h"
 #include "app/input/window_pause.h"
 #include "app/menu/game_menu.h"
+#include "app/menu/menu_drawing.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
 #include "app/render/game_scene.h"
@@ -28,11 +29,21 @@ WindowMode menuWindowMode;
 Race menuRace;
 GameScene menuScene;
 
+// The main page's row that opens `page`.
+int link(MenuPage page) {
+    const std::vector<MenuRow> rows = pageRows(MenuPage::main);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].kind == RowKind::page && rows[i].target == page) return int(i);
+    }
+    ADD_FAILURE() << "no link to " << pageTitle(page);
+    return 0;
+}
+
 // The menu open on the Controls page with the row of `action` selected.
 Menu controlsAt(Action action) {
     Menu menu(MenuValues{}, {});
     menu.toggle();
-    menu.click(4);
+    menu.click(link(MenuPage::controls));
     const std::vector<MenuRow> rows = menu.rows();
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].kind == RowKind::key && rows[i].action == action) menu.hover(int(i));
@@ -134,12 +145,12 @@ TEST_F(MenuSaving, LeavingAPageWritesWhatReadsBackAndKeepsThePlayersLines) {
     menu.start(start, false, {2, 4}, menuPause, menuWindowMode, menuRace, menuScene);
 
     menu.toggle();
-    menu.act(menu.model.click(3));  // Sound
-    press(MenuInput::left);         // master volume 90%
-    press(MenuInput::back);         // saves
+    menu.act(menu.model.click(link(MenuPage::sound)));
+    press(MenuInput::left);  // master volume 90%
+    press(MenuInput::back);  // saves
     EXPECT_EQ(menu.model.message, "Settings saved.");
     EXPECT_EQ(menu.model.messageKind, MessageKind::note);
-    menu.act(menu.model.click(4));  // Controls
+    menu.act(menu.model.click(link(MenuPage::controls)));
     press(MenuInput::down);
     press(MenuInput::down);
     press(MenuInput::right);                             // field of view one degree wider
@@ -171,7 +182,7 @@ TEST_F(MenuSaving, AFolderThatCannotBeWrittenCostsOneLineOnThePage) {
     test::ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
     menu.start(Settings(), false, {}, menuPause, menuWindowMode, menuRace, menuScene);
     menu.toggle();
-    menu.act(menu.model.click(3));
+    menu.act(menu.model.click(link(MenuPage::sound)));
     press(MenuInput::left);
     press(MenuInput::back);
     EXPECT_EQ(menu.model.message.rfind("Could not save the settings in '" + userSettingsPath(), 0),
@@ -191,17 +202,89 @@ TEST_F(MenuSaving, ValuesSwitchedOutsideTheMenuAreShownAndSavedAsShown) {
     const bool ghost = gameState.showGhost;
     menu.start(Settings(), false, {}, menuPause, menuWindowMode, menuRace, menuScene);
     menu.toggle();
-    menu.act(menu.model.click(2));  // Graphics
+    menu.act(menu.model.click(link(MenuPage::graphics)));
     press(MenuInput::back);
     EXPECT_TRUE(menu.model.message.empty()) << "nothing changed: " << menu.model.message;
     press(MenuInput::back);       // closed
     gameState.showGhost = false;  // G with the menu closed
     menu.toggle();
     EXPECT_EQ(menu.model.value(Setting::ghost), 0.0);
-    menu.act(menu.model.click(2));
+    menu.act(menu.model.click(link(MenuPage::graphics)));
     press(MenuInput::back);
     gameState.showGhost = ghost;
     EXPECT_FALSE(loadSettings(settingsPath, userSettingsPath()).ghost);
+}
+
+UtcDate fourthOfJanuary() {
+    return {2027, 1, 4};
+}
+
+// The Play page's row labelled `label` on the open page.
+int playRow(const Menu& menu, const std::string& label) {
+    const auto texts = rowTexts(menu);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].first == label) return int(i);
+    }
+    ADD_FAILURE() << label << " is not on the page";
+    return 0;
+}
+
+// Catches: a level chosen on the Play page that the game never hears of, or hears of twice (a
+// second load), or the level playing asked for again; the menu left open or the pause held after
+// the choice; the choice not written
+// as [game] level, a daily written as its day's number (the next start would play that day's
+// and not the new day's), a new dungeon written as anything but its seed; the level playing or
+// the list lost over a start.
+TEST_F(MenuSaving, ALevelChosenOnThePlayPageIsAskedForOnceAndSaved) {
+    test::TempDir config;
+    test::ScopedEnv home("XDG_CONFIG_HOME", config.path().c_str());
+    menu.today = fourthOfJanuary;
+    menu.setPlaying(LevelChoice::ofSeed(31));
+    menu.setPlayedLevels({{LevelChoice::ofSeed(31), "Dungeon 31", 83'456}});
+    menu.start(Settings(), false, {}, menuPause, menuWindowMode, menuRace, menuScene);
+    EXPECT_EQ(menu.takeLevelRequest(), std::nullopt);
+    struct Case {
+        const char* row;
+        LevelChoice asked;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"Dungeon of the day", LevelChoice::daily(20270104), "daily"},
+        {"New dungeon", LevelChoice::ofSeed(18446744073709551615u), "18446744073709551615"},
+        {"The Vault", LevelChoice::vault(), "vault"},
+        {"* Dungeon 31", LevelChoice::ofSeed(31), "31"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        menu.toggle();
+        menu.model.setSeedSource([] { return std::uint64_t(18446744073709551615u); });
+        menu.act(menu.model.click(link(MenuPage::play)));
+        ASSERT_EQ(menu.model.page(), MenuPage::play);
+        EXPECT_EQ(rowTexts(menu.model)[4].first, "* Dungeon 31") << "kept over the start";
+        EXPECT_EQ(rowTexts(menu.model)[4].second, "1:23.46");
+        EXPECT_EQ(menu.model.rows()[1].detail, "2027-01-04");
+        menu.act(menu.model.click(playRow(menu.model, c.row)));
+        EXPECT_FALSE(menu.isOpen());
+        EXPECT_FALSE(menuPause.paused()) << "the pause follows the menu";
+        const std::optional<LevelChoice> asked = menu.takeLevelRequest();
+        if (c.asked == LevelChoice::ofSeed(31)) {
+            EXPECT_EQ(asked, std::nullopt) << "the level playing is not loaded again";
+        } else {
+            ASSERT_TRUE(asked.has_value());
+            EXPECT_EQ(*asked, c.asked);
+        }
+        EXPECT_EQ(menu.takeLevelRequest(), std::nullopt) << "taken once";
+        const std::string written = readText(userSettingsPath());
+        if (c.written != nullptr) {
+            EXPECT_NE(written.find(std::string("[game]\nlevel = ") + c.written + "\n"),
+                      std::string::npos)
+                << written;
+        } else {
+            EXPECT_EQ(written.find("level"), std::string::npos) << "the vault is shipped";
+        }
+        EXPECT_EQ(levelChoiceText(loadSettings(settingsPath, userSettingsPath()).level),
+                  levelChoiceText(c.asked));
+    }
 }
 
 }  // namespace

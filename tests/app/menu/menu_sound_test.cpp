@@ -34,7 +34,12 @@ REGISTER_CHILD_CASE(menuSoundLevels, [] {
         menu.apply(Setting::masterVolume, menu.model.allValues());
         musicSoundEngine.play2D(music, true);
         menu.toggle();
-        menu.model.click(3);  // Sound, master volume selected
+        const std::vector<MenuRow> main = pageRows(MenuPage::main);
+        for (size_t i = 0; i < main.size(); ++i) {
+            if (main[i].kind == RowKind::page && main[i].target == MenuPage::sound) {
+                menu.model.click(int(i));  // Sound, master volume selected
+            }
+        }
         mark("full");
         waitForMix(0.4);
         for (int i = 0; i < 5; ++i) menu.act(menu.model.input(MenuInput::left));
