@@ -205,6 +205,8 @@ void drawOverlay(Game& game, const FrameRecord& frame) {
     hud.frameTime = game.frameTimes.average();
     showRace(game.race, gameState, hud);
     hud.notice = game.commandNotices.current(gameState.frameTime);
+    // A level on its way says so where the commands answer, until it plays.
+    if (!hud.notice && !game.levels.line().empty()) hud.notice = CommandNotice{game.levels.line()};
     hud.zones = game.zones;
     hud.showGoal = scene.goalHint.shows(
         hud.cameraPosition, gameState.frameTime - gameState.startTime, !gameState.escaped);
@@ -252,6 +254,7 @@ void updateFrame(Game& game, double frameSeconds) {
 }
 
 void updateFrame(Game& game, double frameSeconds, const KeyState& input) {
+    game.levels.update(game);
     FrameRecord frame;
     frame.frameSeconds = frameSeconds;
     readInput(game, frame, input);

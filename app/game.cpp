@@ -15,6 +15,7 @@
 #include "app/files/replace_file.h"
 #include "app/files/screenshot.h"
 #include "app/files/settings.h"
+#include "app/files/xdg_dirs.h"
 #include "app/frame_clock.h"
 #include "app/menu/game_menu.h"
 #include "app/menu/menu_drawing.h"
@@ -112,7 +113,8 @@ std::optional<Level> startingLevel(const std::string& name) {
 
 }  // namespace
 
-Game::Game() : scene(std::make_unique<GameScene>()) {
+Game::Game()
+    : scene(std::make_unique<GameScene>()), levels(xdgBaseDir("XDG_CACHE_HOME", ".cache")) {
     simulation.accumulator = simulationStepLength / 2.0;
 }
 
@@ -221,6 +223,9 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     game->menu.start(settings, glfwGetWindowMonitor(window) != nullptr,
                      SceneTarget::samplesOffered(), game->pause, game->windowMode, game->race,
                      scene);
+    // A dungeon the settings ask for is built while the vault plays.
+    game->levels.started(*game, LevelChoice::vault());
+    game->levels.request(settings.level);
 
     scene.resolutionSize = {0, 0};
     gameState.startTime = game->clock.now();

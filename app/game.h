@@ -22,6 +22,7 @@
 #include "app/input/gamepad.h"
 #include "app/input/window_mode.h"
 #include "app/input/window_pause.h"
+#include "app/level_switch.h"
 #include "app/menu/game_menu.h"
 #include "app/play/command_notices.h"
 #include "app/play/game_flow.h"
@@ -73,6 +74,8 @@ struct Game {
     Race race;
     // Where E takes the key and opens the door in the level played.
     LevelZones zones;
+    // The level asked for on the Play page or in the settings, on its way.
+    LevelSwitch levels;
 };
 
 // The game `window` carries: valid from startGame until takeGame.

@@ -143,9 +143,16 @@ void playingLines(const HudInput& input, const GameState& state, std::vector<Tex
     const glm::vec3& p = input.cameraPosition;
 
     if (state.showTimer) {
-        lines.push_back(
-            {"Time: " + std::to_string(state.minutes) + "." + std::to_string(state.seconds),
-             W / 1.13f, H / 1.08f, H / 9000.0f, hudColour});
+        const std::string time =
+            "Time: " + std::to_string(state.minutes) + "." + std::to_string(state.seconds);
+        if (input.timerTitle.empty()) {
+            lines.push_back({time, W / 1.13f, H / 1.08f, H / 9000.0f, hudColour});
+        } else {
+            // A dungeon's clock says which one it is, so a time can be told with its dungeon;
+            // the line ends where the clock's own would, a little higher, clear of the help.
+            lines.push_back({input.timerTitle + "  " + time, W * 0.975f, H / 1.07f, H / 9000.0f,
+                             hudColour, 1.0f});
+        }
     }
     if (input.zones.door.contains(p)) {
         if (!state.keyTaken) {
@@ -348,6 +355,7 @@ void showRace(const Race& race, const GameState& state, HudInput& input) {
     input.split = race.ghost.notice(state.frameTime);
     if (state.escaped) input.splits = race.ghost.table();
     input.levelTitle = race.levelTitle;
+    input.timerTitle = race.levelName == vaultLevelName ? std::string() : race.levelTitle;
     input.proofTime.reset();
     if (race.ghost.racingProof()) input.proofTime = race.ghost.racedRun()->timeMs;
 }

@@ -64,6 +64,7 @@ struct HudInput {
     std::optional<SplitNotice> split;  // a checkpoint just reached (app/play/ghost_race.h)
     std::vector<SplitRow> splits;      // the end screen's table
     std::string levelTitle;            // the level, named on the end screen
+    std::string timerTitle;            // the dungeon the run is timed in; none for the vault
     // The proof's time while the run races the level's proof (app/play/ghost_race.h): shown
     // where the best time would be.
     std::optional<std::int64_t> proofTime;

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "app/play/game_flow.h"
-#include "support/vault_zones.h"
 #include "overlay/text_renderer.h"
 #include "physics/action_keys.h"
 #include "physics/camera.h"
 #include "physics/player.h"
 #include "support/gl_context.h"
+#include "support/vault_zones.h"
 
 namespace {
 
@@ -321,6 +321,7 @@ std::vector<std::vector<TextLine>> everyOverlay(int W, int H) {
     input.renderLevel = "render 1920 x 1080, 4 samples, FXAA";
     input.notice = CommandNotice{"Screenshot saved: umbravault-2025-12-31_23-59-59-2.png"};
     input.showGoal = true;
+    input.timerTitle = "Dungeon 18446744073709551615";  // the longest a seed gives
     GameState state;
     state.showCullingInfo = true;
     state.minutes = 999;
