@@ -40,8 +40,6 @@
 namespace {
 
 constexpr float musicVolume = 0.3f;
-// The level the game plays unless the settings choose another.
-constexpr const char* shippedLevelName = "vault";
 
 // The scene target and its dynamic resolution, from the graphics settings and what the driver
 // offers: antialiasing beyond the driver's largest sample count is capped with a line.
@@ -144,7 +142,7 @@ void windowIconifyCallback(GLFWwindow* window, int iconified) {
 
 LevelIdentity levelIdentity(const GameLevel& level) {
     const std::uint64_t hash = levelHash(level.sceneFiles());
-    if (level.description().name != shippedLevelName) return LevelIdentity(hash);
+    if (level.description().name != vaultLevelName) return LevelIdentity(hash);
     // levelHash of the vault's five files, by the same names, as `tools/level/generate.py
     // --ascii` writes them: the FBX text the game shipped until its scene files became binary.
     constexpr std::uint64_t asciiFilesHash = 0xc738'6d07'0d66'99a0ull;
@@ -174,7 +172,7 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
         std::cout << "ERROR: " << physicsWorld.errorMessage << std::endl;
         return false;
     }
-    std::optional<Level> level = startingLevel(shippedLevelName);
+    std::optional<Level> level = startingLevel(vaultLevelName);
     if (!level) return false;
     const LevelDescription& description = level->description;
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-// The shipped vault, by the name its description gives.
-constexpr const char* vaultName = "vault";
 constexpr const char* assetsRoot = "assets/";
 
 ModelPlace placeBelow(const std::string& scenesRoot, const LevelDescription& description) {
@@ -78,7 +76,7 @@ void LevelSwitch::loadShipped(Game& game) {
     const LevelChoice choice = *wanted;
     wanted.reset();
     shownLine.clear();
-    const std::optional<std::string> path = findShippedLevel(assetsRoot, vaultName, std::cout);
+    const std::optional<std::string> path = findShippedLevel(assetsRoot, vaultLevelName, std::cout);
     if (!path) return;
     std::optional<Level> level = loadLevel(*path, std::cout);
     if (!level) return;

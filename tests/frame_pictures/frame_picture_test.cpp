@@ -94,6 +94,7 @@ protected:
         std::vector<test::Rgba> pixels;
         int drawnLights = 0;
         int culledLights = 0;
+        int portalCulledLights = 0;
     };
 
     Picture draw(const LookAtCamera& camera, const RenderSwitches& switches) {
@@ -102,7 +103,7 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         frustum.update(camera);
         gameOf(context->window).scene->draw(camera);
-        return {context->readPixels(), drawnLights, culledLights};
+        return {context->readPixels(), drawnLights, culledLights, portalCulledLights};
     }
 
     // The same view through the game's scene target at full size with 4x multisampling, read
@@ -119,11 +120,14 @@ protected:
         return pixels;
     }
 
-    // Draws the view both ways, compares, and checks that both count the same lights.
+    // Draws the view both ways, compares, and checks that both count the same lights: those the
+    // portals leave out are counted apart from the drawn ones.
     Comparison offAgainstOn(const LookAtCamera& camera) {
         const Picture off = draw(camera, RenderSwitches::allOff());
         const Picture on = draw(camera, RenderSwitches::allOn());
-        EXPECT_EQ(on.drawnLights, off.drawnLights) << "a light the switches skip still counts";
+        EXPECT_EQ(off.portalCulledLights, 0);
+        EXPECT_EQ(on.drawnLights + on.portalCulledLights, off.drawnLights)
+            << "a light the switches skip still counts";
         EXPECT_EQ(on.culledLights, off.culledLights);
         const Comparison c = compare(off.pixels, on.pixels);
         EXPECT_GE(c.within2, 0.999) << "largest difference " << c.largest;
