@@ -99,11 +99,7 @@ void FramePasses::setUniforms(const Camera& camera) {
 }
 
 void FramePasses::drawAmbient(const ModelList& models, const glm::vec3& eye) {
-    if (frameCulling != nullptr) {
-        drawAmbientCulled(models, eye);
-        return;
-    }
-    if (!switches.frontToBack) {
+    if (frameCulling == nullptr && !switches.frontToBack) {
         drawAmbientPass(models);
         return;
     }
@@ -111,31 +107,15 @@ void FramePasses::drawAmbient(const ModelList& models, const glm::vec3& eye) {
     ambientOrder.clear();
     for (Model* model : models) {
         for (const std::shared_ptr<Mesh>& mesh : model->meshes) {
+            // The meshes in no area in sight are left out before the frustum is asked (its
+            // counters count what the portals let through).
+            if (frameCulling != nullptr && !frameCulling->meshSeen(*mesh)) continue;
             if (!model->inView(*mesh)) continue;
-            // The box's centre, not its nearest point: a mesh round the eye (a room's shell) is
-            // mostly behind what stands in the room, and its nearest point would put it first.
-            const BoundingBox box = mesh->getBoundingBox();
-            ambientOrder.emplace_back(glm::distance(eye, 0.5f * (box.min + box.max)), mesh.get());
-        }
-    }
-    std::stable_sort(ambientOrder.begin(), ambientOrder.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    ambientShader->use();
-    for (const auto& [distance, mesh] : ambientOrder) mesh->drawWithShader(*ambientShader);
-    glBindVertexArray(0);
-    glActiveTexture(GL_TEXTURE0);
-}
-
-// As drawAmbient and drawAmbientPass, the meshes in no area in sight left out before the frustum
-// is asked (its counters count what the portals let through).
-void FramePasses::drawAmbientCulled(const ModelList& models, const glm::vec3& eye) {
-    setAmbientState();
-    ambientOrder.clear();
-    for (Model* model : models) {
-        for (const std::shared_ptr<Mesh>& mesh : model->meshes) {
-            if (!frameCulling->meshSeen(*mesh) || !model->inView(*mesh)) continue;
             float key = 0.0f;
             if (switches.frontToBack) {
+                // The box's centre, not its nearest point: a mesh round the eye (a room's shell)
+                // is mostly behind what stands in the room, and its nearest point would put it
+                // first.
                 const BoundingBox box = mesh->getBoundingBox();
                 key = glm::distance(eye, 0.5f * (box.min + box.max));
             }

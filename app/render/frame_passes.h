@@ -81,7 +81,8 @@ public:
     // The ambient pass (drawAmbientPass); with the front-to-back switch the visible meshes of
     // every model drawn nearest `eye` first (by the distance to the centre of each mesh's box;
     // equal distances keep the models' order), so the depth test turns away more of the hidden
-    // fragments before they are shaded.
+    // fragments before they are shaded; with the frame's portal culling, the meshes in no area
+    // in sight left out.
     void drawAmbient(const ModelList& models, const glm::vec3& eye);
     void drawLights(const std::vector<std::shared_ptr<Shader>>& shaderList,
                     const ModelList& sceneList, const Camera& camera);
@@ -104,9 +105,6 @@ public:
                    const PassDone& passDone = {});
 
 private:
-    // The ambient pass over `models` with the frame's portal culling.
-    void drawAmbientCulled(const ModelList& models, const glm::vec3& eye);
-
     TextureFormats textureFormats;
     const PortalWorld* portalWorld = nullptr;
     PortalCulling portalCulling;

@@ -8,6 +8,7 @@
 #include "physics/physics_world.h"
 #include "physics/player.h"
 #include "shadows/shadow_programs.h"
+#include "sound/sound_engine.h"
 
 namespace {
 
@@ -49,6 +50,11 @@ GameLevel::GameLevel(Level levelToPlay, ModelPlace placeOfFiles,
 
 GameLevel::~GameLevel() {
     portals.reset();
+    // The sound engine holds on to every looped sound it plays: the crackle stops here, or the
+    // old torches would go on burning in the next level and take its sound sources.
+    for (const std::shared_ptr<Sound>& sound : torchParticles.sounds) {
+        if (sound) sound->stop();
+    }
     torchParticles = TorchParticles();
     keyList.clear();
     sceneList.clear();
