@@ -153,16 +153,18 @@ GLuint nameOf(const std::shared_ptr<const GlTexture>& texture) {
 }  // namespace
 
 void Mesh::drawWithShader(Shader& program) {
-    const GLuint diffuse = nameOf(diffuseTexture);
-    const GLuint specular = nameOf(specularTexture);
+    // Two fixed units: a unit per texture name runs past the driver's units once levels have
+    // come and gone, since the driver hands out new names rather than reusing freed ones.
+    constexpr GLint diffuseUnit = 0;
+    constexpr GLint specularUnit = 1;
     program.setUniform("modelMatrix", modelMatrix);
-    glActiveTexture(GL_TEXTURE0 + diffuse);
-    program.setUniform("diffuseTexture", static_cast<int>(diffuse));
-    glBindTexture(GL_TEXTURE_2D, diffuse);
+    glActiveTexture(GL_TEXTURE0 + diffuseUnit);
+    program.setUniform("diffuseTexture", diffuseUnit);
+    glBindTexture(GL_TEXTURE_2D, nameOf(diffuseTexture));
     program.setUniform("baseColorDiffuse", baseColorDiffuse);
-    glActiveTexture(GL_TEXTURE0 + specular);
-    program.setUniform("specularTexture", static_cast<int>(specular));
-    glBindTexture(GL_TEXTURE_2D, specular);
+    glActiveTexture(GL_TEXTURE0 + specularUnit);
+    program.setUniform("specularTexture", specularUnit);
+    glBindTexture(GL_TEXTURE_2D, nameOf(specularTexture));
     program.setUniform("materialCoefficients", materialCoefficients);
     program.setUniform("specularAlpha", specularAlpha);
     glBindVertexArray(vertexArray);

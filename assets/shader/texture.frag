@@ -17,7 +17,7 @@ struct PointLight {
 uniform PointLight pointLight;
 uniform vec3 camera_world;
 uniform sampler2D diffuseTexture;
-uniform sampler2D specularTexture;  // unit 0 with texture object 0 when the mesh has none
+uniform sampler2D specularTexture;  // texture object 0 when the mesh has none
 uniform vec3 baseColorDiffuse;
 uniform vec3 materialCoefficients;
 uniform float specularAlpha;

@@ -5,14 +5,18 @@
 // update, platform animation; E is the game's own interaction.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/files/file_jobs.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
+#include "level/level.h"
 #include "shipped_level.h"
 #include "support/climb_route.h"
+#include "support/vault_zones.h"
 
 namespace {
 
@@ -33,9 +37,13 @@ protected:
 
     void SetUp() override {
         ShippedLevel::SetUp();
-        route = std::make_unique<test::ClimbRoute>([this] { return frame(); }, *platforms);
+        std::ostringstream log;
+        level = loadLevel("assets/scenes/dungeon/level.ini", log);
+        ASSERT_TRUE(level) << log.str();
+        route = std::make_unique<test::ClimbRoute>([this] { return frame(); }, *platforms, *level);
     }
 
+    std::optional<Level> level;
     std::unique_ptr<test::ClimbRoute> route;
 };
 

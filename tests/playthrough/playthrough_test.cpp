@@ -15,9 +15,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/files/file_jobs.h"
@@ -26,10 +32,13 @@
 #include "app/key_commands.h"
 #include "app/play/game_flow.h"
 #include "app/play/game_state.h"
+#include "app/play/ghost_file.h"
 #include "app/play/ghost_race.h"
 #include "app/play/hud.h"
 #include "app/play/records.h"
+#include "app/render/game_level.h"
 #include "app/render/game_scene.h"
+#include "level/dungeon.h"
 #include "lighting/frustum.h"
 #include "physics/collision_flags.h"
 #include "physics/physics_world.h"
@@ -37,6 +46,7 @@
 #include "support/climb_route.h"
 #include "support/game_runner.h"
 #include "support/process.h"
+#include "support/two_room_level.h"
 #include "support/vault_zones.h"
 
 namespace {
@@ -181,15 +191,15 @@ JumpFlight fullJump(const Rate& rate) {
     return flight;
 }
 
-// One whole run at one rate.
-class PlaythroughAtRate : public Playthrough, public ::testing::WithParamInterface<Rate> {
+// Whole runs at one rate.
+class RunAtRate : public Playthrough {
 protected:
-    void SetUp() override {
-        Playthrough::SetUp();
-        if (HasFatalFailure()) return;  // the game did not start: nothing below exists
-        lengths = std::make_unique<FrameLengths>(GetParam());
+    // Frames of `rate` from here on, on the route of the level playing.
+    void startAt(const Rate& rate) {
+        lengths = std::make_unique<FrameLengths>(rate);
         route = std::make_unique<test::ClimbRoute>([this] { return climbFrame(); },
-                                                   *test::runningGame().scene->level->platforms);
+                                                   *test::runningGame().scene->level->platforms,
+                                                   test::runningGame().scene->level->level);
     }
 
     // One frame as the window's loop runs it (without polling and the buffer swap), with the
@@ -247,6 +257,16 @@ protected:
     std::unique_ptr<FrameLengths> lengths;
     std::unique_ptr<test::ClimbRoute> route;
     double nextDraw = 0.0;
+};
+
+// One whole run at the rate of the test's parameter.
+class PlaythroughAtRate : public RunAtRate, public ::testing::WithParamInterface<Rate> {
+protected:
+    void SetUp() override {
+        RunAtRate::SetUp();
+        if (HasFatalFailure()) return;  // the game did not start: nothing below exists
+        startAt(GetParam());
+    }
 };
 
 // Catches: a start-up or frame that loses the player (no floor, wrong spawn), a frame update that
@@ -353,7 +373,8 @@ protected:
         gameState.bestTime = best;
         race().ghost.startRun();
         route = std::make_unique<test::ClimbRoute>([this] { return climbFrame(); },
-                                                   *test::runningGame().scene->level->platforms);
+                                                   *test::runningGame().scene->level->platforms,
+                                                   test::runningGame().scene->level->level);
         nextDraw = 0.0;
     }
 
@@ -444,6 +465,189 @@ TEST_P(PlaythroughRace, TheSecondRunRacesTheFirstRunsGhost) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, PlaythroughRace, ::testing::Values(Rate{"30 fps", {1.0 / 30}}),
                          [](const auto&) { return std::string("30_fps"); });
+
+// A level folder other than the vault, played in the running game from its own description's
+// route: loaded by the game's own loaders and checks, played through playLevel (its models,
+// collision, platforms, lights and records replacing the vault's), and the vault played again
+// afterwards, whatever the test did.
+class PlaythroughOfALevelFolder : public RunAtRate {
+protected:
+    void TearDown() override {
+        route.reset();  // it holds the level's platforms
+        if (test::runningGame().scene->level->description().name != vaultLevelName) playVault();
+        race().bestTimePath.clear();
+        race().bestRunGhostPath.clear();
+        RunAtRate::TearDown();
+    }
+
+    static void playVault() {
+        std::ostringstream log;
+        std::optional<test::LevelFolder> vault = test::vaultLevelFolder(log);
+        ASSERT_TRUE(vault) << log.str();
+        playLevel(test::runningGame(), std::move(vault->level), std::move(vault->place),
+                  std::nullopt);
+    }
+
+    // Plays `folder` in the running game, from a fresh run at its spawn with its own records,
+    // and its route from its description, in frames of `rate`.
+    void play(test::LevelFolder folder, const Rate& rate) {
+        route.reset();
+        playLevel(test::runningGame(), std::move(folder.level), std::move(folder.place),
+                  std::nullopt);
+        const std::optional<std::int64_t> best = gameState.bestTime;
+        freshRun();
+        gameState.bestTime = best;
+        gameState.startTime = gameState.frameTime;
+        race().ghost.startRun();
+        startAt(rate);
+        nextDraw = 0.0;
+    }
+
+    // The route from the spawn through the key to the door, E at each zone through the game's
+    // own key callback, every platform of its rides ridden in order.
+    void climbToTheEnd() {
+        ASSERT_TRUE(land(4.0)) << "never landed after the spawn";
+        ASSERT_TRUE(route->toKeyZone());
+        release(GLFW_KEY_E);
+        ASSERT_TRUE(gameState.keyTaken);
+        ASSERT_TRUE(route->toDoorZone());
+        frame();
+        release(GLFW_KEY_E);
+        ASSERT_TRUE(gameState.escaped);
+        EXPECT_EQ(route->ridden(), route->platformsOfRides());
+        EXPECT_FALSE(route->platformsOfRides().empty());
+        test::runningGame().files.finish();
+    }
+};
+
+// The level folders the climb is given: the two rooms made here, a dungeon the generator made
+// from a seed, and, when UMBRA_PLAYTHROUGH_LEVEL names one (a folder holding level.ini, its
+// files named below the folder's parent), a designer's own.
+struct FolderCase {
+    const char* name;
+    std::function<std::optional<test::LevelFolder>(const test::TempDir&, std::ostream&)> make;
+};
+
+std::vector<FolderCase> folderCases() {
+    std::vector<FolderCase> cases = {
+        {"two_rooms",
+         [](const test::TempDir& dir, std::ostream& log) -> std::optional<test::LevelFolder> {
+             if (!test::writeTwoRoomLevel(dir.path() + "/", "two_rooms")) return std::nullopt;
+             return test::loadLevelFolder(dir.path() + "/", "two_rooms", log);
+         }},
+        {"dungeon_17",
+         [](const test::TempDir& dir, std::ostream& log) -> std::optional<test::LevelFolder> {
+             const std::string root = dir.path() + "/";
+             if (!buildDungeon(17, DungeonBuildPlace{root, "dungeon_17", "assets/", {}, nullptr},
+                               log)) {
+                 return std::nullopt;
+             }
+             return test::loadLevelFolder(root, "dungeon_17", log);
+         }},
+    };
+    if (const char* given = std::getenv("UMBRA_PLAYTHROUGH_LEVEL")) {
+        cases.push_back({"given", [given](const test::TempDir&, std::ostream& log) {
+                             const std::filesystem::path folder =
+                                 std::filesystem::absolute(given).lexically_normal();
+                             return test::loadLevelFolder(folder.parent_path().string() + "/",
+                                                          folder.filename().string(), log);
+                         }});
+    }
+    return cases;
+}
+
+class PlaythroughOfEachLevelFolder
+    : public PlaythroughOfALevelFolder,
+      public ::testing::WithParamInterface<std::tuple<FolderCase, Rate>> {};
+
+// Catches a route player that knows one level: the climb of any level folder from its own
+// description (its spawn, its platforms' names and clocks, its zones), at a low and a common
+// frame rate, ends on its end screen.
+TEST_P(PlaythroughOfEachLevelFolder, ClimbsItsRouteToTheEnd) {
+    test::TempDir dir;
+    std::ostringstream log;
+    std::optional<test::LevelFolder> folder = std::get<0>(GetParam()).make(dir, log);
+    ASSERT_TRUE(folder) << log.str();
+    play(std::move(*folder), std::get<1>(GetParam()));
+    climbToTheEnd();
+    EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, PlaythroughOfEachLevelFolder,
+                         ::testing::Combine(::testing::ValuesIn(folderCases()),
+                                            ::testing::Values(Rate{"8 fps", {1.0 / 8}},
+                                                              Rate{"60 fps", {1.0 / 60}})),
+                         [](const auto& info) {
+                             std::string name = std::string(std::get<0>(info.param).name) + "_" +
+                                                std::get<1>(info.param).name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+// Catches records of one level written over another's: the vault's best time and ghost, as a
+// player has them, stay as they are while the two rooms are played to the end, whose best time
+// gets a section of its own and whose ghost a file of its own; back on the vault, its record and
+// ghost are raced again.
+TEST_F(PlaythroughOfALevelFolder, ASecondLevelKeepsItsOwnBestTimeAndGhost) {
+    test::TempDir data;
+    const test::ScopedEnv dataHome("XDG_DATA_HOME", data.path().c_str());
+    const LevelIdentity vault = levelIdentity(*test::runningGame().scene->level);
+    GhostRun vaultRun;
+    vaultRun.timeMs = 654321;
+    for (int i = 0; i < 3; ++i) {
+        vaultRun.samples.push_back({glm::vec3(0.0f, 7.0f, 20.0f - float(i)), 0.0f, 0.0f, i > 0});
+    }
+    vaultRun.keyStep = 1;
+    vaultRun.doorStep = 3;
+    const std::string vaultGhost = encodeGhost(vaultRun, vault.hash);
+    data.write("umbravault/records.ini", "[best]\ntime_ms = 654321\n");
+    data.write("umbravault/best-run.ghost", vaultGhost);
+    ASSERT_EQ(recordsPath(), data.file("umbravault/records.ini"));
+    ASSERT_EQ(ghostPath(), data.file("umbravault/best-run.ghost"));
+
+    test::TempDir levels;
+    const std::string root = levels.path() + "/";
+    ASSERT_TRUE(test::writeTwoRoomLevel(root, "two_rooms"));
+    std::ostringstream log;
+    std::optional<test::LevelFolder> folder = test::loadLevelFolder(root, "two_rooms", log);
+    ASSERT_TRUE(folder) << log.str();
+    const std::uint64_t hash = levelHash(levelSceneFiles(folder->level.description, root));
+    ASSERT_NE(hash, vault.hash);
+    play(std::move(*folder), Rate{"30 fps", {1.0 / 30}});
+    ASSERT_EQ(test::runningGame().scene->level->description().name, test::twoRoomName);
+    EXPECT_EQ(race().levelHash, hash);
+    EXPECT_FALSE(gameState.bestTime.has_value()) << "the vault's best time on another level";
+    EXPECT_EQ(race().ghost.best(), nullptr) << "the vault's ghost on another level";
+
+    climbToTheEnd();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(gameState.newBest);
+    ASSERT_TRUE(gameState.bestTime.has_value());
+    const LevelRecordKey key = race().recordKey();
+    EXPECT_EQ(key.name, test::twoRoomName);
+    EXPECT_EQ(readBestTime(recordsPath(), key), gameState.bestTime);
+    EXPECT_EQ(readBestTime(recordsPath()), 654321) << "the vault's record changed";
+    EXPECT_EQ(test::readFile(ghostPath()), vaultGhost) << "the vault's ghost changed";
+    const std::string ownGhost = ghostPathFor(key);
+    EXPECT_NE(ownGhost, ghostPath());
+    const std::optional<GhostRun> kept =
+        readGhost(ownGhost, LevelIdentity(hash), stepLength, gameState.bestTime);
+    ASSERT_TRUE(kept.has_value());
+    ASSERT_NE(race().ghost.best(), nullptr);
+    EXPECT_EQ(kept->samples, race().ghost.best()->samples);
+    const std::string records = test::readFile(recordsPath());
+    EXPECT_NE(records.find("name = two_rooms"), std::string::npos) << records;
+    EXPECT_NE(records.find("title = Two Rooms"), std::string::npos) << records;
+
+    // Back on the vault: its own record and ghost again.
+    route.reset();
+    playVault();
+    EXPECT_EQ(levelIdentity(*test::runningGame().scene->level).hash, vault.hash);
+    EXPECT_EQ(gameState.bestTime, 654321);
+    ASSERT_NE(race().ghost.best(), nullptr);
+    EXPECT_EQ(race().ghost.best()->samples, vaultRun.samples);
+    EXPECT_TRUE(gl->debugMessages.empty()) << gl->debugMessages.front();
+}
 
 // Catches a simulation that still follows the frame's length: after the same 600 steps the
 // platforms stand in the same places at every rate, and a full-charge jump rises as high and

@@ -1,11 +1,12 @@
-// The route through the shipped level, from the hall floor below the spawn up the tower to the key
-// zone and on to the heavy door, played the way a player plays it: held keys and the mouse cursor
-// only, in frames run by the caller (of any length), with no teleport. The route waits for each
-// platform at its stop, rides it, and takes the required jumps with a full charge, as a player
-// holding the space bar would. Its patience is measured in seconds of play, and the closer it has
-// to stop at a spot, the slower it walks there: a player at a low frame rate can only stop where a
-// frame's walk ends. Header only: it needs the game library, which only the whole-game
-// test folders link.
+// A level's route (its description's [route], docs/level-format.md), played the way a player
+// plays it: held keys and the mouse cursor only, in frames run by the caller (of any length),
+// with no teleport. The route waits for each platform at its stop, rides it, and takes the
+// required jumps with a full charge, as a player holding the space bar would. Its patience is
+// measured in seconds of play, and the closer it has to stop at a spot, the slower it walks there
+// (level/route_walk.h, the walk the proof of a generated dungeon takes too): a player at a low
+// frame rate can only stop where a frame's walk ends. Each step ends where the proof's does
+// (level/dungeon_proof.cpp): on the floor it names, in the zone it names. Header only: it needs
+// the game library, which only the whole-game test folders link.
 #pragma once
 
 #include <GLFW/glfw3.h>
@@ -18,8 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/play/game_flow.h"
-#include "support/vault_zones.h"
+#include "level/level.h"
 #include "level/route_walk.h"
 #include "physics/camera.h"
 #include "physics/collision_flags.h"
@@ -33,71 +33,47 @@ class ClimbRoute {
 public:
     // `frame` runs one game frame (physics steps, player update with `keys`, platform animation,
     // in the game's order) for the player of the process-wide `player` and returns its length in
-    // seconds; `platforms` is the level's moving platforms model that frame animates.
-    ClimbRoute(std::function<double()> frame, const DynamicModel& platforms)
-        : runFrame(std::move(frame)), platforms(platforms) {
+    // seconds; `platforms` is the level's moving platforms model that frame animates. The route,
+    // the zones and the platforms' names are `level`'s, which must outlive the route.
+    ClimbRoute(std::function<double()> frame, const DynamicModel& platforms, const Level& level)
+        : runFrame(std::move(frame)),
+          platforms(platforms),
+          description(level.description),
+          geometry(level.geometry) {
         keys.cursor = {400, 300};  // mid-window; the first frame only samples it
     }
 
-    // From the spawn: the fall onto the hall floor, then liftHall, the jump onto E2, ferryWest,
-    // the jump onto E4, liftNorth, the jumps onto the gallery and the key ledge, and into the key
-    // zone. Ends standing in the key zone.
+    // From the spawn: the steps before `take`. Ends standing in the key zone.
     ::testing::AssertionResult toKeyZone() {
-        return run({
-            {"lands on the hall floor", [&] { return land(4.0) && footNear(0.0, 0.01); }},
-            // liftHall: wait beside its recess, board at the start of its stop, ride up to E1.
-            {"walks beside the hall lift", [&] { return walkTo(0.0, 1.0); }},
-            {"waits for the hall lift", [&] { return waitForClock(2.0f, 20.0f); }},
-            {"boards the hall lift", [&] { return walkTo(0.0, -2.0, false, 1.5); }},
-            {"rides the hall lift up", [&] { return waitForClock(92.0f, 120.0f); }},
-            {"stands on the lift at the top", [&] { return footNear(15.05); }},
-            {"steps onto E1", [&] { return walkTo(-3.0, -9.5) && footNear(15.0); }},
-            // The west wall stops the full charge above E2.
-            {"walks to the jump onto E2", [&] { return walkTo(-4.8, -9.5); }},
-            {"jumps onto E2", [&] { return jump(-1.0, 0.0) && footNear(19.0); }},
-            // ferryWest along the west wall across the chasm to E3.
-            {"walks to the west ferry", [&] { return walkTo(-12.5, -15.3); }},
-            {"waits for the west ferry", [&] { return waitForClock(2.0f, 15.0f); }},
-            {"boards the west ferry", [&] { return walkTo(-12.5, -18.3, false, 1.5); }},
-            {"rides the west ferry across", [&] { return waitForClock(92.0f, 112.0f); }},
-            {"steps onto E3", [&] { return walkTo(-12.5, -40.0) && footNear(19.0); }},
-            // The face of E5 stops the full charge above E4.
-            {"walks to the jump onto E4", [&] { return walkTo(-9.3, -41.0); }},
-            {"jumps onto E4", [&] { return jump(1.0, 0.0) && footNear(23.0); }},
-            // liftNorth up to E5.
-            {"walks beside the north lift", [&] { return walkTo(0.0, -44.9); }},
-            {"waits for the north lift", [&] { return waitForClock(2.0f, 30.0f); }},
-            {"boards the north lift", [&] { return walkTo(0.0, -47.9, false, 1.5); }},
-            {"rides the north lift up", [&] { return waitForClock(102.0f, 122.0f); }},
-            {"stands on the lift at the top", [&] { return footNear(37.05); }},
-            {"steps onto E5", [&] { return walkTo(5.0, -47.9) && footNear(37.0); }},
-            // East onto the gallery E6, then north onto the key ledge.
-            {"walks to the jump onto the gallery", [&] { return walkTo(8.8, -33.0); }},
-            {"jumps onto the gallery", [&] { return jump(1.0, 0.0) && footNear(42.0); }},
-            {"walks to the jump onto the key ledge", [&] { return walkTo(18.0, -35.8); }},
-            {"jumps onto the key ledge", [&] { return jump(0.0, -1.0) && footNear(45.0); }},
-            {"walks beside the pedestal", [&] { return walkTo(16.0, -44.0); }},
-            {"stands in the key zone",
-             [&] { return keyZone.contains(player.camera->getPosition()); }},
-        });
+        const auto take = findStep(RouteStep::Kind::take, 0);
+        if (take == route().size())
+            return ::testing::AssertionFailure() << "the route takes no key";
+        const ::testing::AssertionResult walked = run(0, take);
+        if (!walked) return walked;
+        next = take + 1;
+        return inZone(description.keyZone, "key");
     }
 
-    // From the key zone: down onto the gallery, across on ferryGallery to the balcony, through the
-    // upper corridor to the heavy door. Ends standing in the door zone.
+    // From the key zone: the steps after `take` and before `escape`. Ends standing in the door
+    // zone.
     ::testing::AssertionResult toDoorZone() {
-        return run({
-            {"drops off the key ledge onto the gallery",
-             [&] { return walkTo(22.0, -38.0, true) && footNear(42.0); }},
-            {"walks to the gallery ferry", [&] { return walkTo(20.0, -18.5); }},
-            {"waits for the gallery ferry", [&] { return waitForClock(2.0f, 25.0f); }},
-            {"boards the gallery ferry", [&] { return walkTo(20.0, -15.7, false, 1.5); }},
-            {"rides the gallery ferry across", [&] { return waitForClock(92.0f, 112.0f); }},
-            {"steps onto the balcony", [&] { return walkTo(20.0, 2.0) && footNear(42.0); }},
-            {"walks through the upper corridor", [&] { return walkTo(19.0, 40.0); }},
-            {"walks to the heavy door", [&] { return walkTo(0.0, 44.0); }},
-            {"stands in the door zone",
-             [&] { return doorZone.contains(player.camera->getPosition()); }},
-        });
+        const auto escape = findStep(RouteStep::Kind::escape, next);
+        if (escape == route().size()) {
+            return ::testing::AssertionFailure() << "the route has no escape after the key";
+        }
+        const ::testing::AssertionResult walked = run(next, escape);
+        if (!walked) return walked;
+        next = escape + 1;
+        return inZone(description.doorZone, "door");
+    }
+
+    // The platforms the route rides, by node name, in the order of its ride steps.
+    std::vector<std::string> platformsOfRides() const {
+        std::vector<std::string> names;
+        for (const RouteStep& step : route()) {
+            if (step.kind == RouteStep::Kind::ride) names.push_back(step.platform);
+        }
+        return names;
     }
 
     // The platforms stood on so far, by node name, in the order first stood on.
@@ -107,20 +83,62 @@ public:
     ScriptedKeys keys;
 
 private:
-    struct Step {
-        const char* what;
-        std::function<bool()> done;
-    };
+    const std::vector<RouteStep>& route() const { return description.route; }
 
-    ::testing::AssertionResult run(const std::vector<Step>& steps) {
-        for (const Step& step : steps) {
-            if (!step.done()) {
+    std::size_t findStep(RouteStep::Kind kind, std::size_t from) const {
+        for (std::size_t i = from; i < route().size(); ++i) {
+            if (route()[i].kind == kind) return i;
+        }
+        return route().size();
+    }
+
+    ::testing::AssertionResult inZone(const LevelBox& zone, const char* name) const {
+        if (zone.containsStrictly(player.camera->getPosition())) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "the player never stands in the " << name << " zone (" << where() << ")";
+    }
+
+    // Steps [first, end) of the route, each in turn.
+    ::testing::AssertionResult run(std::size_t first, std::size_t end) {
+        for (std::size_t i = first; i < end; ++i) {
+            const RouteStep& step = route()[i];
+            if (!play(step)) {
                 keys.down.clear();
                 return ::testing::AssertionFailure()
-                       << "the player never " << step.what << " (" << where() << ")";
+                       << "the player never completes step " << i + 1 << " '" << step.text << "' ("
+                       << where() << ")";
             }
         }
         return ::testing::AssertionSuccess();
+    }
+
+    bool play(const RouteStep& step) {
+        const bool hasFoot = step.foot.has_value();
+        const double wantFoot = hasFoot ? double(*step.foot) : 0.0;
+        switch (step.kind) {
+            case RouteStep::Kind::land:
+                return land(4.0) && footNear(wantFoot);
+            case RouteStep::Kind::walk:
+                return walkTo(step.point.x, step.point.y) && (!hasFoot || footNear(wantFoot));
+            case RouteStep::Kind::drop:
+                return walkTo(step.point.x, step.point.y, true) && land(4.0) && footNear(wantFoot);
+            case RouteStep::Kind::board:
+                return walkTo(step.point.x, step.point.y, false, 1.5);
+            case RouteStep::Kind::wait:
+                return waitForClock(step.from, step.to);
+            case RouteStep::Kind::ride:
+                return waitForClock(step.from, step.to) && footNear(wantFoot);
+            case RouteStep::Kind::jump: {
+                const glm::dvec3 c = centre();
+                return jump(step.point.x - c.x, step.point.y - c.z) && footNear(wantFoot);
+            }
+            case RouteStep::Kind::take:
+            case RouteStep::Kind::escape:
+                return false;  // E is the caller's, between toKeyZone and toDoorZone
+        }
+        return false;
     }
 
     void frame() {
@@ -232,11 +250,14 @@ private:
     void noteRide() {
         if (!standing()) return;
         const glm::dvec3 c = centre();
-        for (const auto& [name, node] : platforms.animatedNodes) {
-            if (node->name.empty()) continue;  // collision child nodes
-            const glm::vec3 p(node->modelMatrix[3]);
-            if (std::abs(c.x - p.x) < 2.0 && std::abs(c.z - p.z) < 2.0 &&
-                std::abs(foot() - (p.y + 0.25)) < 0.15) {
+        for (const LevelPlatform& platform : geometry.platforms) {
+            const std::string& name = platform.name;
+            const auto node = platforms.animatedNodes.find(name);
+            if (node == platforms.animatedNodes.end()) continue;
+            const glm::vec3 p(node->second->modelMatrix[3]);
+            const glm::vec3 half = platform.halfExtents;
+            if (std::abs(c.x - p.x) < half.x && std::abs(c.z - p.z) < half.z &&
+                std::abs(foot() - (p.y + half.y)) < 0.15) {
                 if (std::find(riddenPlatforms.begin(), riddenPlatforms.end(), name) ==
                     riddenPlatforms.end()) {
                     riddenPlatforms.push_back(name);
@@ -250,6 +271,9 @@ private:
 
     std::function<double()> runFrame;
     const DynamicModel& platforms;
+    const LevelDescription& description;
+    const LevelGeometry& geometry;
+    std::size_t next = 0;  // the route's step after the last one played
     int frames = 0;
     double elapsed = 0.0;       // seconds of play so far
     double longestFrame = 0.0;  // the longest frame so far
