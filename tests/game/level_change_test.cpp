@@ -138,7 +138,8 @@ protected:
 };
 
 // Catches a level change that keeps anything of the level it leaves: textures, buffers or vertex
-// arrays of its models, its programs, or memory the size of its textures and buffers.
+// arrays of its models, its programs, memory the size of its textures and buffers, or its
+// torches' crackle holding sound sources the next level's torches then cannot get.
 TEST_F(LevelChange, FiftyChangesLeaveTheMemoryAndTheGlObjectsWhereTheyWere) {
     const auto started = std::chrono::steady_clock::now();
     const GlObjects withVault = aliveGlObjects();
@@ -155,15 +156,19 @@ TEST_F(LevelChange, FiftyChangesLeaveTheMemoryAndTheGlObjectsWhereTheyWere) {
 
     std::int64_t highestResident = residentFirst;
     std::int64_t residentTenth = 0;
+    ::testing::internal::CaptureStdout();
     for (int i = 2; i < 50; i += 2) {
         change(*rooms);
         change(*vault);
         highestResident = std::max(highestResident, residentBytes());
         if (i + 2 == 10) residentTenth = residentBytes();
         const GlObjects now = aliveGlObjects();
-        ASSERT_TRUE(now.sameCounts(first))
+        EXPECT_TRUE(now.sameCounts(first))
             << "after " << i + 2 << " changes: " << now.counts() << ", after 2: " << first.counts();
     }
+    const std::string changes = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(changes.find("every OpenAL source is busy"), std::string::npos)
+        << "the torches of the levels left still play";
     GLuint fresh = 0;
     glGenTextures(1, &fresh);
     EXPECT_LT(fresh, highestName / 2) << "names handed out beyond those counted";
