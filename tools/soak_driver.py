@@ -3,7 +3,8 @@
 
 Started by tools/soak.sh inside an X server (Xvfb). Starts the game from the repository root,
 sends random input to its window through xdotool (held movement keys, the space bar, relative
-mouse moves, F1, F2 and E), and samples the process every few seconds. Before each sample the
+mouse moves, F1, F2 and E), changes the level once a minute on the menu's Play page (the vault
+and a dungeon from a fixed seed by turns), and samples the process every few seconds. Before each sample the
 view goes back to where the run started (F1 off, F2 to the spawn, the cursor movement undone), so
 every measured frame draws the same view:
 
@@ -16,7 +17,8 @@ every measured frame draws the same view:
 
 At the end Escape is pressed and the run is checked: no crash, exit status 0, no "OpenGL Error"
 line; resident memory by its trend after the warm-up and the frame's CPU time one-sided
-(tools/soak_verdict.py says how). Prints the numbers (every minute's median resident memory as
+(tools/soak_verdict.py says how), each level's samples judged apart, since the two levels hold
+different memory and draw different frames. Prints the numbers (every minute's median resident memory as
 the evidence) and exits non-zero when a check fails.
 
 The game runs with a home of its own (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_PICTURES_DIR
@@ -221,6 +223,32 @@ def random_input(game, rng, held, view):
             view.free_camera = not view.free_camera
 
 
+# The dungeon the soak plays by turns with the vault.
+DUNGEON_SEED = "424242"
+
+
+def release_held(game, held):
+    for key in list(held):
+        game.xdotool("keyup", "--window", game.window, key)
+    held.clear()
+
+
+def change_level(game, to_dungeon):
+    """Chooses the other level on the menu's Play page (main page: Resume, Restart run, Play;
+    Play page: The Vault, Dungeon of the day, New dungeon, Enter seed). Returns once the dungeon
+    is proven and playing, or after a pause for the vault, which loads on the next frames."""
+    for key in ["F10", "Down", "Down", "Return"]:
+        game.key(key)
+    if to_dungeon:
+        proven = game.count("Dungeon " + DUNGEON_SEED + " is proven")
+        for key in ["Down", "Down", "Down", "Return", *DUNGEON_SEED, "Return"]:
+            game.key(key)
+        return game.wait_for_count("Dungeon " + DUNGEON_SEED + " is proven", proven + 1, 120)
+    game.key("Return")
+    time.sleep(3.0)
+    return True
+
+
 def print_verdict(samples):
     """Prints every minute's median resident memory and the verdict's figures; returns the
     failures. Samples: (seconds since start, rss kB, cpu s, frame time s, frame cpu s)."""
@@ -264,7 +292,9 @@ def main():
     # The cursor is captured only while the window has the focus; Xvfb has no window manager.
     game.xdotool("windowfocus", "--sync", game.window)
 
-    samples = []  # (seconds since start, rss kB, cpu s, frame time s, frame cpu s)
+    samples = {"vault": [], "dungeon": []}  # (seconds, rss kB, cpu s, frame s, frame cpu s)
+    level = "vault"
+    next_change = time.monotonic() + 60.0
     held = set()
     view = View()
     failures = []
@@ -274,17 +304,26 @@ def main():
         if game.process.poll() is not None:
             failures.append(f"the game ended during the run with status {game.process.returncode}")
             break
+        if time.monotonic() >= next_change:
+            release_held(game, held)
+            view.back_to_start(game)
+            to_dungeon = level == "vault"
+            if not change_level(game, to_dungeon):
+                failures.append("the dungeon chosen on the Play page never played")
+                break
+            level = "dungeon" if to_dungeon else "vault"
+            print(f"soak: now playing the {level}", flush=True)
+            next_change = time.monotonic() + 60.0
+            next_sample = time.monotonic()
         if time.monotonic() >= next_sample:
-            for key in list(held):  # a measured frame without half-finished input
-                game.xdotool("keyup", "--window", game.window, key)
-            held.clear()
+            release_held(game, held)  # a measured frame without half-finished input
             view.back_to_start(game)
             frame = game.frame_time()
             if frame is None:
                 failures.append("the game stopped answering the T key (hang or crash)")
                 break
             sample = (time.monotonic() - started, game.rss_kb(), game.cpu_seconds()) + frame
-            samples.append(sample)
+            samples[level].append(sample)
             print("t=%6.0fs rss=%7d kB cpu=%7.1fs frame=%.3fs (cpu %.3fs)" % sample, flush=True)
             next_sample = time.monotonic() + args.sample_seconds
         random_input(game, rng, held, view)
@@ -314,10 +353,15 @@ def main():
     if reports:
         failures.append(f"sanitizer report: {reports[0]}")
 
-    failures += print_verdict(samples)
-    if len(samples) >= 2:
-        cpu = samples[-1][2] - samples[0][2]
-        wall = samples[-1][0] - samples[0][0]
+    for name, taken in samples.items():
+        if not taken:
+            continue
+        print(f"{name}: {len(taken)} samples", flush=True)
+        failures += [f"{name}: {failure}" for failure in print_verdict(taken)]
+    every = sorted(samples["vault"] + samples["dungeon"])
+    if len(every) >= 2:
+        cpu = every[-1][2] - every[0][2]
+        wall = every[-1][0] - every[0][0]
         print(f"cpu: {cpu:.0f}s over {wall:.0f}s of wall clock")
 
     print(f"{len(lines)} lines printed, exit status {status}")
