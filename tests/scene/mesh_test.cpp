@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "ai_fixtures.h"
@@ -127,13 +129,17 @@ GLuint makeSolidTexture(unsigned char r, unsigned char g, unsigned char b) {
 
 }  // namespace
 
-TEST(MeshDraw, DrawsAtItsMatrixWithTextureOnItsOwnUnitAndBaseColour) {
+// Catches: the texture bound to a unit chosen by its name, which runs past the driver's units once
+// levels have come and gone (the driver hands out new names); the base colour not mixed in.
+TEST(MeshDraw, DrawsAtItsMatrixWithTextureOnTheDiffuseUnitAndBaseColour) {
     test::GlContext gl;
     ASSERT_TRUE(gl.ok());
     auto shader = std::shared_ptr<Shader>(Shader::fromText(vertexText, fragmentText));
-    // Use a few texture names first so the diffuse texture's unit is not 0.
-    GLuint spare[2];
-    glGenTextures(2, spare);
+    // Use names first, more than the driver has units, as a game that changed levels has.
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+    std::vector<GLuint> spare(static_cast<size_t>(units) + 2);
+    glGenTextures(GLsizei(spare.size()), spare.data());
     const GLuint red = makeSolidTexture(255, 0, 0);
     ASSERT_NE(red, 0u);
 
@@ -162,10 +168,15 @@ TEST(MeshDraw, DrawsAtItsMatrixWithTextureOnItsOwnUnitAndBaseColour) {
     EXPECT_EQ(outside.r, 0);
     EXPECT_EQ(outside.b, 0);
 
-    // The specular slot (texture 0) went to unit 0 and left the diffuse unit alone.
+    // The diffuse texture on unit 0, the specular slot (no texture) on unit 1.
     GLint bound = 0;
-    glActiveTexture(GL_TEXTURE0 + red);
+    glActiveTexture(GL_TEXTURE0);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(GLuint(bound), red);
+    glActiveTexture(GL_TEXTURE1);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glDeleteTextures(GLsizei(spare.size()), spare.data());
     EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
 }
