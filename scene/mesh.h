@@ -83,8 +83,7 @@ public:
     glm::vec3 boundsMax{0.0f};
     glm::vec3 boundsCentre{0.0f};
     float boundsRadius = 0.0f;
-    // Texture units are chosen by texture name: the texture with name n is bound on unit n. No
-    // texture draws with name 0 (on unit 0).
+    // Drawn with the diffuse texture on unit 0 and the specular on unit 1 (none: texture 0 there).
     std::shared_ptr<const GlTexture> diffuseTexture;
     std::shared_ptr<const GlTexture> specularTexture;
     glm::vec3 baseColorDiffuse{0.0f};
