@@ -62,8 +62,20 @@ bool readSource(const std::string& name, const BuildRules& rules, std::string& s
     return true;
 }
 
+// Puts `defines` after the #version line, which must stay the source's first.
+void insertDefines(std::string& source, const std::string& defines) {
+    if (defines.empty()) return;
+    const size_t lineEnd = source.rfind("#version", 0) == 0 ? source.find('\n') : std::string::npos;
+    if (lineEnd == std::string::npos) {
+        source.insert(0, defines);
+    } else {
+        source.insert(lineEnd + 1, defines);
+    }
+}
+
 // Compiles one stage. Returns the shader object, or 0 after a reported failure that carries on.
-GLuint compileStage(GLenum stageType, const std::string& name, const BuildRules& rules) {
+GLuint compileStage(GLenum stageType, const std::string& name, const BuildRules& rules,
+                    const std::string& defines = {}) {
     std::string source;
     if (!readSource(name, rules, source)) {
         if (stops(rules)) {
@@ -73,6 +85,8 @@ GLuint compileStage(GLenum stageType, const std::string& name, const BuildRules&
         // An empty source: the driver's complaint about it is reported below.
         std::cout << "file could not be opened!" << std::endl;
     }
+
+    insertDefines(source, defines);
 
     const GLuint shader = glCreateShader(stageType);
     if (shader == 0 && stops(rules)) {
@@ -146,15 +160,17 @@ GLint UniformLocations::find(GLuint program, const std::string& name) {
 Shader::Shader(std::string vertexFile, std::string fragmentFile)
     : Shader(std::move(vertexFile), std::move(fragmentFile), false) {}
 
-Shader::Shader(std::string vertexSource, std::string fragmentSource, bool sourceIsText)
+Shader::Shader(std::string vertexSource, std::string fragmentSource, bool sourceIsText,
+               std::string fragmentDefines)
     : vertexFile(std::move(vertexSource)),
       fragmentFile(std::move(fragmentSource)),
-      sourceIsText(sourceIsText) {
+      sourceIsText(sourceIsText),
+      fragmentDefines(std::move(fragmentDefines)) {
     const BuildRules rules{ShaderFailure::stops, sourceIsText, false};
     const GlShaderObject vertex =
         GlShaderObject::adopt(compileStage(GL_VERTEX_SHADER, vertexFile, rules));
-    const GlShaderObject fragment =
-        GlShaderObject::adopt(compileStage(GL_FRAGMENT_SHADER, fragmentFile, rules));
+    const GlShaderObject fragment = GlShaderObject::adopt(
+        compileStage(GL_FRAGMENT_SHADER, fragmentFile, rules, this->fragmentDefines));
     GLuint failed = 0;
     handle = GlProgram::adopt(linkStages({vertex, fragment}, rules, failed));
 }
@@ -162,6 +178,12 @@ Shader::Shader(std::string vertexSource, std::string fragmentSource, bool source
 std::unique_ptr<Shader> Shader::fromText(std::string vertexText, std::string fragmentText) {
     return std::unique_ptr<Shader>(
         new Shader(std::move(vertexText), std::move(fragmentText), true));
+}
+
+std::unique_ptr<Shader> Shader::withDefines(std::string vertexFile, std::string fragmentFile,
+                                            std::string fragmentDefines) {
+    return std::unique_ptr<Shader>(new Shader(std::move(vertexFile), std::move(fragmentFile), false,
+                                              std::move(fragmentDefines)));
 }
 
 Shader::~Shader() {

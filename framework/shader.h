@@ -42,6 +42,11 @@ public:
     Shader(std::string vertexFile, std::string fragmentFile);
     // Builds the program from the two GLSL texts themselves (the framework's default program).
     static std::unique_ptr<Shader> fromText(std::string vertexText, std::string fragmentText);
+    // As the file constructor, with `fragmentDefines` (lines such as "#define GLOW_COUNT 3u\n")
+    // placed after the fragment file's #version line: a variant of one program fixed at compile
+    // time (the ambient program per glow count, app/render/glow_programs.h).
+    static std::unique_ptr<Shader> withDefines(std::string vertexFile, std::string fragmentFile,
+                                               std::string fragmentDefines);
     // Makes program 0 current and deletes the program.
     ~Shader();
     Shader(const Shader&) = delete;
@@ -66,9 +71,11 @@ public:
     std::string vertexFile;    // vertex file name below "assets/shader/", or the GLSL text
     std::string fragmentFile;  // fragment file name, or the GLSL text
     bool sourceIsText = false;
+    std::string fragmentDefines;  // the lines withDefines placed in the fragment source
 
 private:
-    Shader(std::string vertexSource, std::string fragmentSource, bool sourceIsText);
+    Shader(std::string vertexSource, std::string fragmentSource, bool sourceIsText,
+           std::string fragmentDefines = {});
 
     UniformLocations locations;
 };

@@ -35,20 +35,26 @@ void setShadowVolumeUniforms(ExtendedShader& program, const Camera& camera) {
     program.setUniform("viewProjMatrix", camera.getViewProjection());
 }
 
+std::vector<PointLight> glowLightsInView(bool glowCulling) {
+    if (!glowCulling) return lightSet.glowLights;
+    std::vector<PointLight> seen;
+    for (const PointLight& glow : lightSet.glowLights) {
+        // The ambient program fades every glow to zero at the light radius, whatever the
+        // light's own culling radius says.
+        if (frustum.touchesSphere(glow.position, lightRadius)) seen.push_back(glow);
+    }
+    return seen;
+}
+
 void setFrameUniforms(const Camera& camera, bool glowCulling) {
+    setFrameUniforms(camera, ambientShader, glowLightsInView(glowCulling));
+}
+
+void setFrameUniforms(const Camera& camera, const std::shared_ptr<Shader>& ambient,
+                      std::vector<PointLight> glows) {
     setCameraUniforms(*textureShader, camera);
     setCameraUniforms(*celShader, camera);
-    if (glowCulling) {
-        std::vector<PointLight> seen;
-        for (const PointLight& glow : lightSet.glowLights) {
-            // The ambient program fades every glow to zero at the light radius, whatever the
-            // light's own culling radius says.
-            if (frustum.touchesSphere(glow.position, lightRadius)) seen.push_back(glow);
-        }
-        setAmbientUniforms(ambientShader, camera, std::move(seen));
-    } else {
-        setAmbientUniforms(ambientShader, camera, lightSet.glowLights);
-    }
+    setAmbientUniforms(ambient, camera, std::move(glows));
     // Without a shadow-volume program the light pass draws no volumes, so nothing needs it.
     if (shadowVolumeShader) setShadowVolumeUniforms(*shadowVolumeShader, camera);
 }
@@ -67,8 +73,12 @@ void setAmbientState() {
 }  // namespace
 
 void drawAmbientPass(const ModelList& models) {
+    drawAmbientPass(models, *ambientShader);
+}
+
+void drawAmbientPass(const ModelList& models, Shader& program) {
     setAmbientState();
-    for (Model* model : models) model->drawWithShader(*ambientShader);
+    for (Model* model : models) model->drawWithShader(program);
 }
 
 void FramePasses::applyTextureSwitch(const ModelList& sceneList, const ModelList& keyList) {
@@ -83,24 +93,29 @@ void FramePasses::forgetLevelTextures() {
 }
 
 void FramePasses::setUniforms(const Camera& camera) {
-    if (frameCulling == nullptr) {
-        setFrameUniforms(camera, switches.glowCulling);
-        return;
-    }
-    setFrameUniforms(camera, false);
     std::vector<PointLight> seen;
-    for (const PointLight& glow : frameCulling->seenGlows(lightSet.glowLights)) {
-        if (!switches.glowCulling || frustum.touchesSphere(glow.position, lightRadius)) {
-            seen.push_back(glow);
+    if (frameCulling == nullptr) {
+        seen = glowLightsInView(switches.glowCulling);
+    } else {
+        for (const PointLight& glow : frameCulling->seenGlows(lightSet.glowLights)) {
+            if (!switches.glowCulling || frustum.touchesSphere(glow.position, lightRadius)) {
+                seen.push_back(glow);
+            }
         }
+        portalCounters.culledGlows = std::int32_t(lightSet.glowLights.size() - seen.size());
     }
-    portalCounters.culledGlows = std::int32_t(lightSet.glowLights.size() - seen.size());
-    setAmbientUniforms(ambientShader, camera, std::move(seen));
+    frameAmbient = switches.glowLoopPerCount ? glowPrograms.forCount(seen.size()) : nullptr;
+    setFrameUniforms(camera, ambientProgram(), std::move(seen));
+}
+
+const std::shared_ptr<Shader>& FramePasses::ambientProgram() const {
+    return frameAmbient ? frameAmbient : ambientShader;
 }
 
 void FramePasses::drawAmbient(const ModelList& models, const glm::vec3& eye) {
+    Shader& program = *ambientProgram();
     if (frameCulling == nullptr && !switches.frontToBack) {
-        drawAmbientPass(models);
+        drawAmbientPass(models, program);
         return;
     }
     setAmbientState();
@@ -126,8 +141,8 @@ void FramePasses::drawAmbient(const ModelList& models, const glm::vec3& eye) {
         std::stable_sort(ambientOrder.begin(), ambientOrder.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
     }
-    ambientShader->use();
-    for (const auto& [distance, mesh] : ambientOrder) mesh->drawWithShader(*ambientShader);
+    program.use();
+    for (const auto& [distance, mesh] : ambientOrder) mesh->drawWithShader(program);
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/play/portal_counters.h"
+#include "app/render/glow_programs.h"
 #include "app/render/portal_culling.h"
 #include "app/render/render_switches.h"
 #include "app/render/texture_format.h"
@@ -44,15 +45,23 @@ void setAmbientUniforms(const std::shared_ptr<Shader>& program, const Camera& ca
 // Makes the program current and sets only "viewProjMatrix".
 void setShadowVolumeUniforms(ExtendedShader& program, const Camera& camera);
 
+// The light set's glow lights for the ambient program, in list order: with `glowCulling` only
+// those whose sphere meets the process-wide frustum.
+std::vector<PointLight> glowLightsInView(bool glowCulling);
+
 // The per-frame uniforms of the four scene programs for the active camera, in pass order:
 // texture, cel, ambient (with the glow lights), shadow volume. With `glowCulling` only the glow
 // lights whose sphere meets the process-wide frustum go to the ambient program, in list order.
 void setFrameUniforms(const Camera& camera, bool glowCulling = false);
+// The same with the ambient program and its glow lights chosen by the caller.
+void setFrameUniforms(const Camera& camera, const std::shared_ptr<Shader>& ambient,
+                      std::vector<PointLight> glows);
 
-// Draws each model of the list, in order, with the ambient program. Leaves depth writes on,
-// depth function GL_LEQUAL, blending on with (GL_ONE, GL_ZERO) and draw buffer colourBuffer()
-// (GL_BACK in the window).
+// Draws each model of the list, in order, with the ambient program (`program`, or the
+// process-wide one). Leaves depth writes on, depth function GL_LEQUAL, blending on with
+// (GL_ONE, GL_ZERO) and draw buffer colourBuffer() (GL_BACK in the window).
 void drawAmbientPass(const ModelList& models);
+void drawAmbientPass(const ModelList& models, Shader& program);
 
 // The frame's scene passes and the one owner of their render state: the optimisation switches
 // and what the passes keep between frames (the textures' form, the ambient pass's draw order).
@@ -77,7 +86,11 @@ public:
     // Brings the models' textures into the form the switches ask for, when that changed (the
     // scene does it itself; the harness calls it ahead to keep the conversion out of a timing).
     void applyTextureSwitch(const ModelList& sceneList, const ModelList& keyList);
+    // The per-frame uniforms (setFrameUniforms), the glow lights the frustum and the portals
+    // show to the ambient program; with the glow loop switch, to its variant for their number.
     void setUniforms(const Camera& camera);
+    // The ambient program setUniforms chose for this frame's ambient passes.
+    const std::shared_ptr<Shader>& ambientProgram() const;
     // The ambient pass (drawAmbientPass); with the front-to-back switch the visible meshes of
     // every model drawn nearest `eye` first (by the distance to the centre of each mesh's box;
     // equal distances keep the models' order), so the depth test turns away more of the hidden
@@ -112,4 +125,8 @@ private:
     const PortalCulling* frameCulling = nullptr;
     // The front-to-back ambient pass's draw order: scratch space kept between frames.
     std::vector<std::pair<float, Mesh*>> ambientOrder;
+    // The ambient program per glow count, and the variant the last setUniforms chose (empty:
+    // the process-wide program; never holds that one, which goes at the game's shut-down).
+    GlowPrograms glowPrograms;
+    std::shared_ptr<Shader> frameAmbient;
 };

@@ -25,6 +25,9 @@ struct RenderSwitches {
     // Ambient pass: the visible meshes drawn nearest first, so the depth test turns away more
     // hidden fragments before the ambient program shades them.
     bool frontToBack = true;
+    // Ambient pass: the ambient program compiled for the number of glow lights handed to it, so
+    // its glow loop has a constant trip count (app/render/glow_programs.h).
+    bool glowLoopPerCount = true;
     // Every pass: with a level's areas and portals (FramePasses::setPortalWorld), only what the
     // portals show can be seen is drawn: lights whose reach holds an area in sight, scissored to
     // what those areas are seen through, the meshes in those areas, and per light the casters
@@ -53,8 +56,8 @@ struct RenderSwitches {
         bool& of(RenderSwitches& s) const { return flag(s); }
         bool of(const RenderSwitches& s) const { return flag(const_cast<RenderSwitches&>(s)); }
     };
-    static const std::array<Entry, 8>& entries() {
-        static const std::array<Entry, 8> list = {{
+    static const std::array<Entry, 9>& entries() {
+        static const std::array<Entry, 9> list = {{
             {"light scissor", [](RenderSwitches& s) -> bool& { return s.light.lightScissor; }},
             {"glow culling", [](RenderSwitches& s) -> bool& { return s.glowCulling; }},
             {"uncompressed textures",
@@ -66,6 +69,7 @@ struct RenderSwitches {
              [](RenderSwitches& s) -> bool& { return s.light.depthPassVolumes; }},
             {"front to back", [](RenderSwitches& s) -> bool& { return s.frontToBack; }},
             {"portal culling", [](RenderSwitches& s) -> bool& { return s.portalCulling; }},
+            {"glow loop per count", [](RenderSwitches& s) -> bool& { return s.glowLoopPerCount; }},
         }};
         return list;
     }

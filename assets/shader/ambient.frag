@@ -6,6 +6,8 @@
 // The surface colour is the diffuse texture plus baseColorDiffuse: textured meshes have a black
 // base colour, untextured ones sample the black default texture, so the sum is the right colour
 // for both. The ambient weight is materialCoefficients.x, which follows the brightness setting.
+// Built with GLOW_COUNT defined (the frame passes' variants per glow count in view), the loop runs
+// that constant number of times and the compiler unrolls it; point_lights_NR is then unused.
 
 struct PointLight {
     vec3 position;
@@ -37,7 +39,11 @@ void main() {
     vec3 colour = materialCoefficients.x * ambience * albedo;
 
     vec3 n = normalize(worldNormal);
+#ifdef GLOW_COUNT
+    const uint count = min(uint(GLOW_COUNT), maxGlowLights);
+#else
     uint count = min(point_lights_NR, maxGlowLights);
+#endif
     for (uint i = 0u; i < count; ++i) {
         vec3 toLight = pointLights[i].position - worldPosition;
         float d = length(toLight);
