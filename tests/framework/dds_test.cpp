@@ -110,7 +110,9 @@ TEST(ReadDDS, RejectedFilesGiveTheAllZeroRecord) {
         SCOPED_TRACE(c.what);
         test::TempDir dir;
         if (!c.file.empty()) dir.write("t.dds", c.file);
-        if (c.special == "pipe") ASSERT_EQ(mkfifo(dir.file("t.dds").c_str(), 0600), 0);
+        if (c.special == "pipe") {
+            ASSERT_EQ(mkfifo(dir.file("t.dds").c_str(), 0600), 0);
+        }
         if (c.special == "zero") {
             ASSERT_EQ(symlink("/dev/zero", dir.file("t.dds").c_str()), 0);
         }

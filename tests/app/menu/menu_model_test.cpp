@@ -361,7 +361,9 @@ TEST(MenuModel, RestartAndQuitAskOnce) {
         EXPECT_FALSE(first.closed);
         ASSERT_TRUE(menu.asking());
         EXPECT_EQ(menu.messageKind, MessageKind::question);
-        if (c.question != nullptr) EXPECT_EQ(menu.message, c.question);
+        if (c.question != nullptr) {
+            EXPECT_EQ(menu.message, c.question);
+        }
         MenuResult answer;
         switch (c.answer) {
             case Answer::enter:

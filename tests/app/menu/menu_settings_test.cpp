@@ -92,7 +92,9 @@ TEST(MenuKeys, AChosenRowTakesTheNextKey) {
         EXPECT_EQ(menu.keys().key(Action::forward), c.forwardAfter);
         EXPECT_EQ(menu.keys().key(Action::back), c.backAfter);
         EXPECT_EQ(menu.message, c.message);
-        if (!menu.message.empty()) EXPECT_EQ(menu.messageKind, c.kind);
+        if (!menu.message.empty()) {
+            EXPECT_EQ(menu.messageKind, c.kind);
+        }
         EXPECT_TRUE(menu.isOpen());
     }
 }

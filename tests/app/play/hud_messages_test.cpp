@@ -27,7 +27,9 @@ TEST(CommandNotice, ShowsForTwoSecondsOfTheFrameClock) {
         SCOPED_TRACE(c.now);
         const std::optional<CommandNotice> shown = notices.current(c.now);
         ASSERT_EQ(shown.has_value(), c.shown);
-        if (shown) EXPECT_EQ(shown->text, "Sound off");
+        if (shown) {
+            EXPECT_EQ(shown->text, "Sound off");
+        }
     }
     notices.show("Sound on", false, 11.5);
     notices.show("Screenshot not saved: No space left on device", true, 11.8);

@@ -416,7 +416,9 @@ TEST(HudFit, EveryLineLiesInsideTheWindowFromSmallToLarge) {
                     EXPECT_EQ(dy, 0.0f);
                 } else {
                     ++moved;
-                    if (dx < 0.0f) EXPECT_NEAR(right, W - m, 0.01f) << "moved left just enough";
+                    if (dx < 0.0f) {
+                        EXPECT_NEAR(right, W - m, 0.01f) << "moved left just enough";
+                    }
                 }
             }
         }

@@ -97,7 +97,9 @@ TEST(BestTimes, ABadRecordGivesOneLineAndCountsAsNone) {
         if (c.place == Place::file) dir.write("records.ini", c.content);
         if (c.grownTo != 0) std::filesystem::resize_file(path, c.grownTo);
         if (c.place == Place::directory) std::filesystem::create_directory(path);
-        if (c.place == Place::pipe) ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        if (c.place == Place::pipe) {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        }
         if (c.place == Place::zeroLink) std::filesystem::create_symlink("/dev/zero", path);
         std::string printed;
         EXPECT_EQ(readQuietly(path, printed), std::nullopt);
@@ -181,7 +183,9 @@ TEST(BestTimes, ABetterTimeOnTheDiskStays) {
         SCOPED_TRACE(c.what);
         test::TempDir dir;
         const std::string path = dir.file("records.ini");
-        if (c.onDisk) ASSERT_TRUE(writeBestTime(path, *c.onDisk));
+        if (c.onDisk) {
+            ASSERT_TRUE(writeBestTime(path, *c.onDisk));
+        }
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(writeBestRun(path, c.offered, "", ""), c.outcome);
         const std::string printed = ::testing::internal::GetCapturedStdout();
@@ -453,7 +457,9 @@ TEST(BestTimesPerLevel, TheLevelsPlayedLastLatestFirstAtMostTen) {
     ASSERT_TRUE(notePlayed(path, vault));
     for (int n = 1; n <= 13; ++n) {
         ASSERT_TRUE(notePlayed(path, level(n)));
-        if (n == 1 || n == 5) ASSERT_TRUE(writeBestTime(path, level(n), 1000 * n));
+        if (n == 1 || n == 5) {
+            ASSERT_TRUE(writeBestTime(path, level(n), 1000 * n));
+        }
     }
     ASSERT_TRUE(notePlayed(path, level(7)));  // played again
     std::vector<std::string> names;
