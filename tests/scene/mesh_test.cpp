@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <vector>
 
 #include "ai_fixtures.h"
 #include "support/gl_context.h"
@@ -127,15 +128,18 @@ GLuint makeSolidTexture(unsigned char r, unsigned char g, unsigned char b) {
 
 }  // namespace
 
-TEST(MeshDraw, DrawsAtItsMatrixWithTextureOnItsOwnUnitAndBaseColour) {
+// The diffuse texture's name lies past the last texture unit the driver has, as the names of a
+// level played after others in one session do: it still draws, on the material's own unit.
+TEST(MeshDraw, DrawsAtItsMatrixWithATextureNamedPastTheLastUnitAndBaseColour) {
     test::GlContext gl;
     ASSERT_TRUE(gl.ok());
     auto shader = std::shared_ptr<Shader>(Shader::fromText(vertexText, fragmentText));
-    // Use a few texture names first so the diffuse texture's unit is not 0.
-    GLuint spare[2];
-    glGenTextures(2, spare);
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
+    std::vector<GLuint> spare(size_t(units) + 1);
+    glGenTextures(GLsizei(spare.size()), spare.data());
     const GLuint red = makeSolidTexture(255, 0, 0);
-    ASSERT_NE(red, 0u);
+    ASSERT_GE(red, GLuint(units));
 
     // A quad over the whole clip square, moved right by half the screen.
     auto quad =
@@ -162,10 +166,11 @@ TEST(MeshDraw, DrawsAtItsMatrixWithTextureOnItsOwnUnitAndBaseColour) {
     EXPECT_EQ(outside.r, 0);
     EXPECT_EQ(outside.b, 0);
 
-    // The specular slot (texture 0) went to unit 0 and left the diffuse unit alone.
+    // The specular slot (no texture) went to its own unit and left the diffuse unit alone.
     GLint bound = 0;
-    glActiveTexture(GL_TEXTURE0 + red);
+    glActiveTexture(GL_TEXTURE0 + Mesh::diffuseTextureUnit);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(GLuint(bound), red);
     EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
+    glDeleteTextures(GLsizei(spare.size()), spare.data());
 }
