@@ -153,17 +153,13 @@ GLuint nameOf(const std::shared_ptr<const GlTexture>& texture) {
 }  // namespace
 
 void Mesh::drawWithShader(Shader& program) {
-    // Two fixed units: a unit per texture name runs past the driver's units once levels have
-    // come and gone, since the driver hands out new names rather than reusing freed ones.
-    constexpr GLint diffuseUnit = 0;
-    constexpr GLint specularUnit = 1;
     program.setUniform("modelMatrix", modelMatrix);
-    glActiveTexture(GL_TEXTURE0 + diffuseUnit);
-    program.setUniform("diffuseTexture", diffuseUnit);
+    glActiveTexture(GL_TEXTURE0 + diffuseTextureUnit);
+    program.setUniform("diffuseTexture", diffuseTextureUnit);
     glBindTexture(GL_TEXTURE_2D, nameOf(diffuseTexture));
     program.setUniform("baseColorDiffuse", baseColorDiffuse);
-    glActiveTexture(GL_TEXTURE0 + specularUnit);
-    program.setUniform("specularTexture", specularUnit);
+    glActiveTexture(GL_TEXTURE0 + specularTextureUnit);
+    program.setUniform("specularTexture", specularTextureUnit);
     glBindTexture(GL_TEXTURE_2D, nameOf(specularTexture));
     program.setUniform("materialCoefficients", materialCoefficients);
     program.setUniform("specularAlpha", specularAlpha);

@@ -57,11 +57,18 @@ public:
     // surface, "Failed calculation of Sillhouette: " + name; such a mesh casts no shadow.
     void loadSilhouette(const std::string& name, const MeshGeometry& geometry);
 
+    // The units the material's textures are bound on. Fixed, not the textures' names: names keep
+    // growing through a session (the driver does not hand freed names out again, and each level
+    // played and each change of the scene target's size takes new ones), while the units end at
+    // GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS.
+    static constexpr int diffuseTextureUnit = 0;
+    static constexpr int specularTextureUnit = 1;
+
     // Draws the surface with `shader` (made current here) and the mesh's material. Leaves the
     // mesh's vertex array bound and the specular texture's unit selected.
     void draw();
     // The same with `program`, which the caller has made current: sets "modelMatrix" and the
-    // material (textures bound on the units of their names), then draws. The one material binding
+    // material (textures bound on their units), then draws. The one material binding
     // of every mesh draw.
     void drawWithShader(Shader& program);
 
@@ -83,7 +90,7 @@ public:
     glm::vec3 boundsMax{0.0f};
     glm::vec3 boundsCentre{0.0f};
     float boundsRadius = 0.0f;
-    // Drawn with the diffuse texture on unit 0 and the specular on unit 1 (none: texture 0 there).
+    // No texture (name 0) samples black.
     std::shared_ptr<const GlTexture> diffuseTexture;
     std::shared_ptr<const GlTexture> specularTexture;
     glm::vec3 baseColorDiffuse{0.0f};

@@ -1,6 +1,7 @@
 // The frame harness's command line (the usage is in main.cpp).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct Arguments {
     std::vector<std::string> heldWithout;   // --held-without: each held run again without these
     std::vector<std::string> wholeWithout;  // --whole-without: only wholeRows, without these
     bool psnrOnly = false;                  // --psnr: only the fixed levels' PSNR table
+    std::string level = "vault";            // --level: the shipped level timed
+    std::vector<std::uint64_t> seeds;       // --seed, --seeds: the generated dungeons timed
+    bool dungeonReport = false;             // --dungeon-report: the dungeons against the level
+    bool valid = true;                      // false after a word that cannot be read (its line)
 };
 
 Arguments parseArguments(int argc, char** argv);

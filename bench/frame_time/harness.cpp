@@ -16,6 +16,7 @@
 #include "app/game_process.h"
 #include "app/input/window_pause.h"
 #include "app/render/frame_passes.h"
+#include "app/render/game_level.h"
 #include "app/render/game_scene.h"
 #include "app/render/portal_culling.h"
 #include "level/level.h"
@@ -50,8 +51,16 @@ double processCpuMs() {
     return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1.0e6;
 }
 
+const std::vector<Waypoint>& frameRoute() {
+    return benchGame().scene->level->description().views;
+}
+
+Waypoint frameRouteAt(float t) {
+    return routePointAt(frameRoute(), t);
+}
+
 int waypointFrame(size_t k, int frames) {
-    return int(std::lround(double(k) * (frames - 1) / double(frameRoute.size() - 1)));
+    return int(std::lround(double(k) * (frames - 1) / double(frameRoute().size() - 1)));
 }
 
 double percentile(std::vector<double> values, double p) {
@@ -131,9 +140,11 @@ Game& benchGame() {
 }
 
 Waypoint spawnView() {
-    static const Waypoint view = {player.camera->getPosition(),
-                                  player.camera->getPosition() + glm::vec3(0.0f, -0.2f, -1.0f)};
-    return view;
+    const LevelDescription& level = benchGame().scene->level->description();
+    // Yaw 0 looks along -z, as the player's camera turns.
+    const glm::vec3 facing(-std::sin(level.yaw) * std::cos(level.pitch), std::sin(level.pitch),
+                           -std::cos(level.yaw) * std::cos(level.pitch));
+    return {level.spawn, level.spawn + facing + glm::vec3(0.0f, -0.2f, 0.0f)};
 }
 
 void aimPlayer(const glm::vec3& eye, const glm::vec3& target) {

@@ -41,6 +41,12 @@ double msSince(Clock::time_point start);
 // CPU time is the frame's own work.
 double processCpuMs();
 
+// The route of the level playing: its description's views.
+const std::vector<Waypoint>& frameRoute();
+
+// The point of the level's route at t in 0 … 1 (routePointAt).
+Waypoint frameRouteAt(float t);
+
 // The frame of the route at which waypoint k is passed.
 int waypointFrame(size_t k, int frames);
 
@@ -78,8 +84,8 @@ struct Run {
 void routeFrame(GLFWwindow* window, const Waypoint& at, const RenderLevel& level, Run& run,
                 const std::string& ppmPath);
 
-// The view from where the player starts, slightly down: taken once, before anything moves the
-// player, so every report's spawn rows show the same place.
+// The view from the level's spawn point along its facing, slightly down: the same place in every
+// report's spawn rows, wherever the player has been moved since.
 Waypoint spawnView();
 
 // Aims the player's camera from its eye at `target` (yaw about world y, pitch about the camera's

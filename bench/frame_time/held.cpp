@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -21,75 +22,45 @@
 #include "app/render/frame_passes.h"
 #include "app/render/game_scene.h"
 #include "bench/frame_time/harness.h"
+#include "lighting/frustum.h"
+#include "shadows/light_pass.h"
 
 namespace {
 
-// The game as it ships, dynamic resolution on: the player stands at the spawn and then at each
-// waypoint, `settle` seconds to let the level settle (twice that at the start) and `measure`
-// seconds measured. Frames as the game loop runs them, timed from swap to swap.
-RenderLevel reportHeld(GLFWwindow* window, double settle, double measure, float floorShare = 0.0f,
-                       const RenderSwitches& switches = RenderSwitches::allOn()) {
-    static const NoKeys keys;
-    (*benchGame().scene->passes).switches =
-        switches;  // as the game ships unless a comparison turns some off
-    const bool fxaa = switches.post.fxaa;
-    const std::string switchedOff = namesOff(switches);
-    benchGame().scene->applyTextureSwitch();
+// The held game's configuration: dynamic resolution on, at the floor asked for (0: the game's).
+DynamicResolution::Config heldConfig(float floorShare) {
     DynamicResolution::Config config = benchGame().scene->resolutionConfig;
     config.enabled = true;
     if (floorShare > 0.0f) config.floorShare = floorShare;
-    benchGame().scene->restartResolution(config);
+    return config;
+}
+
+// The held runs at the spawn and each waypoint, one table; returns the level held at the spawn.
+RenderLevel reportHeld(GLFWwindow* window, double settle, double measure, float floorShare = 0.0f,
+                       const RenderSwitches& switches = RenderSwitches::allOn()) {
+    const DynamicResolution::Config config = heldConfig(floorShare);
+    const std::string switchedOff = namesOff(switches);
     std::printf(
         "\ndynamic resolution on, window %dx%d, holding %.0f frames a second (budget %.1f ms), "
         "floor %.0f%% of the largest scale, edge smoothing %s%s%s, timed by %s:\n",
         windowSize.x, windowSize.y, config.targetFps, 1000.0 / config.targetFps,
-        config.floorShare * 100.0, fxaa ? "on" : "off",
+        config.floorShare * 100.0, switches.post.fxaa ? "on" : "off",
         switchedOff.empty() ? "" : ", off: ", switchedOff.c_str(),
         benchGame().scene->costTimer.usesTimerQueries() ? "GL timer queries" : "the CPU clock");
     std::printf(
         "| where | median ms | p95 ms | held level | changes | PSNR against full |\n"
         "|---|---|---|---|---|---|\n");
-    std::vector<Waypoint> stops = {spawnView()};
-    stops.insert(stops.end(), frameRoute.begin(), frameRoute.end());
-    double previous = 1.0 / 60.0;
     std::vector<double> all;
-    RenderLevel atSpawn = benchGame().scene->renderLevel();
-    for (size_t k = 0; k < stops.size(); ++k) {
-        aimPlayer(stops[k].eye, stops[k].target);
-        std::vector<double> held;
-        int changes = 0;
-        RenderLevel level = benchGame().scene->renderLevel();
-        const double wait = k == 0 ? 2.0 * settle : settle;
-        for (double elapsed = 0.0; elapsed < wait + measure;) {
-            const auto start = Clock::now();
-            glfwPollEvents();
-            aimPlayer(stops[k].eye, stops[k].target);
-            updateFrame(benchGame(), previous, keys);
-            glfwSwapBuffers(window);
-            previous = msSince(start) / 1000.0;
-            elapsed += previous;
-            if (elapsed > wait) {
-                held.push_back(previous * 1000.0);
-                changes += benchGame().scene->renderLevel() != level;
-            }
-            level = benchGame().scene->renderLevel();
-        }
-        all.insert(all.end(), held.begin(), held.end());
-        if (k == 0) atSpawn = level;
-        const glm::ivec2 size = benchGame().scene->target.size();
-        const double closeness = psnrAgainstFull(stops[k], level);
-        std::printf(
-            "| %s | %.1f | %.1f | %s | %d | %.1f dB |\n",
-            k == 0 ? "spawn" : ("waypoint " + std::to_string(k - 1)).c_str(), percentile(held, 0.5),
-            percentile(held, 0.95),
-            renderLevelText(size.x, size.y, benchGame().scene->target.samples(), level.scale,
-                            level.fxaa && (*benchGame().scene->passes).switches.post.fxaa)
-                .c_str(),
-            changes, closeness);
-        std::fflush(stdout);
-    }
+    const std::vector<HeldStop> stops =
+        holdAlongRoute(window, settle, measure, floorShare, switches, true, [](const HeldStop& s) {
+            std::printf("| %s | %.1f | %.1f | %s | %d | %.1f dB |\n", s.where.c_str(), s.median(),
+                        s.p95(), s.levelText.c_str(), s.changes, s.psnr);
+            std::fflush(stdout);
+        });
+    for (const HeldStop& stop : stops)
+        all.insert(all.end(), stop.frameMs.begin(), stop.frameMs.end());
     std::printf("| all | %.1f | %.1f | | | |\n", percentile(all, 0.5), percentile(all, 0.95));
-    return atSpawn;
+    return stops.front().level;
 }
 
 // While it lives, the game's screenshots go into a fresh temporary folder and their console
@@ -156,6 +127,59 @@ void printScreenshotTimes(const ScreenshotTimes& times, double budget) {
 }
 
 }  // namespace
+
+std::vector<HeldStop> holdAlongRoute(GLFWwindow* window, double settle, double measure,
+                                     float floorShare, const RenderSwitches& switches, bool psnr,
+                                     const std::function<void(const HeldStop&)>& done) {
+    static const NoKeys keys;
+    // As the game ships unless a comparison turns some off.
+    (*benchGame().scene->passes).switches = switches;
+    benchGame().scene->applyTextureSwitch();
+    benchGame().scene->restartResolution(heldConfig(floorShare));
+    std::vector<Waypoint> places = {spawnView()};
+    places.insert(places.end(), frameRoute().begin(), frameRoute().end());
+    double previous = 1.0 / 60.0;
+    std::vector<HeldStop> stops;
+    for (size_t k = 0; k < places.size(); ++k) {
+        HeldStop stop;
+        stop.where = k == 0 ? "spawn" : "waypoint " + std::to_string(k - 1);
+        aimPlayer(places[k].eye, places[k].target);
+        RenderLevel level = benchGame().scene->renderLevel();
+        const double wait = k == 0 ? 2.0 * settle : settle;
+        for (double elapsed = 0.0; elapsed < wait + measure;) {
+            const auto start = Clock::now();
+            glfwPollEvents();
+            aimPlayer(places[k].eye, places[k].target);
+            updateFrame(benchGame(), previous, keys);
+            glfwSwapBuffers(window);
+            previous = msSince(start) / 1000.0;
+            elapsed += previous;
+            if (elapsed > wait) {
+                stop.frameMs.push_back(previous * 1000.0);
+                stop.changes += benchGame().scene->renderLevel() != level;
+                stop.lights += drawnLights;
+                stop.portalLights += portalCulledLights;
+                stop.meshes += frustum.drawnCount;
+                stop.portalMeshes += benchGame().scene->passes->portalCounters.culledMeshes;
+            }
+            level = benchGame().scene->renderLevel();
+        }
+        const double n = double(std::max<size_t>(stop.frameMs.size(), 1));
+        stop.lights /= n;
+        stop.portalLights /= n;
+        stop.meshes /= n;
+        stop.portalMeshes /= n;
+        stop.level = level;
+        const glm::ivec2 size = benchGame().scene->target.size();
+        stop.levelText =
+            renderLevelText(size.x, size.y, benchGame().scene->target.samples(), level.scale,
+                            level.fxaa && (*benchGame().scene->passes).switches.post.fxaa);
+        if (psnr) stop.psnr = psnrAgainstFull(places[k], level);
+        if (done) done(stop);
+        stops.push_back(std::move(stop));
+    }
+    return stops;
+}
 
 void reportScreenshots(GLFWwindow* window, const RenderLevel& level, int shots, int after) {
     static const NoKeys keys;

@@ -45,51 +45,52 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "app/game.h"
 #include "app/game_process.h"
+#include "app/render/game_level.h"
+#include "app/render/game_scene.h"
 #include "bench/frame_time/arguments.h"
+#include "bench/frame_time/dungeon_report.h"
 #include "bench/frame_time/harness.h"
 #include "bench/frame_time/held.h"
+#include "bench/frame_time/levels.h"
 #include "bench/frame_time/picture.h"
 #include "bench/frame_time/route_rows.h"
 #include "bench/frame_time/stages.h"
 #include "lighting/point_light.h"
 
-int main(int argc, char** argv) {
-    const Arguments arguments = parseArguments(argc, argv);
-    GLFWwindow* window = startHarness();
-    if (window == nullptr) return 1;
-    spawnView();  // taken while the player still stands there
+namespace {
 
+// The reports the command line asks for, of the level playing.
+void report(GLFWwindow* window, const Arguments& arguments) {
     std::printf(
-        "%zu shadow lights, %zu glow lights, window %dx%d, scene target 4x MSAA unless a row says "
-        "otherwise, %s, %d frames a run\n",
-        lightSet.shadowLights.size(), lightSet.glowLights.size(), windowSize.x, windowSize.y,
-        reinterpret_cast<const char*>(glGetString(GL_RENDERER)), arguments.frames);
+        "%s: %zu shadow lights, %zu glow lights, window %dx%d, scene target 4x MSAA unless a row "
+        "says otherwise, %s, %d frames a run\n",
+        playedLevelName().c_str(), lightSet.shadowLights.size(), lightSet.glowLights.size(),
+        windowSize.x, windowSize.y, reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+        arguments.frames);
 
     if (arguments.stagesOnly) {
         reportStages(window, arguments.frames, arguments.stagesWithout, arguments.stagesScales,
                      arguments.stagesAtSpawn);
-        shutdownGameProcess(window);
-        return 0;
+        return;
     }
     if (arguments.psnrOnly) {
         reportPicturePsnr();
-        shutdownGameProcess(window);
-        return 0;
+        return;
     }
     if (arguments.postOnly) {
         reportPostPasses(window, arguments.frames);
-        shutdownGameProcess(window);
-        return 0;
+        return;
     }
     if (arguments.heldOnly) {
         reportScreenshots(window, reportHeldRuns(window, arguments), 10, 3);
-        shutdownGameProcess(window);
-        return 0;
+        return;
     }
     raceAGhostAtTheSpawn(gameOf(window).race.ghost);
     if (!arguments.wholeWithout.empty()) {
@@ -99,16 +100,14 @@ int main(int argc, char** argv) {
         std::vector<Row> table;
         for (const BenchSetting& row : rows) table.push_back({row.name, row.run});
         printTable(table, rows[0].run);
-        shutdownGameProcess(window);
-        return 0;
+        return;
     }
     if (arguments.ghostOnly) {
         std::vector<BenchSetting> rows = ghostRows();
         runRows(window, rows, arguments.frames);
         std::printf("\n");
         printTable({{rows[0].name, rows[0].run}, {rows[1].name, rows[1].run}}, rows[1].run);
-        shutdownGameProcess(window);
-        return 0;
+        return;
     }
     std::vector<BenchSetting> rows = harnessRows(arguments.ppmPrefix);
     runRows(window, rows, arguments.frames);
@@ -117,7 +116,56 @@ int main(int argc, char** argv) {
     reportCounters(rows);
     reportPostPasses(window, arguments.frames);
     reportScreenshots(window, reportHeldRuns(window, arguments), 10, 3);
+}
 
+// Seconds settled and measured at each place of the dungeon report: shorter than the held
+// runs' 3 and 4, so twenty dungeons of up to twelve waypoints take minutes, not an hour.
+constexpr double dungeonSettle = 2.0, dungeonMeasure = 2.5;
+
+// The reports of the shipped level named, or of each seed's dungeon; or the dungeon report.
+// False when a level could not be played.
+bool run(GLFWwindow* window, const Arguments& arguments, const ScratchHome& home) {
+    if (arguments.level != benchGame().scene->level->description().name &&
+        !playShippedLevel(arguments.level)) {
+        return false;
+    }
+    if (arguments.dungeonReport) {
+        std::vector<std::uint64_t> seeds = arguments.seeds;
+        if (seeds.empty()) {
+            for (std::uint64_t seed = 1; seed <= 20; ++seed) seeds.push_back(seed);
+        }
+        reportDungeons(window, seeds, home.cacheHome(), dungeonSettle, dungeonMeasure);
+        return true;
+    }
+    if (arguments.seeds.empty()) {
+        report(window, arguments);
+        return true;
+    }
+    bool played = true;
+    for (std::size_t i = 0; i < arguments.seeds.size(); ++i) {
+        const std::optional<PlayedDungeon> dungeon =
+            playDungeon(arguments.seeds[i], home.cacheHome());
+        if (!dungeon) {
+            played = false;
+            continue;
+        }
+        std::printf("%s%d rooms, candidate %d, built in %.1f s\n", i == 0 ? "" : "\n",
+                    dungeon->rooms, dungeon->candidates, dungeon->buildSeconds);
+        report(window, arguments);
+    }
+    return played;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Arguments arguments = parseArguments(argc, argv);
+    if (!arguments.valid) return 2;
+    const ScratchHome home;  // outlives the game, whose file worker writes into it
+    if (home.cacheHome().empty()) return 1;
+    GLFWwindow* window = startHarness();
+    if (window == nullptr) return 1;
+    const bool played = run(window, arguments, home);
     shutdownGameProcess(window);
-    return 0;
+    return played ? 0 : 1;
 }

@@ -78,21 +78,21 @@ void reportPicturePsnr() {
     };
     std::printf("\nPSNR against the full picture (4x MSAA), window %dx%d, dB:\n| level |",
                 windowSize.x, windowSize.y);
-    for (size_t k = 0; k < frameRoute.size(); ++k) std::printf(" waypoint %zu |", k);
+    for (size_t k = 0; k < frameRoute().size(); ++k) std::printf(" waypoint %zu |", k);
     std::printf(" mean |\n|---|");
-    for (size_t k = 0; k <= frameRoute.size(); ++k) std::printf("---|");
+    for (size_t k = 0; k <= frameRoute().size(); ++k) std::printf("---|");
     std::printf("\n");
     for (const Variant& variant : variants) {
         (*benchGame().scene->passes).switches = RenderSwitches::allOn();
         (*benchGame().scene->passes).switches.post.sharpen = variant.sharpen;
         std::printf("| %s |", variant.name);
         double sum = 0.0;
-        for (const Waypoint& at : frameRoute) {
+        for (const Waypoint& at : frameRoute()) {
             const double value = psnrAgainstFull(at, variant.level);
             sum += value;
             std::printf(" %.2f |", value);
         }
-        std::printf(" %.2f |\n", sum / double(frameRoute.size()));
+        std::printf(" %.2f |\n", sum / double(frameRoute().size()));
         std::fflush(stdout);
     }
     (*benchGame().scene->passes).switches = RenderSwitches::allOn();

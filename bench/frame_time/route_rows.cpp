@@ -20,7 +20,7 @@ namespace {
 std::string ppmPathAt(const BenchSetting& setting, int i, int frames) {
     std::string ppm;
     if (i >= 0 && !setting.ppm.empty()) {
-        for (size_t k = 0; k < frameRoute.size(); ++k) {
+        for (size_t k = 0; k < frameRoute().size(); ++k) {
             if (waypointFrame(k, frames) == i) ppm = setting.ppm + "_" + std::to_string(k) + ".ppm";
         }
     }
@@ -75,7 +75,10 @@ std::vector<BenchSetting> ghostRows() {
 
 void raceAGhostAtTheSpawn(GhostRace& race) {
     GhostRun run;
-    run.samples = {{player.camera->getPosition() + glm::vec3(0.0f, 0.0f, -3.0f), 0.4f, 0.0f, true}};
+    const Waypoint spawn = spawnView();
+    glm::vec3 ahead = spawn.target - spawn.eye;
+    ahead.y = 0.0f;
+    run.samples = {{spawn.eye + 3.0f * glm::normalize(ahead), 0.4f, 0.0f, true}};
     run.keyStep = run.doorStep = 1;
     race.setBest(std::make_shared<const GhostRun>(run));
     race.startRun();

@@ -21,8 +21,8 @@
 #include "app/game.h"
 #include "app/game_process.h"
 #include "app/render/frame_passes.h"
+#include "app/render/game_level.h"
 #include "app/render/game_scene.h"
-#include "bench/frame_time/frame_route.h"
 #include "framework/framework.h"
 #include "lighting/frustum.h"
 #include "lighting/point_light.h"
@@ -135,6 +135,11 @@ protected:
         return c;
     }
 
+    // The views of the level played: the frame harness's route.
+    static const std::vector<LevelView>& route() {
+        return gameOf(context->window).scene->level->description().views;
+    }
+
     static test::GlContext* context;
     static bool started;
 };
@@ -143,9 +148,9 @@ test::GlContext* FramePicture::context = nullptr;
 bool FramePicture::started = false;
 
 TEST_F(FramePicture, RouteWaypointsAreTheSameWithEverySwitchOffAndOn) {
-    for (size_t k = 0; k < frameRoute.size(); ++k) {
+    for (size_t k = 0; k < route().size(); ++k) {
         SCOPED_TRACE("waypoint " + std::to_string(k));
-        const LookAtCamera camera(frameRoute[k].eye, frameRoute[k].target);
+        const LookAtCamera camera(route()[k].eye, route()[k].target);
         offAgainstOn(camera);
     }
 }
@@ -155,7 +160,7 @@ TEST_F(FramePicture, RouteWaypointsAreTheSameWithEverySwitchOffAndOn) {
 // the key ledge, where a caster's silhouette meets its own dark side in view).
 TEST_F(FramePicture, EachSwitchAloneKeepsThePicture) {
     for (const size_t k : {size_t(0), size_t(2), size_t(3)}) {
-        const LookAtCamera camera(frameRoute[k].eye, frameRoute[k].target);
+        const LookAtCamera camera(route()[k].eye, route()[k].target);
         const Picture off = draw(camera, RenderSwitches::allOff());
         for (const RenderSwitches::Entry& entry : RenderSwitches::entries()) {
             SCOPED_TRACE("waypoint " + std::to_string(k) + ", " + entry.name);
@@ -191,9 +196,9 @@ TEST_F(FramePicture, FrontToBackPassesFewerAmbientFragments) {
         return double(samples);
     };
     double sorted = 0.0, listed = 0.0;
-    for (size_t k = 0; k < frameRoute.size(); ++k) {
+    for (size_t k = 0; k < route().size(); ++k) {
         SCOPED_TRACE("waypoint " + std::to_string(k));
-        const LookAtCamera camera(frameRoute[k].eye, frameRoute[k].target);
+        const LookAtCamera camera(route()[k].eye, route()[k].target);
         const double near = ambientSamples(camera, true);
         const double inOrder = ambientSamples(camera, false);
         EXPECT_LE(near, inOrder);
@@ -213,9 +218,9 @@ TEST_F(FramePicture, FrontToBackPassesFewerAmbientFragments) {
 // 141 at worst, all on polygon edges). A flipped, shifted or stretched picture, or a light
 // lost, moves tens of thousands of pixels.
 TEST_F(FramePicture, TheSceneTargetAtFullSizeDrawsWhatTheWindowDid) {
-    for (size_t k = 0; k < frameRoute.size(); ++k) {
+    for (size_t k = 0; k < route().size(); ++k) {
         SCOPED_TRACE("waypoint " + std::to_string(k));
-        const LookAtCamera camera(frameRoute[k].eye, frameRoute[k].target);
+        const LookAtCamera camera(route()[k].eye, route()[k].target);
         const Picture direct = draw(camera, RenderSwitches::allOn());
         const std::vector<test::Rgba> target = drawThroughTarget(camera);
         EXPECT_EQ(gameOf(context->window).scene->target.size(), glm::ivec2(viewSize));
@@ -330,7 +335,7 @@ TEST_F(FramePicture, TexturesSwitchBetweenCompressedAndPlainKeepingEveryLevel) {
         return result;
     };
 
-    const LookAtCamera camera(frameRoute[0].eye, frameRoute[0].target);
+    const LookAtCamera camera(route()[0].eye, route()[0].target);
     draw(camera, RenderSwitches::allOff());
     const auto loaded = levels();
     ASSERT_GT(loaded.size(), 1u) << "a mipmapped texture";

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/game.h"
+#include "app/render/game_level.h"
 #include "app/render/game_scene.h"
-#include "bench/frame_time/frame_route.h"
 #include "lighting/frustum.h"
 #include "overlay/text_renderer.h"
 #include "physics/look_at_camera.h"
@@ -64,9 +64,11 @@ protected:
 // picture moved sideways by 4 pixels, which the test also measures, differs by several times
 // that: an offset, a flip or a stretch cannot pass.
 TEST_F(SceneScale, TheHalfSizePictureLinesUpWithTheFullSizeOne) {
-    for (size_t k = 0; k < frameRoute.size(); ++k) {
+    // The frame harness's route: the views of the level played.
+    const std::vector<LevelView>& route = test::runningGame().scene->level->description().views;
+    for (size_t k = 0; k < route.size(); ++k) {
         SCOPED_TRACE("waypoint " + std::to_string(k));
-        const LookAtCamera camera(frameRoute[k].eye, frameRoute[k].target);
+        const LookAtCamera camera(route[k].eye, route[k].target);
         const std::vector<test::Rgba> full = scene(camera, {1.0f, 0});
         const std::vector<test::Rgba> half = scene(camera, {0.5f, 0});
         EXPECT_EQ(test::runningGame().scene->target.size(), glm::ivec2(size / 2));

@@ -8,13 +8,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/play/game_flow.h"
-#include "bench/frame_time/frame_route.h"
 #include "level/level.h"
 #include "physics/player.h"
 #include "shipped_level.h"
@@ -82,16 +82,25 @@ TEST_F(VaultDescription, ReadsSectionKeyAndAreaNamesInAnyCase) {
     EXPECT_EQ(d->spawn, glm::vec3(0.0f, 6.0f, 20.0f));
 }
 
-// What the harness holds in its code today is what the description says, so reading the
-// description in its place changes nothing.
-TEST_F(VaultDescription, SaysWhatTheHarnessKnowsOfTheVault) {
+// The frame harness and the picture tests fly the vault's views: the seven places the harness
+// timed before the route was read from the description, so its figures stay comparable.
+TEST_F(VaultDescription, GivesTheHarnessItsSevenViews) {
+    const LevelView timed[] = {
+        {{0.0f, 7.3f, 30.0f}, {0.0f, 5.0f, 4.0f}},
+        {{0.0f, 7.0f, 10.0f}, {0.0f, 9.0f, -20.0f}},
+        {{5.0f, 6.0f, -20.0f}, {-15.0f, 10.0f, -28.0f}},
+        {{-10.0f, 24.0f, -20.0f}, {-12.0f, 21.0f, -45.0f}},
+        {{18.0f, 47.0f, -25.0f}, {17.0f, 46.0f, -46.0f}},
+        {{19.0f, 47.0f, 0.0f}, {19.0f, 46.0f, 30.0f}},
+        {{0.0f, 47.0f, 38.0f}, {0.0f, 46.0f, 48.0f}},
+    };
     std::ostringstream log;
     const std::optional<LevelDescription> d = readLevelDescription(vaultPath, log);
     ASSERT_TRUE(d) << log.str();
-    ASSERT_EQ(d->views.size(), frameRoute.size());
-    for (std::size_t i = 0; i < frameRoute.size(); ++i) {
-        EXPECT_EQ(d->views[i].eye, frameRoute[i].eye) << "view " << i + 1;
-        EXPECT_EQ(d->views[i].target, frameRoute[i].target) << "view " << i + 1;
+    ASSERT_EQ(d->views.size(), std::size(timed));
+    for (std::size_t i = 0; i < std::size(timed); ++i) {
+        EXPECT_EQ(d->views[i].eye, timed[i].eye) << "view " << i + 1;
+        EXPECT_EQ(d->views[i].target, timed[i].target) << "view " << i + 1;
     }
 }
 

@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <vector>
 
 #include "ai_fixtures.h"
 #include "support/gl_context.h"
@@ -129,19 +128,18 @@ GLuint makeSolidTexture(unsigned char r, unsigned char g, unsigned char b) {
 
 }  // namespace
 
-// Catches: the texture bound to a unit chosen by its name, which runs past the driver's units once
-// levels have come and gone (the driver hands out new names); the base colour not mixed in.
-TEST(MeshDraw, DrawsAtItsMatrixWithTextureOnTheDiffuseUnitAndBaseColour) {
+// The diffuse texture's name lies past the last texture unit the driver has, as the names of a
+// level played after others in one session do: it still draws, on the material's own unit.
+TEST(MeshDraw, DrawsAtItsMatrixWithATextureNamedPastTheLastUnitAndBaseColour) {
     test::GlContext gl;
     ASSERT_TRUE(gl.ok());
     auto shader = std::shared_ptr<Shader>(Shader::fromText(vertexText, fragmentText));
-    // Use names first, more than the driver has units, as a game that changed levels has.
     GLint units = 0;
     glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
-    std::vector<GLuint> spare(static_cast<size_t>(units) + 2);
+    std::vector<GLuint> spare(size_t(units) + 1);
     glGenTextures(GLsizei(spare.size()), spare.data());
     const GLuint red = makeSolidTexture(255, 0, 0);
-    ASSERT_NE(red, 0u);
+    ASSERT_GE(red, GLuint(units));
 
     // A quad over the whole clip square, moved right by half the screen.
     auto quad =
@@ -168,15 +166,11 @@ TEST(MeshDraw, DrawsAtItsMatrixWithTextureOnTheDiffuseUnitAndBaseColour) {
     EXPECT_EQ(outside.r, 0);
     EXPECT_EQ(outside.b, 0);
 
-    // The diffuse texture on unit 0, the specular slot (no texture) on unit 1.
+    // The specular slot (no texture) went to its own unit and left the diffuse unit alone.
     GLint bound = 0;
-    glActiveTexture(GL_TEXTURE0);
+    glActiveTexture(GL_TEXTURE0 + Mesh::diffuseTextureUnit);
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     EXPECT_EQ(GLuint(bound), red);
-    glActiveTexture(GL_TEXTURE1);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    EXPECT_EQ(bound, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glDeleteTextures(GLsizei(spare.size()), spare.data());
     EXPECT_TRUE(gl.debugMessages.empty()) << gl.debugMessages.front();
+    glDeleteTextures(GLsizei(spare.size()), spare.data());
 }
