@@ -11,7 +11,9 @@
 // that leads on, by a taller lift in a narrow shaft, or by a jump onto a block against a side wall
 // and a jump from there onto the ledge against the north wall; a corridor, a turn and a ferry room
 // (a platform carrying the player over a pit between two landings) do not rise. Some doorways are
-// arched. The spawn room's floor is at y = 1, above the game's ground plane.
+// arched. At most three rooms follow one another in a row before a turn, so no view looks down a
+// long row of doorways at every torch along it. The spawn room's floor is at y = 1, above the
+// game's ground plane.
 #include "level/dungeon_generator.h"
 
 #include <algorithm>
@@ -84,6 +86,7 @@ constexpr double blockWidth = 5.0;
 constexpr double takeOffGap = 2.0;  // from the take-off to the face of the block jumped onto
 constexpr double spawnFloor = 1.0;
 constexpr double turnHalf = 12.0;     // a turn is 24 x 24: as wide as the widest room
+constexpr int maxRoomsInARow = 3;     // rooms one view can see down before a turn
 constexpr double sideReach = 13.0;    // half the band of z (or x) a row of rooms occupies
 constexpr double landingDepth = 8.0;  // the floors either side of a ferry's pit
 // A lift's or a ferry's pit: a full jump climbs out of it, and a player standing on its floor
@@ -264,6 +267,19 @@ std::vector<Room> planRooms(SeedRandom& random) {
         if (room.climb == Climb::flat && inner && rooms[i - 1].climb != Climb::turn &&
             random.chance(60)) {
             room.climb = Climb::turn;
+        }
+    }
+    // No more than a few rooms in a row: doorways on one line let a view see down the row and
+    // every torch in reach of it (the frame harness measured views of 14 to 18 shadow lights
+    // there, against the vault's 5 to 9), so a turn takes the line of sight round a corner.
+    for (int i = 1, straight = 1; i + 1 < count; ++i) {
+        if (rooms[i].climb == Climb::turn) {
+            straight = 0;
+        } else if (straight >= maxRoomsInARow && rooms[i - 1].climb != Climb::turn) {
+            rooms[i].climb = Climb::turn;
+            straight = 0;
+        } else {
+            ++straight;
         }
     }
     if (rooms.back().climb == Climb::flat || rooms.back().climb == Climb::ferry) {

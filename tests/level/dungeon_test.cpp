@@ -188,8 +188,8 @@ TEST_F(DungeonFolder, APlayerInALiftsPitClimbsOutWithAFullJump) {
 // the locale) and a generator that ignores its seed.
 TEST(DungeonBytes, TheSameSeedGivesTheSameBytesAndSeedsDiffer) {
     const std::map<std::uint64_t, std::uint64_t> digests = {
-        {1, 0x511d5c827a5f2c5dull},
-        {424242, 0xf6c2d3e4804cedf0ull},
+        {1, 0x72f7517955be2860ull},
+        {424242, 0x90684e89dc4bed59ull},
         {18446744073709551615ull, 0x071041c7adf5235aull},
     };
     for (const auto& [seed, digest] : digests) {
