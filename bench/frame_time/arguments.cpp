@@ -100,6 +100,8 @@ Arguments parseArguments(int argc, char** argv) {
             }
         } else if (std::strcmp(argv[i], "--dungeon-report") == 0) {
             arguments.dungeonReport = true;
+        } else if (std::strcmp(argv[i], "--pictures") == 0 && i + 1 < argc) {
+            arguments.picturesPrefix = std::filesystem::absolute(argv[++i]).string();
         } else if (std::strcmp(argv[i], "--ppm") == 0 && i + 1 < argc) {
             arguments.ppmPrefix = std::filesystem::absolute(argv[++i]).string();
         } else {

@@ -9,6 +9,7 @@
 struct Arguments {
     int frames = 120;
     std::string ppmPrefix;
+    std::string picturesPrefix;  // --pictures: the whole game at the spawn and at the key
     bool heldOnly = false;    // --held: only the game as it ships, with dynamic resolution
     bool ghostOnly = false;   // --ghost: only the whole frame with and without the ghost
     bool stagesOnly = false;  // --stages: only the frame's stages one by one

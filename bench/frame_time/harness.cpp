@@ -22,6 +22,7 @@
 #include "level/level.h"
 #include "lighting/frustum.h"
 #include "physics/look_at_camera.h"
+#include "overlay/text_renderer.h"
 #include "physics/player.h"
 #include "shadows/light_pass.h"
 
@@ -185,6 +186,38 @@ void wholeFrame(GLFWwindow* window, const Waypoint* at, Run& run) {
     run.cpuMs.push_back(processCpuMs() - cpuStart);
     run.drawnLights += drawnLights;
     run.mostDrawn = std::max(run.mostDrawn, drawnLights);
+}
+
+void writeLevelPictures(GLFWwindow* window, const std::string& prefix) {
+    const GameLevel& played = *benchGame().scene->level;
+    const LevelDescription& level = played.description();
+    const glm::vec3 zone = 0.5f * (level.keyZone.min + level.keyZone.max);
+    const glm::vec3 door = 0.5f * (level.doorZone.min + level.doorZone.max);
+    // The key as its file models it (the meshes of the key file), else the zone's middle.
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (const LevelMesh& mesh : played.level.geometry.meshes) {
+        if (mesh.file != level.files.key) continue;
+        lo = glm::min(lo, mesh.bounds.min);
+        hi = glm::max(hi, mesh.bounds.max);
+    }
+    const glm::vec3 key = lo.x <= hi.x ? 0.5f * (lo + hi) : zone;
+    // From the door's side of the key, a few steps back and a little above: the key on its
+    // ledge in view, the room behind it.
+    glm::vec3 back = door - key;
+    back.y = 0.0f;
+    back = glm::length(back) > 1e-3f ? glm::normalize(back) : glm::vec3(0.0f, 0.0f, 1.0f);
+    const Waypoint atKey{key + 4.0f * back + glm::vec3(0.0f, 1.5f, 0.0f), key};
+    textRenderer.showHelp = false;
+    const std::pair<const char*, Waypoint> places[] = {{"spawn", spawnView()}, {"key", atKey}};
+    for (const auto& [name, at] : places) {
+        Run run;
+        for (int i = 0; i < 30; ++i) wholeFrame(window, &at, run);
+        aimPlayer(at.eye, at.target);
+        glfwPollEvents();
+        updateFrame(benchGame(), 1.0 / 30.0, NoKeys());
+        writePpm(prefix + "_" + name + ".ppm");
+        glfwSwapBuffers(window);
+    }
 }
 
 void printTable(const std::vector<Row>& rows, const Run& reference) {

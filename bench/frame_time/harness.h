@@ -63,6 +63,10 @@ double percentile(std::vector<double> values, double p);
 std::vector<unsigned char> windowPixels();
 
 void writePpm(const std::string& path);
+// The whole game frame at the spawn and at the key (a few steps from it on the door's side,
+// looking at it), each after a second of frames there so the flames burn, written to
+// `prefix`_spawn.ppm and `prefix`_key.ppm.
+void writeLevelPictures(GLFWwindow* window, const std::string& prefix);
 
 // Peak signal-to-noise ratio of `a` against `b` over every channel, in dB (99 when equal).
 double psnr(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b);

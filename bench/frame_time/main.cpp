@@ -42,6 +42,9 @@
 // the whole frame at the spawn and the lit route at the held levels, with every switch on and
 // with those off (wholeRows). --psnr: only the PSNR
 // of fixed levels with the picture passes on and off against the full picture at the waypoints.
+// --pictures PREFIX: only the whole game frame (flames and HUD, the help hidden) at the spawn and
+// at the key, written to PREFIX_spawn.ppm and PREFIX_key.ppm: the pictures a level is looked at
+// by.
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -82,6 +85,10 @@ void report(GLFWwindow* window, const Arguments& arguments) {
     }
     if (arguments.psnrOnly) {
         reportPicturePsnr();
+        return;
+    }
+    if (!arguments.picturesPrefix.empty()) {
+        writeLevelPictures(window, arguments.picturesPrefix);
         return;
     }
     if (arguments.postOnly) {
