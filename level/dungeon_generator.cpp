@@ -528,18 +528,26 @@ GeneratedDungeon generateDungeon(std::uint64_t seed, int candidate) {
         }
 
         // Torches on the side walls (a turn's both on the wall it is not left through), one
-        // above the ledge and one half way up a shaft.
+        // above the ledge and one half way up a shaft. A room that rises has its ledge's torch
+        // and one on the floor's side walls, so a view down a row of rooms meets two torches a
+        // room, not three: the frame harness measured the views of three-torch rooms holding a
+        // lower level than the vault's hall.
+        int upperSide = r.climb == Climb::ledges ? -r.side : (random.chance(50) ? 1 : -1);
         if (r.climb == Climb::turn) {
             const int s = -r.turnSide;
             b.sconce(iron, sticks, "torch_" + id + "_near", {s * (h - 0.6), f + 7, r.south - 6}, -s,
                      0);
             b.sconce(iron, sticks, "torch_" + id + "_far", {s * (h - 0.6), f + 7, r.north + 6}, -s,
                      0);
+        } else if (r.rise > 0) {
+            // On the side the ledge's torch is not, so both halves of the room are lit.
+            const int s = -upperSide;
+            b.sconce(iron, sticks, "torch_" + id + (s < 0 ? "_west" : "_east"),
+                     {s * (h - 0.6), f + 7, r.south - 4}, -s, 0);
         } else {
             b.sconce(iron, sticks, "torch_" + id + "_west", {-h + 0.6, f + 7, r.south - 4}, 1, 0);
             b.sconce(iron, sticks, "torch_" + id + "_east", {h - 0.6, f + 7, r.south - 10}, -1, 0);
         }
-        int upperSide = r.climb == Climb::ledges ? -r.side : (random.chance(50) ? 1 : -1);
         if (r.rise > 0) {
             b.sconce(iron, sticks, "torch_" + id + "_ledge",
                      {upperSide * (h - 0.6), r.top() + 7, r.north + 4}, -upperSide, 0);

@@ -99,7 +99,7 @@ struct GeneratedDungeon {
 
 // Changes whenever the same seed would give other bytes: a cached folder of another generator is
 // made again.
-inline constexpr int dungeonGeneratorVersion = 4;
+inline constexpr int dungeonGeneratorVersion = 5;
 
 // The dungeon of `seed`, candidate `candidate` (a candidate whose proof fails is replaced by the
 // next one of the same seed).

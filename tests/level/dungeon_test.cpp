@@ -188,9 +188,9 @@ TEST_F(DungeonFolder, APlayerInALiftsPitClimbsOutWithAFullJump) {
 // the locale) and a generator that ignores its seed.
 TEST(DungeonBytes, TheSameSeedGivesTheSameBytesAndSeedsDiffer) {
     const std::map<std::uint64_t, std::uint64_t> digests = {
-        {1, 0x72f7517955be2860ull},
-        {424242, 0x90684e89dc4bed59ull},
-        {18446744073709551615ull, 0x071041c7adf5235aull},
+        {1, 0x25cf07a0056ad97dull},
+        {424242, 0x1cd6fa6bdef173f2ull},
+        {18446744073709551615ull, 0x3956840edb1ae493ull},
     };
     for (const auto& [seed, digest] : digests) {
         const std::vector<std::string> first = dungeonFiles(generateDungeon(seed, 0), "levels/x");
