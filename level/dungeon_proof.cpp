@@ -78,6 +78,10 @@ public:
     }
 
 private:
+    // The route's movement steps call the walk, land, jump and wait below.
+    template <typename Mover>
+    friend std::optional<bool>(::playMovementStep)(Mover& mover, const RouteStep& step);
+
     bool start() {
         if (!world.initPhysics()) {
             run.failure = "the collision world does not start";
@@ -219,25 +223,8 @@ private:
     }
 
     bool playStep(const RouteStep& step) {
-        const bool hasFoot = step.foot.has_value();
-        const double wantFoot = hasFoot ? double(*step.foot) : 0.0;
+        if (const std::optional<bool> moved = playMovementStep(*this, step)) return *moved;
         switch (step.kind) {
-            case RouteStep::Kind::land:
-                return land(4.0) && footNear(wantFoot);
-            case RouteStep::Kind::walk:
-                return walkTo(step.point.x, step.point.y) && (!hasFoot || footNear(wantFoot));
-            case RouteStep::Kind::drop:
-                return walkTo(step.point.x, step.point.y, true) && land(4.0) && footNear(wantFoot);
-            case RouteStep::Kind::board:
-                return walkTo(step.point.x, step.point.y, false, 1.5);
-            case RouteStep::Kind::wait:
-                return waitForClock(step.from, step.to);
-            case RouteStep::Kind::ride:
-                return waitForClock(step.from, step.to) && footNear(wantFoot);
-            case RouteStep::Kind::jump: {
-                const glm::dvec3 c = centre();
-                return jump(step.point.x - c.x, step.point.y - c.z) && footNear(wantFoot);
-            }
             case RouteStep::Kind::take:
                 if (!description.keyZone.containsStrictly(camera->getPosition())) return false;
                 keyTaken = true;
@@ -250,8 +237,9 @@ private:
                 run.doorStep = std::uint32_t(steps);
                 run.finished = true;
                 return true;
+            default:  // the movement steps, played above
+                return false;
         }
-        return false;
     }
 
     const LevelDescription& description;

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/glm.hpp>
+#include <optional>
+
+#include "level/level_description.h"
 
 struct RouteWalkStep {
     bool arrived = false;       // within a frame's creep of the spot: stop
@@ -30,4 +33,40 @@ inline RouteWalkStep routeWalkStep(const glm::dvec3& centre, double x, double z,
     step.arrived = distance < std::max(0.12, creepSpeed * frameLength);
     step.creep = distance < std::max(1.5, walkSpeed * frameLength - overrun);
     return step;
+}
+
+// One movement step of the route (every kind but take and escape, which give nothing: E is the
+// owner's) played by `mover`, which runs its own frames as it walks to (x, z) (`walkTo(x, z,
+// overEdge, overrun)`), falls until standing (`land(seconds)`), jumps with full charge along
+// (dx, dz) (`jump(dx, dz)`), waits for the platform clock (`waitForClock(from, to)`), and tells
+// where it stands (`centre()`, `footNear(foot)`). The proof and the scripted playthrough play the
+// steps through this one reading of the route.
+template <typename Mover>
+std::optional<bool> playMovementStep(Mover& mover, const RouteStep& step) {
+    const bool hasFoot = step.foot.has_value();
+    const double wantFoot = hasFoot ? double(*step.foot) : 0.0;
+    switch (step.kind) {
+        case RouteStep::Kind::land:
+            return mover.land(4.0) && mover.footNear(wantFoot);
+        case RouteStep::Kind::walk:
+            return mover.walkTo(step.point.x, step.point.y) &&
+                   (!hasFoot || mover.footNear(wantFoot));
+        case RouteStep::Kind::drop:
+            return mover.walkTo(step.point.x, step.point.y, true) && mover.land(4.0) &&
+                   mover.footNear(wantFoot);
+        case RouteStep::Kind::board:
+            return mover.walkTo(step.point.x, step.point.y, false, 1.5);
+        case RouteStep::Kind::wait:
+            return mover.waitForClock(step.from, step.to);
+        case RouteStep::Kind::ride:
+            return mover.waitForClock(step.from, step.to) && mover.footNear(wantFoot);
+        case RouteStep::Kind::jump: {
+            const glm::dvec3 c = mover.centre();
+            return mover.jump(step.point.x - c.x, step.point.y - c.z) && mover.footNear(wantFoot);
+        }
+        case RouteStep::Kind::take:
+        case RouteStep::Kind::escape:
+            return std::nullopt;
+    }
+    return false;
 }

@@ -30,30 +30,14 @@
 #include "physics/physics_world.h"
 #include "shadows/light_pass.h"
 #include "support/gl_context.h"
+#include "support/pictures.h"
 
 namespace {
 
 constexpr int viewSize = 800;
 
-struct Comparison {
-    double within2 = 0.0;  // share of pixels within 2 levels in every channel
-    int largest = 0;       // largest difference of any channel
-    int over16 = 0;        // pixels differing by more than 16
-};
-
-Comparison compare(const std::vector<test::Rgba>& a, const std::vector<test::Rgba>& b) {
-    Comparison c;
-    int within = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const int d = std::max(
-            {std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g), std::abs(a[i].b - b[i].b)});
-        if (d <= 2) ++within;
-        if (d > 16) ++c.over16;
-        c.largest = std::max(c.largest, d);
-    }
-    c.within2 = double(within) / double(std::max<size_t>(a.size(), 1));
-    return c;
-}
+using test::compare;
+using test::Comparison;
 
 // Whether the segment a -> b hits any collision geometry of the level.
 bool blocked(const glm::vec3& a, const glm::vec3& b) {
@@ -65,28 +49,8 @@ bool blocked(const glm::vec3& a, const glm::vec3& b) {
 
 class FramePicture : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        std::filesystem::current_path(UMBRA_SOURCE_DIR);
-        context = new test::GlContext(viewSize, viewSize, 4);
-        if (!context->ok()) return;
-        started = InitFramework();
-        setFixedGlState();
-        Settings settings;
-        settings.width = viewSize;
-        settings.height = viewSize;
-        started = started && startGame(context->window, settings);
-    }
-    static void TearDownTestSuite() {
-        std::unique_ptr<Game> game = takeGame(context->window);
-        if (game) shutdownGameScene(*game);
-        if (started) {
-            ShutdownFramework();
-            shutdownGamePhysics();
-        }
-        delete context;
-        context = nullptr;
-        if (game) shutdownGameCamera(*game);
-    }
+    static void SetUpTestSuite() { started = test::startGameOnContext(context, viewSize); }
+    static void TearDownTestSuite() { test::shutDownGameOnContext(context, started); }
 
     void SetUp() override { ASSERT_TRUE(context && context->ok() && started); }
 

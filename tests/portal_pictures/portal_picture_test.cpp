@@ -36,30 +36,14 @@
 #include "physics/physics_world.h"
 #include "shadows/light_pass.h"
 #include "support/gl_context.h"
+#include "support/pictures.h"
 
 namespace {
 
 constexpr int viewSize = 400;
 
-struct Comparison {
-    double within2 = 0.0;
-    int largest = 0;
-    int over16 = 0;
-};
-
-Comparison compare(const std::vector<test::Rgba>& a, const std::vector<test::Rgba>& b) {
-    Comparison c;
-    int within = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const int d = std::max(
-            {std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g), std::abs(a[i].b - b[i].b)});
-        if (d <= 2) ++within;
-        if (d > 16) ++c.over16;
-        c.largest = std::max(c.largest, d);
-    }
-    c.within2 = double(within) / double(std::max<size_t>(a.size(), 1));
-    return c;
-}
+using test::compare;
+using test::Comparison;
 
 // The first thing of the level's collision on the segment a -> b.
 std::optional<glm::vec3> firstHit(const glm::vec3& a, const glm::vec3& b) {
@@ -79,15 +63,7 @@ std::string shown(const glm::vec3& p) {
 class PortalPicture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::filesystem::current_path(UMBRA_SOURCE_DIR);
-        context = new test::GlContext(viewSize, viewSize, 4);
-        if (!context->ok()) return;
-        started = InitFramework();
-        setFixedGlState();
-        Settings settings;
-        settings.width = viewSize;
-        settings.height = viewSize;
-        started = started && startGame(context->window, settings);
+        started = test::startGameOnContext(context, viewSize);
         std::ostringstream log;
         level = loadLevel("assets/scenes/dungeon/level.ini", log);
         if (!level) std::cerr << log.str();
@@ -97,20 +73,12 @@ protected:
         }
     }
     static void TearDownTestSuite() {
-        std::unique_ptr<Game> game = takeGame(context->window);
-        if (game) {
-            game->scene->passes->setPortalWorld(nullptr);
-            shutdownGameScene(*game);
+        if (context != nullptr && gameIn(context->window) != nullptr) {
+            gameOf(context->window).scene->passes->setPortalWorld(nullptr);
         }
-        if (started) {
-            ShutdownFramework();
-            shutdownGamePhysics();
-        }
+        test::shutDownGameOnContext(context, started);
         delete world;
         world = nullptr;
-        delete context;
-        context = nullptr;
-        if (game) shutdownGameCamera(*game);
     }
 
     void SetUp() override { ASSERT_TRUE(context && context->ok() && started && world); }

@@ -83,6 +83,10 @@ public:
     ScriptedKeys keys;
 
 private:
+    // The route's movement steps call the walk, land, jump and wait below.
+    template <typename Mover>
+    friend std::optional<bool>(::playMovementStep)(Mover& mover, const RouteStep& step);
+
     const std::vector<RouteStep>& route() const { return description.route; }
 
     std::size_t findStep(RouteStep::Kind kind, std::size_t from) const {
@@ -115,30 +119,8 @@ private:
     }
 
     bool play(const RouteStep& step) {
-        const bool hasFoot = step.foot.has_value();
-        const double wantFoot = hasFoot ? double(*step.foot) : 0.0;
-        switch (step.kind) {
-            case RouteStep::Kind::land:
-                return land(4.0) && footNear(wantFoot);
-            case RouteStep::Kind::walk:
-                return walkTo(step.point.x, step.point.y) && (!hasFoot || footNear(wantFoot));
-            case RouteStep::Kind::drop:
-                return walkTo(step.point.x, step.point.y, true) && land(4.0) && footNear(wantFoot);
-            case RouteStep::Kind::board:
-                return walkTo(step.point.x, step.point.y, false, 1.5);
-            case RouteStep::Kind::wait:
-                return waitForClock(step.from, step.to);
-            case RouteStep::Kind::ride:
-                return waitForClock(step.from, step.to) && footNear(wantFoot);
-            case RouteStep::Kind::jump: {
-                const glm::dvec3 c = centre();
-                return jump(step.point.x - c.x, step.point.y - c.z) && footNear(wantFoot);
-            }
-            case RouteStep::Kind::take:
-            case RouteStep::Kind::escape:
-                return false;  // E is the caller's, between toKeyZone and toDoorZone
-        }
-        return false;
+        // E is the caller's, between toKeyZone and toDoorZone.
+        return playMovementStep(*this, step).value_or(false);
     }
 
     void frame() {

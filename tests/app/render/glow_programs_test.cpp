@@ -17,6 +17,7 @@
 #include "physics/camera.h"
 #include "physics/player.h"
 #include "support/gl_context.h"
+#include "support/pictures.h"
 
 namespace {
 
@@ -38,25 +39,8 @@ std::vector<PointLight> glowRow(std::size_t count) {
     return glows;
 }
 
-struct Comparison {
-    double within2 = 0.0;
-    int largest = 0;
-    int over16 = 0;
-};
-
-Comparison compare(const std::vector<test::Rgba>& a, const std::vector<test::Rgba>& b) {
-    Comparison c;
-    int within = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const int d = std::max(
-            {std::abs(a[i].r - b[i].r), std::abs(a[i].g - b[i].g), std::abs(a[i].b - b[i].b)});
-        if (d <= 2) ++within;
-        if (d > 16) ++c.over16;
-        c.largest = std::max(c.largest, d);
-    }
-    c.within2 = double(within) / double(std::max<size_t>(a.size(), 1));
-    return c;
-}
+using test::compare;
+using test::Comparison;
 
 class GlowVariants : public ::testing::Test {
 protected:
