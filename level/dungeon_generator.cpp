@@ -251,6 +251,19 @@ bool isPlatformClimb(Climb climb) {
     return climb == Climb::lift || climb == Climb::shaft || climb == Climb::ferry;
 }
 
+}  // namespace
+
+const std::vector<std::pair<glm::dvec2, glm::dvec2>>& keyShape() {
+    // A ring (four bars) for the bow, the shank, and two teeth.
+    static const std::vector<std::pair<glm::dvec2, glm::dvec2>> parts = {
+        {{-0.3, -0.3}, {0.3, -0.18}}, {{-0.3, 0.18}, {0.3, 0.3}},   {{-0.3, -0.25}, {-0.18, 0.25}},
+        {{0.18, -0.25}, {0.3, 0.25}}, {{0.27, -0.05}, {1.1, 0.05}}, {{0.75, 0.0}, {0.85, 0.22}},
+        {{0.95, 0.0}, {1.05, 0.17}}};
+    return parts;
+}
+
+namespace {
+
 std::vector<Room> planRooms(SeedRandom& random) {
     const int count = random.range(4, 12);
     std::vector<Room> rooms(count);
@@ -636,14 +649,7 @@ GeneratedDungeon generateDungeon(std::uint64_t seed, int candidate) {
             const double kx = -keySide * (h - 5), dx = keySide * (h - 5.5);
             b.solid(d.side, &pedestal, {kx - 0.7, top, zn + 0.8}, {kx + 0.7, top + 1.2, zn + 2.2});
             const double ky = top + 1.2;
-            for (const auto& [lo, hi] :
-                 std::vector<std::pair<glm::dvec2, glm::dvec2>>{{{-0.3, -0.3}, {0.3, -0.18}},
-                                                                {{-0.3, 0.18}, {0.3, 0.3}},
-                                                                {{-0.3, -0.25}, {-0.18, 0.25}},
-                                                                {{0.18, -0.25}, {0.3, 0.25}},
-                                                                {{0.27, -0.05}, {1.1, 0.05}},
-                                                                {{0.75, 0.0}, {0.85, 0.22}},
-                                                                {{0.95, 0.0}, {1.05, 0.17}}}) {
+            for (const auto& [lo, hi] : keyShape()) {
                 const auto [plo, phi] = r.frame.box({kx - 0.4 + lo.x, ky, zn + 1.5 + lo.y},
                                                     {kx - 0.4 + hi.x, ky + 0.1, zn + 1.5 + hi.y});
                 d.keyParts.push_back(boxSolid(plo, phi));

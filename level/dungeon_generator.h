@@ -14,8 +14,10 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The generator's own random numbers: SplitMix64 (Steele, Lea and Flood), fixed for good.
@@ -100,6 +102,10 @@ struct GeneratedDungeon {
 // Changes whenever the same seed would give other bytes: a cached folder of another generator is
 // made again.
 inline constexpr int dungeonGeneratorVersion = 5;
+
+// The key's shape: the boxes it is made of, lying flat 0.1 thick, as (x, z) corners from its
+// bow's middle; the generator lays it on its pedestal, and so do tests that build levels.
+const std::vector<std::pair<glm::dvec2, glm::dvec2>>& keyShape();
 
 // The dungeon of `seed`, candidate `candidate` (a candidate whose proof fails is replaced by the
 // next one of the same seed).

@@ -141,14 +141,7 @@ inline GeneratedDungeon twoRoomDungeon() {
     const double top = 16, zn = -49, kx = -3, dx = 2.5;
     box(d.side, &pedestal, {kx - 0.7, top, zn + 0.8}, {kx + 0.7, top + 1.2, zn + 2.2});
     const double ky = top + 1.2;
-    for (const auto& [lo, hi] :
-         std::vector<std::pair<glm::dvec2, glm::dvec2>>{{{-0.3, -0.3}, {0.3, -0.18}},
-                                                        {{-0.3, 0.18}, {0.3, 0.3}},
-                                                        {{-0.3, -0.25}, {-0.18, 0.25}},
-                                                        {{0.18, -0.25}, {0.3, 0.25}},
-                                                        {{0.27, -0.05}, {1.1, 0.05}},
-                                                        {{0.75, 0.0}, {0.85, 0.22}},
-                                                        {{0.95, 0.0}, {1.05, 0.17}}}) {
+    for (const auto& [lo, hi] : keyShape()) {
         d.keyParts.push_back(boxSolid({kx - 0.4 + lo.x, ky, zn + 1.5 + lo.y},
                                       {kx - 0.4 + hi.x, ky + 0.1, zn + 1.5 + hi.y}));
     }
