@@ -78,7 +78,10 @@ std::string withValue(const std::string& line, size_t separator, const std::stri
     size_t end = comment;
     while (end > begin && isSpace(line[end - 1])) --end;
     const std::string gap = begin == separator + 1 ? " " : "";
-    return line.substr(0, begin) + gap + value + line.substr(end);
+    // An empty value's comment got its whitespace from the spacing after the separator: the new
+    // value needs some of its own before it, or the comment would read as part of the value.
+    const std::string beforeComment = end < line.size() && line[end] == ';' ? " " : "";
+    return line.substr(0, begin) + gap + value + beforeComment + line.substr(end);
 }
 
 // Adds a key the file lacks after the last key of its section (`sectionEnd`, kept up to date), or

@@ -262,6 +262,8 @@ TEST_F(SettingsWriter, ThePlayersFileIsEditedAsTheReaderReadsIt) {
         {"a colon, no spaces, upper case and an inline comment",
          "[CAMERA]\r\nFov:1.2;x ; the widest I like\r\n",
          "[CAMERA]\r\nFov: 1.3 ; the widest I like\r\n"},
+        {"an empty value before an inline comment keeps the comment apart", "[camera]\nfov = ;.\n",
+         "[camera]\nfov = 1.3 ;.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
