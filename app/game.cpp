@@ -96,10 +96,9 @@ void placePlayerAtSpawn(const LevelDescription& description) {
     }
 }
 
-// The level the game starts with. A shipped level whose files fail its checks is still played as
-// far as its files go, after its line, as every broken file of the game is; one whose
-// description cannot be read cannot be placed, and the start-up ends.
-std::optional<Level> startingLevel(const std::string& name) {
+}  // namespace
+
+std::optional<Level> shippedLevel(const std::string& name) {
     const std::optional<std::string> path = findShippedLevel("assets/", name, std::cout);
     if (!path) return std::nullopt;
     if (std::optional<Level> level = loadLevel(*path, std::cout)) return level;
@@ -109,7 +108,9 @@ std::optional<Level> startingLevel(const std::string& name) {
     return Level{std::move(*description), {}, {}};
 }
 
-}  // namespace
+ModelPlace levelPlace(const std::string& scenesRoot, const LevelDescription& description) {
+    return {scenesRoot, "assets/" + description.textures + "/"};
+}
 
 Game::Game()
     : scene(std::make_unique<GameScene>()), levels(xdgBaseDir("XDG_CACHE_HOME", ".cache")) {
@@ -172,7 +173,7 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
         std::cout << "ERROR: " << physicsWorld.errorMessage << std::endl;
         return false;
     }
-    std::optional<Level> level = startingLevel(vaultLevelName);
+    std::optional<Level> level = shippedLevel(vaultLevelName);
     if (!level) return false;
     const LevelDescription& description = level->description;
 
@@ -211,8 +212,8 @@ bool startGame(GLFWwindow* window, const Settings& settings) {
     scene.passes = std::make_unique<FramePasses>();
     scene.ghostFigure = std::make_unique<GhostFigure>();
 
-    const std::string textures = "assets/" + description.textures + "/";
-    playLevel(*game, std::move(*level), ModelPlace{"assets/", textures}, std::nullopt);
+    const ModelPlace place = levelPlace("assets/", description);
+    playLevel(*game, std::move(*level), place, std::nullopt);
 
     textRenderer = TextRenderer(scene.hudShader);
 

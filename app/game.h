@@ -32,6 +32,7 @@ struct GameScene;
 class GameLevel;
 struct Level;
 struct ModelPlace;
+struct LevelDescription;
 struct GhostRun;
 struct LevelIdentity;
 struct Settings;
@@ -97,6 +98,14 @@ LevelIdentity levelIdentity(const GameLevel& level);
 // game cannot do without fails; the caller then waits for a key press and exits with status 1.
 // `window` stays alive until shutdownGameCamera has run.
 bool startGame(GLFWwindow* window, const Settings& settings);
+
+// The shipped level named `name`, read and checked. One whose scene files fail its checks is
+// still played as far as its files go, after its line, as every broken file of the game is; one
+// whose description cannot be read cannot be placed: nothing, after its lines.
+std::optional<Level> shippedLevel(const std::string& name);
+// Where the files of a level whose scene files lie below `scenesRoot` are: its textures in the
+// game's assets, in the folder its description names.
+ModelPlace levelPlace(const std::string& scenesRoot, const LevelDescription& description);
 
 // Releases the level `game` plays and plays `level` instead, its files lying as `place` says:
 // the player at its spawn facing its way, a new run, its best time and ghost, or the `proof`'s

@@ -10,16 +10,11 @@
 #include "app/play/records.h"
 #include "level/dungeon_build.h"
 #include "level/dungeon_cache.h"
-#include "level/shipped_levels.h"
 #include "scene/model.h"
 
 namespace {
 
 constexpr const char* assetsRoot = "assets/";
-
-ModelPlace placeBelow(const std::string& scenesRoot, const LevelDescription& description) {
-    return {scenesRoot, assetsRoot + description.textures + "/"};
-}
 
 // The choice a dungeon's records name it by ("dungeon_<seed>"), none for any other name.
 std::optional<LevelChoice> choiceOfDungeonName(const std::string& name) {
@@ -30,14 +25,15 @@ std::optional<LevelChoice> choiceOfDungeonName(const std::string& name) {
     return seed;
 }
 
-}  // namespace
-
+// The choice as the game plays it: a daily without its day gets today's (UTC).
 LevelChoice resolvedChoice(const LevelChoice& choice) {
     if (choice.kind == LevelChoice::Kind::daily && choice.seed == 0) {
         return LevelChoice::daily(dailySeed(utcToday()));
     }
     return choice;
 }
+
+}  // namespace
 
 LevelSwitch::LevelSwitch(std::string cacheHome) : cacheHome(std::move(cacheHome)) {}
 
@@ -76,11 +72,9 @@ void LevelSwitch::loadShipped(Game& game) {
     const LevelChoice choice = *wanted;
     wanted.reset();
     shownLine.clear();
-    const std::optional<std::string> path = findShippedLevel(assetsRoot, vaultLevelName, std::cout);
-    if (!path) return;
-    std::optional<Level> level = loadLevel(*path, std::cout);
+    std::optional<Level> level = shippedLevel(vaultLevelName);
     if (!level) return;
-    const ModelPlace place = placeBelow(assetsRoot, level->description);
+    const ModelPlace place = levelPlace(assetsRoot, level->description);
     playLevel(game, std::move(*level), place, std::nullopt);
     played(game, choice);
 }
@@ -106,7 +100,7 @@ void LevelSwitch::takeDungeon(Game& game) {
               << std::endl;
     // The day's dungeon is named by its day, so a player can tell a friend which one to race.
     dungeon->level.description.title = levelTitle(choice, utcToday());
-    const ModelPlace place = placeBelow(dungeonCacheRoot(cacheHome), dungeon->level.description);
+    const ModelPlace place = levelPlace(dungeonCacheRoot(cacheHome), dungeon->level.description);
     playLevel(game, std::move(dungeon->level), place, proofGhost(dungeon->proof));
     played(game, choice);
 }

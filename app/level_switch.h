@@ -53,6 +53,3 @@ private:
     std::unique_ptr<DungeonBuild> build;
     std::string shownLine;
 };
-
-// The choice as the game plays it: a daily without its day gets today's (UTC).
-LevelChoice resolvedChoice(const LevelChoice& choice);
